@@ -1,0 +1,179 @@
+// TDbf: a dBase table (.dbf, version 0x02, character fields) with its dBase IV
+// production index (.mdx). Typical use:
+//   TDbf t;  t.SetFilePath("/data/");  t.SetTableName("Vostrel.dbf");  t.SetTableLevel(25);
+//   t.FieldDefs().Clear();  t.FieldDefs().Add("Owner", 12, true);  ...;  t.CreateTable();
+//   t.SetExclusive(true);  t.Open();  t.AddIndex("Owner", "Owner");  t.AddIndex("DateTime", "DateTime");
+//   t.Append();  t.FieldByName("Owner").SetAsString("700062");  t.Post();
+//   t.SetIndexName("DateTime");  for (t.First(); !t.Eof(); t.Next()) use(t.FieldByName("Owner").AsString());
+//   t.Close();   // writes the index tags changed since they were last written
+// A lazy grid uses VisibleCount() and RecordAt(k) (no cursor move) and watches ModificationCount().
+// Record numbers (RecNo) are the 1-based physical numbers in the file; deleted records stay in the file
+// and in RecordCount() but every scan skips them. Errors throw EDbfError with a readable message.
+// The object is not thread-safe; one TDbf per table file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class EDbfError : public std::runtime_error {
+public:
+    explicit EDbfError(const std::string &message) : std::runtime_error(message) {}
+};
+
+// Only the plain date-time mode exists: the table holds character fields only.
+enum class TDateTimeHandling { dtDateTime };
+
+enum class TDbfOpenMode {
+    omNormal,      // Open fails when the table file is missing
+    omAutoCreate,  // Open creates a missing table file from FieldDefs (never replaces an existing one)
+};
+
+// AddIndex takes no options (plain ascending, non-unique character tags).
+enum class TIndexOptions : unsigned { None = 0 };
+
+struct TDbfFieldDef {
+    std::string Name;   // as given; stored upper-case in the file
+    uint16_t Size = 0;  // width in bytes, 1..254
+    bool Required = false;  // kept for the caller; a 0x02 table has no byte for it
+};
+
+class TDbfFieldDefs {
+public:
+    void Clear() { defs_.clear(); }
+    void Add(const std::string &name, uint16_t size, bool required);
+    int Count() const { return static_cast<int>(defs_.size()); }
+    const TDbfFieldDef &Item(int i) const { return defs_.at(static_cast<std::size_t>(i)); }
+
+private:
+    std::vector<TDbfFieldDef> defs_;
+};
+
+class TDbf;
+
+// A light handle on one field of the table's current record (or of the record being edited).
+class TDbfField {
+public:
+    TDbfField(TDbf *table, int index) : table_(table), index_(index) {}
+    std::string AsString() const;            // trailing blanks removed
+    std::string_view AsStringView() const;   // same bytes, no copy; valid until the cursor moves or a field is set
+    void SetAsString(const std::string &value);  // needs Edit/Append; cut to the width, never mid UTF-8 character
+    const std::string &FieldName() const;
+    int Size() const;
+    int Index() const { return index_; }
+
+private:
+    TDbf *table_;
+    int index_;
+};
+
+// One record read without moving the cursor; valid until the next call on the table.
+class TDbfRow {
+public:
+    TDbfRow() = default;
+    TDbfRow(const TDbf *table, const char *bytes, uint32_t recNo) : table_(table), bytes_(bytes), recNo_(recNo) {}
+    bool Valid() const { return bytes_ != nullptr; }
+    uint32_t RecNo() const { return recNo_; }
+    std::string_view Field(int i) const;      // trailing blanks removed
+    std::string FieldAsString(int i) const { return std::string(Field(i)); }
+
+private:
+    const TDbf *table_ = nullptr;
+    const char *bytes_ = nullptr;
+    uint32_t recNo_ = 0;
+};
+
+class TDbf {
+public:
+    TDbf();
+    ~TDbf();  // closes the table (posting a pending edit, writing changed index tags); never throws
+    TDbf(const TDbf &) = delete;
+    TDbf &operator=(const TDbf &) = delete;
+
+    // --- where the files are -------------------------------------------------------------
+    const std::string &FilePath() const { return filePath_; }  // the directory, as set
+    void SetFilePath(const std::string &directory);
+    const std::string &TableName() const { return tableName_; }
+    void SetTableName(const std::string &name);
+    std::string FullTableFileName() const;   // FilePath joined with TableName
+    std::string IndexFileName() const;       // the .mdx beside the table: table name with extension ".mdx"
+    int TableLevel() const { return tableLevel_; }
+    void SetTableLevel(int level);           // 25 (the only level written: version byte 0x02)
+    TDbfFieldDefs &FieldDefs() { return fieldDefs_; }
+    void SetDateTimeHandling(TDateTimeHandling) {}  // only the plain mode exists
+    TDbfOpenMode OpenMode() const { return openMode_; }
+    void SetOpenMode(TDbfOpenMode mode) { openMode_ = mode; }
+
+    // --- table life --------------------------------------------------------------------------
+    void CreateTable();   // writes a new empty table file from FieldDefs; refuses to replace an existing file
+    bool Exclusive() const { return exclusive_; }
+    void SetExclusive(bool value);           // only while closed
+    void Open();
+    void Close();                            // posts a pending edit, writes changed tags, closes the file
+    bool Active() const;
+
+    // --- production index --------------------------------------------------------------------
+    // Adds the tag (or rebuilds it from all records when it exists) and writes the .mdx at once.
+    void AddIndex(const std::string &tagName, const std::string &expression,
+                  TIndexOptions options = TIndexOptions::None);
+    void UpdateIndexDefs();                  // reads the tag list from the .mdx (a broken file gives none)
+    void ClearIndexDefs();
+    int IndexDefsCount() const;
+    std::string IndexDefName(int i) const;   // tag name as stored (upper case)
+    void FlushIndex();                       // writes the .mdx now if tags changed since last written
+    const std::string &IndexName() const { return indexName_; }
+    void SetIndexName(const std::string &tagName);   // "" = physical order
+    std::string IndexFieldNames() const;
+    void SetIndexFieldNames(const std::string &fieldName);  // "" = physical order
+
+    // --- cursor ------------------------------------------------------------------------------
+    void First();
+    void Next();
+    void Last();      // positions on the last record and sets Eof, as dBase components do
+    bool Eof() const;
+    int64_t RecordCount() const;   // records in the file, deleted ones included
+    int64_t RecNo() const;         // physical number of the current record, 0 when there is none
+    int64_t VisibleCount();        // records not deleted (the rows of the current order)
+    int64_t Position();            // 0-based position of the current record in the current order, -1 if none
+    void GoToPosition(int64_t k);  // moves the cursor to row k of the current order
+    TDbfRow RecordAt(int64_t k);   // row k of the current order without moving the cursor
+    uint64_t ModificationCount() const { return modificationCount_; }  // changes on every change of data or order
+
+    // --- changing records --------------------------------------------------------------------
+    void Append();    // starts a new blank record; Post stores it at the end of the file
+    void Edit();      // makes the current record changeable
+    void Post();      // stores the pending record (no-op when nothing is pending)
+    void Delete();    // marks the current record deleted; the cursor moves to the following row
+    void Refresh();   // drops cached records and re-reads the order
+
+    // --- fields ------------------------------------------------------------------------------
+    TDbfField FieldByName(const std::string &name);  // case-insensitive; throws when unknown
+    TDbfField Fields(int i);
+    int FieldCount() const;
+    const std::string &FieldName(int i) const;
+    int FieldSize(int i) const;
+    int FieldIndex(const std::string &name) const;   // -1 when unknown
+    std::string_view FieldView(int i) const;         // current record, trailing blanks removed, no copy
+
+private:
+    friend class TDbfField;
+    friend class TDbfRow;
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+
+    std::string filePath_;
+    std::string tableName_;
+    int tableLevel_ = 25;
+    TDbfFieldDefs fieldDefs_;
+    TDbfOpenMode openMode_ = TDbfOpenMode::omNormal;
+    bool exclusive_ = false;
+    std::string indexName_;
+    uint64_t modificationCount_ = 0;
+};
+
+// Cuts a text to at most `width` bytes; when the text is valid UTF-8 the cut never splits a character.
+std::string DbfCutToWidth(std::string_view text, std::size_t width);
