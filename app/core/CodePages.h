@@ -1,0 +1,54 @@
+#pragma once
+// Code-page conversion by numbered coding mode and small file routines shared
+// by the application. No Qt: plain byte strings.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Coding modes of `ConvertCoding`.
+enum TCodingMode : int {
+    cmNone = 0,
+    cmWin1251ToUtf8 = 1,
+    cmKoi8rToUtf8 = 2,
+    cmDefaultInterface = 4,  // windows-1251 to UTF-8, the interface's default
+    cmWin1251ToKoi8r = 5,
+    cmKoi8rToWin1251 = 6,
+    cmUtf8ToKoi8r = 10,
+    cmUtf8ToWin1251 = 11,
+};
+
+// Converts `text` by coding mode: 1 and 4 windows-1251 to UTF-8, 2 KOI8-R to
+// UTF-8, 5 windows-1251 to KOI8-R, 6 KOI8-R to windows-1251, 10 UTF-8 to
+// KOI8-R, 11 UTF-8 to windows-1251; any other mode returns the text unchanged.
+// Characters the target code page lacks (and malformed input sequences) are
+// dropped; the rest of the text is converted.
+std::string ConvertCoding(std::string_view text, int mode);
+
+// The line at `index` (from 0) converted by `mode`; empty when `list` is null
+// or the index is out of range.
+std::string GetConvertedLine(const std::vector<std::string>* list, int index, int mode);
+
+// The mode that undoes `mode` (used by `SetInterfaceCoding` for
+// `CodingUiToFile`): 1,4→11, 2→10, 5→6, 6→5, 10→2, 11→1, others→0.
+int InverseCodingMode(int mode);
+
+// Deletes the file; true when it was deleted.
+bool DeleteFileByName(const std::string& name);
+
+// Replaces `path` with `bytes` through a temporary file in the same directory
+// and a rename, so a crash never leaves half a file. False on failure; the
+// old file is then unchanged and no temporary file is left.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Reads a whole file as bytes; false when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& bytes);
+
+// Reads a text file into lines; LF, CR LF and CR all end a line. A final line
+// end adds no empty line. False when the file cannot be read.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+// Splits a text into lines as `ReadTextLines` does.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// Writes the lines, each ended by LF, atomically.
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
