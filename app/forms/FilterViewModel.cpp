@@ -1,0 +1,323 @@
+#include "app/forms/FilterViewModel.h"
+
+#include <algorithm>
+#include <climits>
+#include <numeric>
+
+namespace {
+
+// Each cell keeps at most this many bytes; longer texts (only from broken
+// files) are cut so a row's offsets always fit.
+constexpr std::size_t MaxCellBytes = 1u << 24;
+
+// Garbage left by rewritten or removed rows is reclaimed once it is this large
+// and more than half the arena.
+constexpr std::uint64_t CompactThreshold = 1u << 20;
+
+} // namespace
+
+std::string_view FilterViewModel::RowRef::Item(int column) const
+{
+    return model_->SlotItem(slot_, column);
+}
+
+FilterViewModel::FilterViewModel(QObject* parent)
+    : QAbstractTableModel(parent)
+    , convert_(DefaultDisplayText)
+{
+}
+
+FilterViewModel::~FilterViewModel() = default;
+
+int FilterViewModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int FilterViewModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FilterViewModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    if (!index.isValid() || index.row() < 0 || index.row() >= shownRows_ || index.column() < 0
+        || index.column() >= ColumnCount)
+        return {};
+    const std::string_view text = SlotItem(static_cast<std::size_t>(index.row()), index.column());
+    if (role == Qt::ToolTipRole && text.empty())
+        return {};
+    return convert_ ? convert_(text) : DefaultDisplayText(text);
+}
+
+QVariant FilterViewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return captions_[static_cast<std::size_t>(section)];
+}
+
+bool FilterViewModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0
+        || section >= ColumnCount)
+        return false;
+    captions_[static_cast<std::size_t>(section)] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+Qt::ItemFlags FilterViewModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void FilterViewModel::SetColumnCaption(int column, const QString& caption)
+{
+    setHeaderData(column, Qt::Horizontal, caption, Qt::DisplayRole);
+}
+
+QString FilterViewModel::ColumnCaption(int column) const
+{
+    if (column < 0 || column >= ColumnCount)
+        return {};
+    return captions_[static_cast<std::size_t>(column)];
+}
+
+void FilterViewModel::SetDisplayConverter(DisplayConverter converter)
+{
+    convert_ = converter ? std::move(converter) : DisplayConverter(DefaultDisplayText);
+    if (shownRows_ > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, ColumnCount - 1), {Qt::DisplayRole});
+}
+
+int FilterViewModel::RowCount() const
+{
+    return static_cast<int>(slots_.size());
+}
+
+std::string_view FilterViewModel::SlotItem(std::size_t slot, int column) const
+{
+    if (slot >= slots_.size() || column < 0 || column >= ColumnCount)
+        return {};
+    const Slot& s = slots_[slot];
+    const std::uint32_t begin = column == 0 ? 0 : s.ends[static_cast<std::size_t>(column - 1)];
+    const std::uint32_t end = s.ends[static_cast<std::size_t>(column)];
+    return std::string_view(arena_).substr(static_cast<std::size_t>(s.start + begin), end - begin);
+}
+
+std::string_view FilterViewModel::ItemView(int row, int column) const
+{
+    if (row < 0)
+        return {};
+    return SlotItem(static_cast<std::size_t>(row), column);
+}
+
+std::string FilterViewModel::Item(int row, int column) const
+{
+    return std::string(ItemView(row, column));
+}
+
+FilterViewModel::RowRef FilterViewModel::Row(int row) const
+{
+    return RowRef(this, row < 0 ? slots_.size() : static_cast<std::size_t>(row));
+}
+
+void FilterViewModel::StoreRow(const std::array<std::string_view, ColumnCount>& texts)
+{
+    Slot slot;
+    slot.start = arena_.size();
+    std::uint32_t length = 0;
+    for (int c = 0; c < ColumnCount; ++c) {
+        const std::string_view text = texts[static_cast<std::size_t>(c)].substr(0, MaxCellBytes);
+        arena_.append(text);
+        length += static_cast<std::uint32_t>(text.size());
+        slot.ends[static_cast<std::size_t>(c)] = length;
+    }
+    slots_.push_back(slot);
+}
+
+void FilterViewModel::AppendRow(const std::array<std::string_view, ColumnCount>& texts)
+{
+    if (slots_.size() >= static_cast<std::size_t>(INT_MAX))
+        return;
+    if (InUpdate()) {
+        StoreRow(texts);
+        return;
+    }
+    const int at = RowCount();
+    beginInsertRows(QModelIndex(), at, at);
+    StoreRow(texts);
+    shownRows_ = RowCount();
+    endInsertRows();
+}
+
+void FilterViewModel::AppendRow(const RowTexts& texts)
+{
+    std::array<std::string_view, ColumnCount> views;
+    for (int c = 0; c < ColumnCount; ++c)
+        views[static_cast<std::size_t>(c)] = texts[static_cast<std::size_t>(c)];
+    AppendRow(views);
+}
+
+void FilterViewModel::AppendRows(const std::vector<RowTexts>& rows)
+{
+    if (rows.empty())
+        return;
+    BeginUpdate();
+    for (const RowTexts& row : rows)
+        AppendRow(row);
+    EndUpdate();
+}
+
+void FilterViewModel::SetItem(int row, int column, std::string_view text)
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount)
+        return;
+    text = text.substr(0, MaxCellBytes);
+    const auto r = static_cast<std::size_t>(row);
+    const std::string_view old = SlotItem(r, column);
+    if (old.size() == text.size()) {
+        const std::uint64_t at = slots_[r].start + (column == 0 ? 0 : slots_[r].ends[static_cast<std::size_t>(column - 1)]);
+        arena_.replace(static_cast<std::size_t>(at), text.size(), text);
+    } else {
+        // The row is rewritten at the arena's end; its old bytes become waste.
+        // The texts are copied first: the arena may move while it grows.
+        std::array<std::string, ColumnCount> copies;
+        std::array<std::string_view, ColumnCount> views;
+        for (int c = 0; c < ColumnCount; ++c) {
+            copies[static_cast<std::size_t>(c)] = c == column ? std::string(text) : std::string(SlotItem(r, c));
+            views[static_cast<std::size_t>(c)] = copies[static_cast<std::size_t>(c)];
+        }
+        wasted_ += slots_[r].Length();
+        StoreRow(views);
+        slots_[r] = slots_.back();
+        slots_.pop_back();
+        CompactIfWasteful();
+    }
+    if (InUpdate())
+        changedInUpdate_ = true;
+    else if (row < shownRows_)
+        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
+}
+
+void FilterViewModel::RemoveRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    const bool shown = row < shownRows_;
+    if (shown)
+        beginRemoveRows(QModelIndex(), row, row);
+    wasted_ += slots_[static_cast<std::size_t>(row)].Length();
+    slots_.erase(slots_.begin() + row);
+    if (shown) {
+        --shownRows_;
+        endRemoveRows();
+    }
+    CompactIfWasteful();
+}
+
+void FilterViewModel::Clear()
+{
+    beginResetModel();
+    arena_.clear();
+    arena_.shrink_to_fit();
+    slots_.clear();
+    slots_.shrink_to_fit();
+    wasted_ = 0;
+    shownRows_ = 0;
+    changedInUpdate_ = false;
+    endResetModel();
+}
+
+void FilterViewModel::CompactIfWasteful()
+{
+    if (wasted_ < CompactThreshold || wasted_ * 2 < arena_.size())
+        return;
+    std::string packed;
+    packed.reserve(static_cast<std::size_t>(arena_.size() - wasted_));
+    for (Slot& s : slots_) {
+        const std::uint64_t start = packed.size();
+        packed.append(arena_, static_cast<std::size_t>(s.start), s.Length());
+        s.start = start;
+    }
+    arena_.swap(packed);
+    wasted_ = 0;
+}
+
+void FilterViewModel::BeginUpdate()
+{
+    ++updateDepth_;
+}
+
+void FilterViewModel::EndUpdate()
+{
+    if (updateDepth_ == 0)
+        return;
+    if (--updateDepth_ > 0)
+        return;
+    if (changedInUpdate_) {
+        changedInUpdate_ = false;
+        if (shownRows_ > 0)
+            emit dataChanged(index(0, 0), index(shownRows_ - 1, ColumnCount - 1), {Qt::DisplayRole});
+    }
+    const int total = RowCount();
+    if (total > shownRows_) {
+        beginInsertRows(QModelIndex(), shownRows_, total - 1);
+        shownRows_ = total;
+        endInsertRows();
+    }
+}
+
+void FilterViewModel::Sort(const RowCompare& compare)
+{
+    if (!compare)
+        return;
+    // Rows gathered by an open bulk update are announced first, so the views
+    // know every row that moves.
+    const int total = RowCount();
+    if (total > shownRows_) {
+        beginInsertRows(QModelIndex(), shownRows_, total - 1);
+        shownRows_ = total;
+        endInsertRows();
+    }
+    if (total < 2)
+        return;
+
+    std::vector<std::uint32_t> order(static_cast<std::size_t>(total));
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compare(RowRef(this, a), RowRef(this, b)) < 0;
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<Slot> sorted(order.size());
+    std::vector<int> newPosition(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted[i] = slots_[order[i]];
+        newPosition[order[i]] = static_cast<int>(i);
+    }
+    slots_.swap(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& idx : before) {
+        if (idx.isValid() && idx.row() < total)
+            after.append(index(newPosition[static_cast<std::size_t>(idx.row())], idx.column()));
+        else
+            after.append(QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FilterViewModel::SortByColumn(int column, const TextCompare& compare)
+{
+    if (!compare || column < 0 || column >= ColumnCount)
+        return;
+    Sort([&](const RowRef& a, const RowRef& b) { return compare(a.Item(column), b.Item(column)); });
+}
