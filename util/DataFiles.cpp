@@ -1,0 +1,354 @@
+#include "util/DataFiles.h"
+
+#include "util/Case.h"
+#include "util/Dates.h"
+#include "util/Searching.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string HeaderMarker = ";Tessvane";
+
+bool fileExists(const std::string& name)
+{
+    std::error_code ec;
+    return !name.empty() && fs::exists(fs::path(name), ec);
+}
+
+bool firstLineOf(const std::string& name, std::string& line)
+{
+    try {
+        const auto lines = ReadTextFileLines(name);
+        if (lines.empty())
+            return false;
+        line = lines.front();
+        return true;
+    } catch (const std::exception&) {
+        return false; // unreadable counts as no first line
+    }
+}
+
+// The text between the last ")" and the nearest "(" before it.
+std::string stampText(const std::string& line)
+{
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return {};
+    const auto open = close == 0 ? std::string::npos : line.rfind('(', close - 1);
+    const std::size_t start = open == std::string::npos ? 0 : open + 1;
+    return line.substr(start, close - start);
+}
+
+// The header stamp of a marked first line that names `headerText`.
+bool headerStamp(const std::string& name, const std::string& headerText, bool& converts, double& stamp)
+{
+    std::string line;
+    if (!firstLineOf(name, line) || headerText.empty() || line.find(HeaderMarker) == std::string::npos
+        || line.find(headerText) == std::string::npos)
+        return false;
+    converts = TryStrToFloat(stampText(line), stamp);
+    return true;
+}
+
+void removeQuietly(const std::string& name)
+{
+    std::error_code ec;
+    fs::remove(fs::path(name), ec);
+}
+
+std::string trimIni(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+struct IniSection {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> entries;
+};
+
+// Sections in brackets, lines of a key, "=" and a value; names match without regard to case.
+std::vector<IniSection> readIni(const std::string& fileName)
+{
+    std::vector<IniSection> sections;
+    for (const std::string& raw : ReadTextFileLines(fileName)) {
+        const std::string line = trimIni(raw);
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            sections.push_back({trimIni(line.substr(1, line.size() - 2)), {}});
+            continue;
+        }
+        if (sections.empty())
+            continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            sections.back().entries.emplace_back(line, std::string());
+        else
+            sections.back().entries.emplace_back(trimIni(line.substr(0, eq)), trimIni(line.substr(eq + 1)));
+    }
+    return sections;
+}
+
+std::string iniValue(const std::vector<IniSection>& sections, const std::string& section, const std::string& key)
+{
+    const std::string wantedSection = LowerCaseRu(section);
+    const std::string wantedKey = LowerCaseRu(key);
+    for (const IniSection& s : sections) {
+        if (LowerCaseRu(s.name) != wantedSection)
+            continue;
+        for (const auto& [k, v] : s.entries)
+            if (LowerCaseRu(k) == wantedKey)
+                return v;
+        return {};
+    }
+    return {};
+}
+
+// The day number in the general format: up to 15 significant digits, "." always.
+std::string dayNumberText(double value)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+} // namespace
+
+std::vector<std::string> ReadTextFileLines(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Unable to open file \"" + fileName + "\"");
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw std::runtime_error("Unable to read file \"" + fileName + "\"");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i] != '\n' && data[i] != '\r')
+            continue;
+        lines.emplace_back(data, start, i - start);
+        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < data.size())
+        lines.emplace_back(data, start, std::string::npos);
+    return lines;
+}
+
+void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines)
+{
+    const std::string temporary = fileName + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines) {
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+            out.put('\n');
+        }
+        out.flush();
+        if (!out) {
+            out.close();
+            removeQuietly(temporary);
+            throw std::runtime_error("Unable to write file \"" + fileName + "\"");
+        }
+    }
+    std::error_code ec;
+    fs::rename(fs::path(temporary), fs::path(fileName), ec);
+    if (ec) {
+        removeQuietly(temporary);
+        throw std::runtime_error("Unable to write file \"" + fileName + "\": " + ec.message());
+    }
+}
+
+bool CreateTextFileIfMissing(const std::string& fileName, const std::string& text)
+{
+    if (!fileExists(fileName)) {
+        try {
+            WriteTextFileLines(fileName, {text});
+        } catch (const std::exception&) {
+        }
+    }
+    return fileExists(fileName);
+}
+
+bool WriteVersionHeader(const std::string& fileName, const std::string& firstText, const std::string& secondText)
+{
+    try {
+        const std::string header = firstText + ", " + secondText + " (" + dayNumberText(CurrentDateTime()) + ")";
+        std::vector<std::string> lines;
+        if (fileExists(fileName)) {
+            lines = ReadTextFileLines(fileName);
+            if (!lines.empty() && lines.front().find(HeaderMarker) != std::string::npos)
+                lines.front() = header;
+        } else {
+            lines.push_back(header);
+        }
+        WriteTextFileLines(fileName, lines);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void ReadIniSections(const std::string& iniFileName, std::vector<std::string>& list)
+{
+    if (!fileExists(iniFileName))
+        return;
+    try {
+        const auto sections = readIni(iniFileName);
+        list.clear();
+        for (const IniSection& s : sections)
+            list.push_back(s.name);
+    } catch (const std::exception&) {
+    }
+}
+
+void MergeIniSectionValues(const std::string& iniFileName, const std::string& key, std::vector<std::string>& list)
+{
+    if (!fileExists(iniFileName))
+        return;
+    try {
+        const auto sections = readIni(iniFileName);
+        std::vector<std::string> values;
+        for (const IniSection& s : sections) {
+            std::string value = iniValue(sections, s.name, key);
+            if (!value.empty())
+                values.push_back(std::move(value));
+        }
+        std::stable_sort(values.begin(), values.end(), [](const std::string& a, const std::string& b) {
+            const std::string la = LowerCaseRu(a);
+            const std::string lb = LowerCaseRu(b);
+            return std::lexicographical_compare(la.begin(), la.end(), lb.begin(), lb.end(),
+                                                [](char x, char y) {
+                                                    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                                                });
+        });
+        for (std::string& value : values)
+            if (list.empty() || list.back() != value)
+                list.push_back(std::move(value));
+    } catch (const std::exception&) {
+    }
+}
+
+std::string ReadIniDateTimeStr(const std::string& iniFileName, const std::string& section, const std::string& key)
+{
+    double value = 37622.00002; // 1 January 2003, just after midnight
+    if (fileExists(iniFileName)) {
+        try {
+            double stored = 0;
+            // Stored as a day number; a value that does not convert leaves the default.
+            if (TryStrToFloat(iniValue(readIni(iniFileName), section, key), stored) && std::fabs(stored) < 2.9e6)
+                value = stored;
+        } catch (const std::exception&) {
+        }
+    }
+    return DateTimeToStr(value);
+}
+
+void DeleteFileWithoutMarker(const std::string& directory, const std::string& fileName)
+{
+    const std::string name = directory + fileName;
+    std::string line;
+    if (fileExists(name) && firstLineOf(name, line) && line.find(HeaderMarker) == std::string::npos)
+        removeQuietly(name);
+}
+
+void DeleteStaleFileCopy(const std::string& firstDirectory, const std::string& secondDirectory,
+                         const std::string& fileName, const std::string& headerText)
+{
+    const std::string first = firstDirectory + fileName;
+    if (!fileExists(first))
+        return;
+    bool firstConverts = false;
+    double firstStamp = 0;
+    if (!headerStamp(first, headerText, firstConverts, firstStamp) || !firstConverts) {
+        removeQuietly(first);
+        return;
+    }
+    const std::string second = secondDirectory + fileName;
+    if (!fileExists(second))
+        return;
+    bool secondConverts = false;
+    double secondStamp = 0;
+    if (!headerStamp(second, headerText, secondConverts, secondStamp) || !secondConverts)
+        return;
+    if (secondStamp >= firstStamp)
+        removeQuietly(first);
+}
+
+std::int64_t FileSizeOf(const std::string& fileName)
+{
+    std::error_code ec;
+    if (fileName.empty() || !fs::is_regular_file(fs::path(fileName), ec))
+        return 0;
+    const auto size = fs::file_size(fs::path(fileName), ec);
+    return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+bool RotateFileBySize(const std::string& directory, const std::string& fileName, int maxSize, std::uint8_t counterWidth)
+{
+    try {
+        const std::string path = directory + fileName;
+        if (!fileExists(path) || FileSizeOf(path) <= maxSize)
+            return false;
+        const auto firstDot = fileName.find('.');
+        const auto lastDot = fileName.rfind('.');
+        const std::string base = firstDot == std::string::npos ? fileName : fileName.substr(0, firstDot);
+        const std::string ext = lastDot == std::string::npos ? fileName : fileName.substr(lastDot + 1);
+        // Counter texts longer than the width are cut to three characters, so past a
+        // bound every name repeats one already tried: give up there.
+        long long bound = 1000;
+        if (counterWidth > 3) {
+            bound = 1;
+            for (int i = 0; i <= counterWidth && bound < 2147483647LL; ++i)
+                bound *= 10;
+            bound = std::min(bound, 2147483647LL);
+        }
+        for (long long n = 0; n < bound; ++n) {
+            const std::string candidate =
+                base + PadIntStr(static_cast<int>(n), counterWidth, false) + "." + ext;
+            if (fileExists(directory + candidate))
+                continue;
+            std::error_code ec;
+            fs::rename(fs::path(path), fs::path(directory + candidate), ec);
+            return !ec;
+        }
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool IsAudioFileName(const std::string& fileName)
+{
+    const std::string name = LowerCaseRu(fileName);
+    for (const char* ext : {".mp3", ".wav"})
+        if (name.find(ext) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool IsVideoFileName(const std::string& fileName)
+{
+    const std::string name = LowerCaseRu(fileName);
+    for (const char* ext : {".avi", ".mp4", ".mpg", ".mpe", ".div", ".xvid"})
+        if (name.find(ext) != std::string::npos)
+            return true;
+    return false;
+}
