@@ -1,0 +1,125 @@
+#include "util/ListViewFiles.h"
+
+#include "util/DataFiles.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <iconv.h>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+// Characters the target code page lacks, and bytes that are no character, are dropped.
+std::string convert(const std::string& text, const char* from, const char* to)
+{
+    bool ascii = true;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            ascii = false;
+    if (ascii)
+        return text;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("No conversion from ") + from + " to " + to);
+    std::string out;
+    std::string input = text;
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char buffer[256];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            ++in; // skip what cannot be converted
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string fromWindows1251(const std::string& text) { return convert(text, "WINDOWS-1251", "UTF-8"); }
+std::string toWindows1251(const std::string& text) { return convert(text, "UTF-8", "WINDOWS-1251"); }
+
+bool equalIgnoringLatinCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, bool fileIsUtf8)
+{
+    std::error_code ec;
+    if (fileName.empty() || !std::filesystem::exists(std::filesystem::path(fileName), ec))
+        return;
+    for (const std::string& line : ReadTextFileLines(fileName)) {
+        const auto eq = line.find('=');
+        std::string caption = line.substr(0, eq);
+        std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        if (!fileIsUtf8) {
+            caption = fromWindows1251(caption);
+            value = fromWindows1251(value);
+        }
+        view.AddItem(caption, value);
+    }
+}
+
+void SaveListViewToFile(const TwoColumnListView& view, const std::string& fileName, bool keepUtf8)
+{
+    std::vector<std::string> lines;
+    const int count = view.ItemCount();
+    lines.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        std::string caption = view.Caption(i);
+        std::string value = view.SubItem(i);
+        if (!keepUtf8) {
+            caption = toWindows1251(caption);
+            value = toWindows1251(value);
+        }
+        lines.push_back(caption + '=' + value);
+    }
+    WriteTextFileLines(fileName, lines);
+}
+
+void LoadListViewFromStrings(TwoColumnListView& view, const std::vector<std::string>& texts, bool textsAreUtf8)
+{
+    if (texts.empty())
+        return;
+    view.ClearItems();
+    for (const std::string& text : texts) {
+        const auto eq = text.find('=');
+        std::string name = eq == std::string::npos ? std::string() : text.substr(0, eq);
+        std::string value = eq == std::string::npos ? std::string() : text.substr(eq + 1);
+        if (!textsAreUtf8) {
+            name = fromWindows1251(name);
+            value = fromWindows1251(value);
+        }
+        view.AddItem(name, value);
+    }
+}
+
+void ListViewCaptionsToStrings(const TwoColumnListView& view, std::vector<std::string>& list)
+{
+    const int count = view.ItemCount();
+    for (int i = 0; i < count; ++i)
+        list.push_back(view.Caption(i));
+}
+
+int IndexOfListViewCaption(const TwoColumnListView& view, const std::string& text)
+{
+    const int count = view.ItemCount();
+    for (int i = 0; i < count; ++i)
+        if (equalIgnoringLatinCase(view.Caption(i), text))
+            return i;
+    return -1;
+}

@@ -1,0 +1,27 @@
+// Two-column lists (a caption and its first sub-item) moved between a list view and
+// name=value lines. The list view holds UTF-8 texts; files are windows-1251 unless the
+// caller says they are UTF-8.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The list view these routines work on; the toolkit's binding lives in util/qt.
+class TwoColumnListView {
+public:
+    virtual ~TwoColumnListView() = default;
+    virtual int ItemCount() const = 0;
+    virtual std::string Caption(int index) const = 0;
+    // Throws when the item has no first sub-item.
+    virtual std::string SubItem(int index) const = 0;
+    virtual void AddItem(const std::string& caption, const std::string& subItem) = 0;
+    virtual void ClearItems() = 0;
+};
+
+// Errors of reading or writing pass to the caller (std::runtime_error).
+void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, bool fileIsUtf8);
+void SaveListViewToFile(const TwoColumnListView& view, const std::string& fileName, bool keepUtf8);
+void LoadListViewFromStrings(TwoColumnListView& view, const std::vector<std::string>& texts, bool textsAreUtf8);
+void ListViewCaptionsToStrings(const TwoColumnListView& view, std::vector<std::string>& list);
+// Latin letters match without regard to case; -1 when no caption matches.
+int IndexOfListViewCaption(const TwoColumnListView& view, const std::string& text);
