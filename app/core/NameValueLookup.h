@@ -1,0 +1,55 @@
+// The name=value lookup shared by the abonents book and the codes/types list:
+// a line answers for the text before its first "=", compared without regard to
+// letter case, and the first such line counts even when its value is empty.
+// The lines are UTF-8 (the books are converted on loading), so the case fold
+// covers Latin and Cyrillic letters in UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Lower-cases A..Z and the Cyrillic capitals (Ё included) of a UTF-8 text;
+// every other byte stays as it is.
+std::string FoldNameKey(std::string_view text);
+
+// The text before the first "=" of a line, or the whole line without one.
+std::string_view NameOfLine(std::string_view line);
+// The text after the first "=", or empty without one.
+std::string_view ValueOfLine(std::string_view line);
+
+// A hash index over the lines, built once, that answers as a scan from the top
+// would: the first line whose key matches gives the value.
+class TNameValueLookup {
+public:
+    TNameValueLookup() = default;
+    explicit TNameValueLookup(std::vector<std::string> lines);
+
+    // Loads the file's lines, converting windows-1251 to UTF-8 unless
+    // `fileIsUtf8`. A missing or unreadable file gives an empty lookup;
+    // `readOk` (when given) tells whether the file could be read.
+    static TNameValueLookup FromFile(const std::string& path, bool fileIsUtf8, bool* readOk = nullptr);
+
+    // The value of the first line whose key matches; empty when there is none
+    // or when that first line's value is empty.
+    const std::string& Find(std::string_view key) const;
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    std::size_t Size() const { return index_.size(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    };
+
+    std::vector<std::string> lines_;
+    std::unordered_map<std::string, std::string, Hash, Equal> index_;
+    mutable std::string foldBuffer_;
+};
