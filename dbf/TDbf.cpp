@@ -1,62 +1,1009 @@
 #include "dbf/TDbf.h"
 
-// Work in progress: the operations are filled in step by step.
-struct TDbf::Impl {};
+#include "dbf/DbfBytes.h"
+#include "dbf/MdxFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dbf_detail;
 
 namespace {
-[[noreturn]] void notYet() { throw EDbfError("TDbf: operation not available yet"); }
-const std::string kEmpty;
+
+constexpr unsigned char kVersionFoxBase = 0x02;
+constexpr unsigned char kLanguageWindows1251 = 0xC9;
+constexpr unsigned char kHeaderTerminator = 0x0D;
+constexpr unsigned char kEndOfFile = 0x1A;
+constexpr char kActive = ' ';
+constexpr char kDeleted = '*';
+constexpr std::size_t kMaxFieldName = 10;
+constexpr std::size_t kReadChunkBytes = 64 * 1024;      // read-ahead for scans in file order
+constexpr std::size_t kBulkChunkBytes = 4 * 1024 * 1024;  // whole-file passes
+
+const std::string kNoName;
+
+std::string_view TrimRightBlanks(const char *p, std::size_t width) {
+    while (width > 0 && p[width - 1] == ' ') --width;
+    return {p, width};
 }
 
-void TDbfFieldDefs::Add(const std::string &name, uint16_t size, bool required) { defs_.push_back({name, size, required}); }
+bool IsValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len;
+        uint32_t cp;
+        if (c < 0x80) { ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        else return false;
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string JoinPath(const std::string &dir, const std::string &name) {
+    if (dir.empty() || dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+void PReadExact(int fd, void *buf, std::size_t size, uint64_t offset, const std::string &path) {
+    auto *p = static_cast<char *>(buf);
+    while (size > 0) {
+        ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
+        }
+        if (n == 0) throw EDbfError("Table file " + path + " ends before its records do");
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+}
+
+void PWriteExact(int fd, const void *buf, std::size_t size, uint64_t offset, const std::string &path) {
+    const auto *p = static_cast<const char *>(buf);
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+}
+
+}  // namespace
+
+std::string DbfCutToWidth(std::string_view text, std::size_t width) {
+    if (text.size() <= width) return std::string(text);
+    std::size_t cut = width;
+    if (IsValidUtf8(text))
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct FieldInfo {
+    std::string name;  // upper case as stored
+    uint32_t width = 0;
+    uint32_t offset = 0;  // inside the record, after the deletion flag
+};
+
+// One index tag held in memory while the table is open: the key of every record and the
+// record numbers in key order. Appended or re-keyed records wait in `pending` until an
+// ordered walk needs them, so an append loop costs no reordering per record.
+struct Tag {
+    std::string name;        // upper case
+    std::string expression;  // upper case field name
+    int field = -1;
+    uint32_t keyLength = 0;
+    std::vector<char> keys;          // key of record r at (r - 1) * keyLength
+    std::vector<uint32_t> sorted;    // record numbers in (key, record number) order
+    std::vector<uint32_t> pending;   // not yet merged into `sorted`
+
+    const char *Key(uint32_t recNo) const { return keys.data() + static_cast<std::size_t>(recNo - 1) * keyLength; }
+    bool Less(uint32_t a, uint32_t b) const {
+        const int c = std::memcmp(Key(a), Key(b), keyLength);
+        return c < 0 || (c == 0 && a < b);
+    }
+    void Settle() {
+        if (pending.empty()) return;
+        auto less = [this](uint32_t a, uint32_t b) { return Less(a, b); };
+        std::sort(pending.begin(), pending.end(), less);
+        const std::size_t mid = sorted.size();
+        sorted.insert(sorted.end(), pending.begin(), pending.end());
+        pending.clear();
+        if (mid > 0 && !Less(sorted[mid - 1], sorted[mid]))
+            std::inplace_merge(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(mid), sorted.end(), less);
+    }
+    void SortAll(uint32_t count) {
+        sorted.resize(count);
+        for (uint32_t r = 0; r < count; ++r) sorted[r] = r + 1;
+        pending.clear();
+        std::stable_sort(sorted.begin(), sorted.end(), [this](uint32_t a, uint32_t b) {
+            return std::memcmp(Key(a), Key(b), keyLength) < 0;
+        });
+    }
+};
+
+enum class State { Browse, Edit, Insert };
+
+struct TDbf::Impl {
+    int fd = -1;
+    std::string path;
+    unsigned char version = kVersionFoxBase;
+    unsigned char languageId = kLanguageWindows1251;
+    bool productionFlag = false;
+    uint32_t headerLength = 0;
+    uint32_t recordLength = 0;
+    uint32_t count = 0;
+    std::vector<FieldInfo> fields;
+    std::vector<unsigned char> deleted;  // per record, 1 = marked deleted
+    bool headerDateWritten = false;
+
+    // Index tags (defs survive Close, like the component's index definitions).
+    std::vector<MdxTagDef> indexDefs;
+    std::vector<Tag> tags;  // while open, one per usable def, same order
+    bool indexDirty = false;
+    int orderTag = -1;      // -1 = physical order
+
+    // Current order of visible records, built on demand.
+    std::vector<uint32_t> order;
+    bool orderValid = false;
+
+    // Cursor.
+    uint32_t current = 0;  // record number, 0 = none
+    bool eof = true;
+    State state = State::Browse;
+    std::vector<char> editBuffer;
+
+    // Read cache: records [cacheFirst, cacheFirst + cacheCount).
+    std::vector<char> cache;
+    uint32_t cacheFirst = 0;
+    uint32_t cacheCount = 0;
+    uint32_t lastFetched = 0;
+
+    uint64_t RecordOffset(uint32_t recNo) const {
+        return headerLength + static_cast<uint64_t>(recNo - 1) * recordLength;
+    }
+
+    const char *Fetch(uint32_t recNo) {
+        if (recNo >= cacheFirst && recNo < cacheFirst + cacheCount)
+            return cache.data() + static_cast<std::size_t>(recNo - cacheFirst) * recordLength;
+        // Read ahead only when the walk moves forward through the file; a jump reads one record.
+        const bool forward = lastFetched != 0 && recNo > lastFetched && recNo - lastFetched <= 16;
+        uint32_t n = 1;
+        if (forward) n = static_cast<uint32_t>(std::max<std::size_t>(1, kReadChunkBytes / recordLength));
+        n = std::min(n, count - recNo + 1);
+        cache.resize(static_cast<std::size_t>(n) * recordLength);
+        PReadExact(fd, cache.data(), cache.size(), RecordOffset(recNo), path);
+        cacheFirst = recNo;
+        cacheCount = n;
+        lastFetched = recNo;
+        return cache.data();
+    }
+    void UpdateCache(uint32_t recNo, const char *bytes) {
+        if (recNo >= cacheFirst && recNo < cacheFirst + cacheCount)
+            std::memcpy(cache.data() + static_cast<std::size_t>(recNo - cacheFirst) * recordLength, bytes, recordLength);
+    }
+    void DropCache() { cacheFirst = cacheCount = 0; lastFetched = 0; }
+
+    // Reads every record once in large chunks, handing each to `visit(recNo, bytes)`.
+    template <class Visit> void ForEachRecord(Visit visit) {
+        const uint32_t perChunk = static_cast<uint32_t>(std::max<std::size_t>(1, kBulkChunkBytes / recordLength));
+        std::vector<char> buf;
+        for (uint32_t first = 1; first <= count; first += perChunk) {
+            const uint32_t n = std::min(perChunk, count - first + 1);
+            buf.resize(static_cast<std::size_t>(n) * recordLength);
+            PReadExact(fd, buf.data(), buf.size(), RecordOffset(first), path);
+            for (uint32_t i = 0; i < n; ++i) visit(first + i, buf.data() + static_cast<std::size_t>(i) * recordLength);
+        }
+    }
+
+    void WriteHeaderDateAndCount() {
+        unsigned char bytes[7];
+        TodayBytes(bytes);
+        PutU32(bytes + 3, count);
+        PWriteExact(fd, bytes, sizeof bytes, 1, path);
+        headerDateWritten = true;
+    }
+    void TouchHeaderDate() {
+        if (headerDateWritten) return;
+        unsigned char bytes[3];
+        TodayBytes(bytes);
+        PWriteExact(fd, bytes, sizeof bytes, 1, path);
+        headerDateWritten = true;
+    }
+
+    int FieldIndex(std::string_view name) const {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (EqualsNoCase(fields[i].name, name)) return static_cast<int>(i);
+        return -1;
+    }
+    int TagIndex(std::string_view name) const {
+        for (std::size_t i = 0; i < tags.size(); ++i)
+            if (EqualsNoCase(tags[i].name, name)) return static_cast<int>(i);
+        return -1;
+    }
+
+    void FillKeys(Tag &tag) {
+        const FieldInfo &f = fields[static_cast<std::size_t>(tag.field)];
+        tag.keys.resize(static_cast<std::size_t>(count) * tag.keyLength);
+        ForEachRecord([&](uint32_t r, const char *rec) {
+            std::memcpy(tag.keys.data() + static_cast<std::size_t>(r - 1) * tag.keyLength, rec + 1 + f.offset, f.width);
+        });
+    }
+
+    void EnsureOrder() {
+        if (orderValid) return;
+        order.clear();
+        if (orderTag < 0) {
+            order.reserve(count);
+            for (uint32_t r = 1; r <= count; ++r)
+                if (!deleted[r - 1]) order.push_back(r);
+        } else {
+            Tag &tag = tags[static_cast<std::size_t>(orderTag)];
+            tag.Settle();
+            order.reserve(tag.sorted.size());
+            for (uint32_t r : tag.sorted)
+                if (!deleted[r - 1]) order.push_back(r);
+        }
+        orderValid = true;
+    }
+    // Position of `recNo` in the current order, or -1.
+    int64_t PositionOf(uint32_t recNo) {
+        if (recNo == 0 || recNo > count || deleted[recNo - 1]) return -1;
+        EnsureOrder();
+        std::vector<uint32_t>::iterator it;
+        if (orderTag < 0) {
+            it = std::lower_bound(order.begin(), order.end(), recNo);
+        } else {
+            const Tag &tag = tags[static_cast<std::size_t>(orderTag)];
+            it = std::lower_bound(order.begin(), order.end(), recNo,
+                                  [&tag](uint32_t a, uint32_t b) { return tag.Less(a, b); });
+        }
+        if (it == order.end() || *it != recNo) return -1;
+        return it - order.begin();
+    }
+
+    std::vector<MdxTagData> TagData() {
+        std::vector<MdxTagData> out;
+        for (Tag &tag : tags) {
+            tag.Settle();
+            out.push_back({tag.name, tag.expression, static_cast<uint16_t>(tag.keyLength), &tag.sorted, tag.keys.data()});
+        }
+        return out;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+void TDbfFieldDefs::Add(const std::string &name, uint16_t size, bool required) {
+    defs_.push_back({name, size, required});
+}
+
 std::string TDbfField::AsString() const { return std::string(AsStringView()); }
 std::string_view TDbfField::AsStringView() const { return table_->FieldView(index_); }
-void TDbfField::SetAsString(const std::string &) { notYet(); }
 const std::string &TDbfField::FieldName() const { return table_->FieldName(index_); }
 int TDbfField::Size() const { return table_->FieldSize(index_); }
-std::string_view TDbfRow::Field(int) const { return {}; }
+
+void TDbfField::SetAsString(const std::string &value) {
+    TDbf::Impl &d = *table_->d_;
+    if (d.fd < 0) throw EDbfError("Table is not open");
+    if (d.state == State::Browse) throw EDbfError("Table is not in edit or append mode");
+    if (index_ < 0 || index_ >= static_cast<int>(d.fields.size()))
+        throw EDbfError("Field index out of range: " + std::to_string(index_));
+    const FieldInfo &f = d.fields[static_cast<std::size_t>(index_)];
+    const std::string cut = DbfCutToWidth(value, f.width);
+    char *dst = d.editBuffer.data() + 1 + f.offset;
+    std::memcpy(dst, cut.data(), cut.size());
+    std::memset(dst + cut.size(), ' ', f.width - cut.size());
+}
+
+std::string_view TDbfRow::Field(int i) const {
+    if (bytes_ == nullptr || table_ == nullptr) return {};
+    const auto &fields = table_->d_->fields;
+    if (i < 0 || i >= static_cast<int>(fields.size())) return {};
+    const FieldInfo &f = fields[static_cast<std::size_t>(i)];
+    return TrimRightBlanks(bytes_ + 1 + f.offset, f.width);
+}
+
+// ---------------------------------------------------------------------------------------------
 
 TDbf::TDbf() : d_(std::make_unique<Impl>()) {}
-TDbf::~TDbf() = default;
-void TDbf::SetFilePath(const std::string &directory) { filePath_ = directory; }
-void TDbf::SetTableName(const std::string &name) { tableName_ = name; }
-std::string TDbf::FullTableFileName() const { return filePath_ + tableName_; }
-std::string TDbf::IndexFileName() const { return filePath_ + tableName_ + ".mdx"; }
-void TDbf::SetTableLevel(int level) { tableLevel_ = level; }
-void TDbf::CreateTable() { notYet(); }
-void TDbf::SetExclusive(bool value) { exclusive_ = value; }
-void TDbf::Open() { notYet(); }
-void TDbf::Close() {}
-bool TDbf::Active() const { return false; }
-void TDbf::AddIndex(const std::string &, const std::string &, TIndexOptions) { notYet(); }
-void TDbf::UpdateIndexDefs() {}
-void TDbf::ClearIndexDefs() {}
-int TDbf::IndexDefsCount() const { return 0; }
-std::string TDbf::IndexDefName(int) const { return {}; }
-void TDbf::FlushIndex() {}
-void TDbf::SetIndexName(const std::string &tagName) { indexName_ = tagName; }
-std::string TDbf::IndexFieldNames() const { return {}; }
-void TDbf::SetIndexFieldNames(const std::string &) {}
-void TDbf::First() {}
-void TDbf::Next() {}
-void TDbf::Last() {}
-bool TDbf::Eof() const { return true; }
-int64_t TDbf::RecordCount() const { return 0; }
-int64_t TDbf::RecNo() const { return 0; }
-int64_t TDbf::VisibleCount() { return 0; }
-int64_t TDbf::Position() { return -1; }
-void TDbf::GoToPosition(int64_t) { notYet(); }
-TDbfRow TDbf::RecordAt(int64_t) { return {}; }
-void TDbf::Append() { notYet(); }
-void TDbf::Edit() { notYet(); }
-void TDbf::Post() {}
-void TDbf::Delete() { notYet(); }
-void TDbf::Refresh() {}
-TDbfField TDbf::FieldByName(const std::string &) { notYet(); }
-TDbfField TDbf::Fields(int i) { return TDbfField(this, i); }
-int TDbf::FieldCount() const { return 0; }
-const std::string &TDbf::FieldName(int) const { return kEmpty; }
-int TDbf::FieldSize(int) const { return 0; }
-int TDbf::FieldIndex(const std::string &) const { return -1; }
-std::string_view TDbf::FieldView(int) const { return {}; }
-std::string DbfCutToWidth(std::string_view text, std::size_t width) { return std::string(text.substr(0, width)); }
+
+TDbf::~TDbf() {
+    try {
+        Close();
+    } catch (...) {
+        // A destructor must not throw; the file descriptor is released below in any case.
+    }
+    if (d_->fd >= 0) ::close(d_->fd);
+}
+
+static void RequireClosed(const TDbf &t, const char *what) {
+    if (t.Active()) throw EDbfError(std::string("Cannot change ") + what + " while the table is open");
+}
+
+void TDbf::SetFilePath(const std::string &directory) {
+    RequireClosed(*this, "the file path");
+    filePath_ = directory;
+}
+
+void TDbf::SetTableName(const std::string &name) {
+    RequireClosed(*this, "the table name");
+    tableName_ = name;
+}
+
+std::string TDbf::FullTableFileName() const { return JoinPath(filePath_, tableName_); }
+
+std::string TDbf::IndexFileName() const {
+    std::string base = tableName_;
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string::npos) base.erase(dot);
+    return JoinPath(filePath_, base + ".mdx");
+}
+
+void TDbf::SetTableLevel(int level) {
+    RequireClosed(*this, "the table level");
+    tableLevel_ = level;
+}
+
+void TDbf::SetExclusive(bool value) {
+    RequireClosed(*this, "the access mode");
+    exclusive_ = value;
+}
+
+bool TDbf::Active() const { return d_->fd >= 0; }
+
+void TDbf::CreateTable() {
+    if (Active()) throw EDbfError("Cannot create the table while it is open");
+    if (tableName_.empty()) throw EDbfError("No table name given");
+    if (tableLevel_ != 25) throw EDbfError("Unsupported table level " + std::to_string(tableLevel_) + " (only 25)");
+    const int n = fieldDefs_.Count();
+    if (n == 0) throw EDbfError("Cannot create a table without fields");
+    if (n > 255) throw EDbfError("Too many fields");
+    std::vector<std::string> names;
+    uint32_t recordLength = 1;
+    for (int i = 0; i < n; ++i) {
+        const TDbfFieldDef &def = fieldDefs_.Item(i);
+        std::string name = AsciiUpper(def.Name);
+        if (name.empty() || name.size() > kMaxFieldName)
+            throw EDbfError("Field name must have 1 to 10 characters: \"" + def.Name + "\"");
+        for (char c : name)
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+                throw EDbfError("Field name may hold only letters, digits and '_': \"" + def.Name + "\"");
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            throw EDbfError("Duplicate field name: \"" + def.Name + "\"");
+        if (def.Size < 1 || def.Size > 254)
+            throw EDbfError("Width of field " + name + " must be 1 to 254, not " + std::to_string(def.Size));
+        names.push_back(name);
+        recordLength += def.Size;
+    }
+    if (recordLength > 65535) throw EDbfError("Record is longer than 65535 bytes");
+
+    const uint32_t headerLength = 32 + 32 * static_cast<uint32_t>(n) + 1;
+    std::vector<unsigned char> bytes(headerLength + 1, 0);
+    unsigned char *h = bytes.data();
+    h[0] = kVersionFoxBase;
+    TodayBytes(h + 1);
+    PutU16(h + 8, headerLength);
+    PutU16(h + 10, recordLength);
+    h[29] = kLanguageWindows1251;
+    uint32_t displacement = 1;
+    for (int i = 0; i < n; ++i) {
+        unsigned char *fd = h + 32 + 32 * i;
+        std::memcpy(fd, names[static_cast<std::size_t>(i)].data(), names[static_cast<std::size_t>(i)].size());
+        fd[11] = 'C';
+        PutU32(fd + 12, displacement);
+        fd[16] = static_cast<unsigned char>(fieldDefs_.Item(i).Size);
+        displacement += fieldDefs_.Item(i).Size;
+    }
+    h[headerLength - 1] = kHeaderTerminator;
+    h[headerLength] = kEndOfFile;
+
+    // O_EXCL: an existing table is never replaced by an empty one.
+    const std::string path = FullTableFileName();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) throw EDbfError("Table file already exists: " + path);
+        throw EDbfError("Cannot create table file " + path + ": " + ErrnoText(errno));
+    }
+    try {
+        PWriteExact(fd, bytes.data(), bytes.size(), 0, path);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw;
+    }
+    ::close(fd);
+}
+
+void TDbf::Open() {
+    if (Active()) return;
+    Impl &d = *d_;
+    if (tableName_.empty()) throw EDbfError("No table name given");
+    const std::string path = FullTableFileName();
+    if (openMode_ == TDbfOpenMode::omAutoCreate && !FileExists(path)) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) CreateTable();
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) throw EDbfError("Cannot open table file " + path + ": " + ErrnoText(errno));
+    auto fail = [&](const std::string &why) {
+        ::close(fd);
+        throw EDbfError("Cannot open table file " + path + ": " + why);
+    };
+    if (exclusive_ && ::flock(fd, LOCK_EX | LOCK_NB) != 0) fail("it is in use by another program");
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) fail(ErrnoText(errno));
+    if (!S_ISREG(st.st_mode)) fail("not a regular file");
+    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    if (fileSize < 32) fail("the file is too short to be a dBase table");
+    unsigned char h[32];
+    try {
+        PReadExact(fd, h, 32, 0, path);
+    } catch (const EDbfError &e) {
+        fail(e.what());
+    }
+    const unsigned char version = h[0];
+    uint32_t backlink = 0;
+    if (version == 0x30 || version == 0x31 || version == 0x32) backlink = 263;
+    else if (version != 0x02 && version != 0x03)
+        fail("not a dBase table (unknown version byte " + std::to_string(version) + ")");
+    const uint32_t count = GetU32(h + 4);
+    const uint32_t headerLength = GetU16(h + 8);
+    const uint32_t recordLength = GetU16(h + 10);
+    if (headerLength < 32 + 32 + 1 + backlink || (headerLength - 1 - backlink) % 32 != 0 || headerLength > fileSize)
+        fail("the header is damaged (header length " + std::to_string(headerLength) + ")");
+    std::vector<unsigned char> header(headerLength);
+    try {
+        PReadExact(fd, header.data(), headerLength, 0, path);
+    } catch (const EDbfError &e) {
+        fail(e.what());
+    }
+    const uint32_t fieldCount = (headerLength - 1 - backlink - 32) / 32;
+    if (header[32 + 32 * fieldCount] != kHeaderTerminator) fail("the header is damaged (no field list terminator)");
+    std::vector<FieldInfo> fields;
+    uint32_t offset = 0;
+    for (uint32_t i = 0; i < fieldCount; ++i) {
+        const unsigned char *fdsc = header.data() + 32 + 32 * i;
+        FieldInfo f;
+        for (int k = 0; k < 11 && fdsc[k] != 0; ++k) {
+            if (fdsc[k] <= 0x20 || fdsc[k] > 0x7E) fail("the header is damaged (bad field name)");
+            f.name.push_back(static_cast<char>(fdsc[k]));
+        }
+        f.name = AsciiUpper(f.name);
+        const unsigned char type = fdsc[11];
+        if (f.name.empty() || std::strchr("CNFDL", type) == nullptr || type == 0)
+            fail("the header is damaged or holds an unsupported field (field " + std::to_string(i + 1) + ")");
+        f.width = fdsc[16];
+        if (type == 'C') f.width |= static_cast<uint32_t>(fdsc[17]) << 8;  // FoxPro wide character fields
+        if (f.width == 0) fail("the header is damaged (field " + f.name + " has width 0)");
+        f.offset = offset;
+        offset += f.width;
+        fields.push_back(std::move(f));
+    }
+    if (recordLength != offset + 1) fail("the header is damaged (record length does not match the fields)");
+    if (fileSize < headerLength + static_cast<uint64_t>(count) * recordLength)
+        fail("the file is shorter than its header claims (" + std::to_string(count) + " records); it may be truncated");
+
+    d.fd = fd;
+    d.path = path;
+    d.version = version;
+    d.languageId = h[29];
+    d.productionFlag = (h[28] & 1) != 0;
+    d.headerLength = headerLength;
+    d.recordLength = recordLength;
+    d.count = count;
+    d.fields = std::move(fields);
+    d.deleted.assign(count, 0);
+    d.headerDateWritten = false;
+    d.tags.clear();
+    d.indexDirty = false;
+    d.orderTag = -1;
+    d.orderValid = false;
+    d.current = 0;
+    d.eof = true;
+    d.state = State::Browse;
+    d.editBuffer.assign(recordLength, ' ');
+    d.DropCache();
+
+    try {
+        // The production index: its tag list if it parses, otherwise the tags known from before.
+        const std::string mdxPath = IndexFileName();
+        MdxReader reader;
+        bool readable = false;
+        if (FileExists(mdxPath)) {
+            try {
+                readable = reader.Parse(ReadWholeFile(mdxPath));
+            } catch (const EDbfError &) {
+                readable = false;
+            }
+            if (readable) d.indexDefs = reader.Tags();
+            else d.indexDirty = !d.indexDefs.empty();
+        } else {
+            d.indexDirty = !d.indexDefs.empty();
+        }
+        for (const MdxTagDef &def : d.indexDefs) {
+            const int field = d.FieldIndex(def.expression);
+            if (field < 0) {
+                d.indexDirty = true;  // a tag we cannot keep up to date is dropped
+                continue;
+            }
+            Tag tag;
+            tag.name = AsciiUpper(def.name);
+            tag.expression = AsciiUpper(def.expression);
+            tag.field = field;
+            tag.keyLength = d.fields[static_cast<std::size_t>(field)].width;
+            tag.keys.resize(static_cast<std::size_t>(count) * tag.keyLength);
+            d.tags.push_back(std::move(tag));
+        }
+        // One pass over the records: deletion flags and the keys of every tag.
+        d.ForEachRecord([&](uint32_t r, const char *rec) {
+            d.deleted[r - 1] = rec[0] == kDeleted ? 1 : 0;
+            for (Tag &tag : d.tags)
+                std::memcpy(tag.keys.data() + static_cast<std::size_t>(r - 1) * tag.keyLength,
+                            rec + 1 + d.fields[static_cast<std::size_t>(tag.field)].offset, tag.keyLength);
+        });
+        // Take a stored tag only when it is exactly what a rebuild would give; rebuild otherwise.
+        for (Tag &tag : d.tags) {
+            bool trusted = false;
+            if (readable) {
+                std::size_t at = 0;
+                while (at < reader.Tags().size() && !EqualsNoCase(reader.Tags()[at].name, tag.name)) ++at;
+                std::vector<uint32_t> recNos;
+                std::vector<const char *> keys;
+                uint16_t keyLength = 0;
+                if (reader.Walk(at, recNos, keys, keyLength) && keyLength == tag.keyLength && recNos.size() == count) {
+                    trusted = true;
+                    std::vector<unsigned char> seen(count, 0);
+                    for (std::size_t i = 0; i < recNos.size() && trusted; ++i) {
+                        const uint32_t r = recNos[i];
+                        if (r == 0 || r > count || seen[r - 1] || std::memcmp(keys[i], tag.Key(r), tag.keyLength) != 0)
+                            trusted = false;
+                        else
+                            seen[r - 1] = 1;
+                    }
+                    if (trusted) {
+                        tag.sorted = std::move(recNos);
+                        for (std::size_t i = 1; i < tag.sorted.size() && trusted; ++i)
+                            if (!tag.Less(tag.sorted[i - 1], tag.sorted[i])) trusted = false;
+                    }
+                }
+            }
+            if (!trusted) {
+                tag.SortAll(count);
+                d.indexDirty = true;
+            }
+        }
+        if (d.indexDirty && !d.tags.empty()) FlushIndex();
+        d.indexDirty = false;
+        d.orderTag = d.TagIndex(indexName_);
+        if (d.orderTag < 0) indexName_.clear();
+    } catch (...) {
+        ::close(d.fd);
+        d.fd = -1;
+        throw;
+    }
+    ++modificationCount_;
+    First();
+}
+
+void TDbf::Close() {
+    Impl &d = *d_;
+    if (d.fd < 0) return;
+    // A pending record is stored rather than lost.
+    if (d.state != State::Browse) Post();
+    if (d.indexDirty) FlushIndex();
+    ::close(d.fd);
+    d.fd = -1;
+    d.tags.clear();
+    d.order.clear();
+    d.orderValid = false;
+    d.deleted.clear();
+    d.fields.clear();
+    d.cache.clear();
+    d.DropCache();
+    d.current = 0;
+    d.eof = true;
+    d.count = 0;
+    ++modificationCount_;
+}
+
+void TDbf::FlushIndex() {
+    Impl &d = *d_;
+    if (d.fd < 0) return;
+    std::string base = tableName_;
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string::npos) base.erase(dot);
+    const std::string bytes = BuildMdx(base, d.languageId, d.TagData());
+    WriteFileReplacing(IndexFileName(), bytes.data(), bytes.size());
+    d.indexDirty = false;
+    if (!d.productionFlag && !d.tags.empty()) {
+        unsigned char flag = 0;
+        PReadExact(d.fd, &flag, 1, 28, d.path);
+        flag |= 1;
+        PWriteExact(d.fd, &flag, 1, 28, d.path);
+        d.productionFlag = true;
+    }
+}
+
+void TDbf::AddIndex(const std::string &tagName, const std::string &expression, TIndexOptions options) {
+    if (options != TIndexOptions::None) throw EDbfError("Index options are not supported");
+    if (!Active()) {
+        // A closed table is opened for the time of the change.
+        Open();
+        try {
+            AddIndex(tagName, expression, options);
+        } catch (...) {
+            Close();
+            throw;
+        }
+        Close();
+        return;
+    }
+    Impl &d = *d_;
+    const std::string name = AsciiUpper(tagName);
+    if (name.empty() || name.size() > 10) throw EDbfError("Tag name must have 1 to 10 characters: \"" + tagName + "\"");
+    const int field = d.FieldIndex(expression);
+    if (field < 0) throw EDbfError("Index expression is not a field of the table: \"" + expression + "\"");
+    Post();
+    int at = d.TagIndex(name);
+    if (at < 0) {
+        if (d.tags.size() >= 47) throw EDbfError("Too many index tags");
+        d.tags.emplace_back();
+        at = static_cast<int>(d.tags.size()) - 1;
+    }
+    Tag &tag = d.tags[static_cast<std::size_t>(at)];
+    tag.name = name;
+    tag.expression = AsciiUpper(d.fields[static_cast<std::size_t>(field)].name);
+    tag.field = field;
+    tag.keyLength = d.fields[static_cast<std::size_t>(field)].width;
+    d.FillKeys(tag);
+    tag.SortAll(d.count);
+    d.indexDefs.clear();
+    for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});
+    FlushIndex();
+    if (d.orderTag == at) {
+        d.orderValid = false;
+        ++modificationCount_;
+    }
+}
+
+void TDbf::UpdateIndexDefs() {
+    Impl &d = *d_;
+    if (Active()) {
+        d.indexDefs.clear();
+        for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});
+        return;
+    }
+    d.indexDefs.clear();
+    const std::string mdxPath = IndexFileName();
+    if (!FileExists(mdxPath)) return;
+    MdxReader reader;
+    try {
+        if (reader.Parse(ReadWholeFile(mdxPath))) d.indexDefs = reader.Tags();
+    } catch (const EDbfError &) {
+        // An unreadable index gives no definitions; Open rebuilds what it can.
+    }
+}
+
+void TDbf::ClearIndexDefs() { d_->indexDefs.clear(); }
+
+int TDbf::IndexDefsCount() const { return static_cast<int>(d_->indexDefs.size()); }
+
+std::string TDbf::IndexDefName(int i) const {
+    if (i < 0 || i >= IndexDefsCount()) throw EDbfError("Index definition out of range: " + std::to_string(i));
+    return d_->indexDefs[static_cast<std::size_t>(i)].name;
+}
+
+void TDbf::SetIndexName(const std::string &tagName) {
+    Impl &d = *d_;
+    if (!Active()) {
+        indexName_ = tagName;
+        return;
+    }
+    int tag = -1;
+    if (!tagName.empty()) {
+        tag = d.TagIndex(tagName);
+        if (tag < 0) throw EDbfError("Index tag not found: \"" + tagName + "\"");
+    }
+    Post();
+    indexName_ = tagName;
+    if (tag != d.orderTag) {
+        d.orderTag = tag;
+        d.orderValid = false;
+        ++modificationCount_;
+    }
+}
+
+std::string TDbf::IndexFieldNames() const {
+    const Impl &d = *d_;
+    if (d.orderTag < 0) return {};
+    const Tag &t = d.tags[static_cast<std::size_t>(d.orderTag)];
+    return d.fields[static_cast<std::size_t>(t.field)].name;
+}
+
+void TDbf::SetIndexFieldNames(const std::string &fieldName) {
+    Impl &d = *d_;
+    if (fieldName.empty() || !Active()) {
+        SetIndexName(fieldName.empty() ? std::string() : fieldName);
+        return;
+    }
+    for (const Tag &t : d.tags)
+        if (EqualsNoCase(t.expression, fieldName)) {
+            SetIndexName(t.name);
+            return;
+        }
+    throw EDbfError("No index tag on field \"" + fieldName + "\"");
+}
+
+// --- cursor ----------------------------------------------------------------------------------
+
+static void RequireOpen(const TDbf &t) {
+    if (!t.Active()) throw EDbfError("Table is not open");
+}
+
+void TDbf::First() {
+    RequireOpen(*this);
+    Post();
+    Impl &d = *d_;
+    d.EnsureOrder();
+    if (d.order.empty()) {
+        d.current = 0;
+        d.eof = true;
+    } else {
+        d.current = d.order.front();
+        d.eof = false;
+    }
+}
+
+void TDbf::Next() {
+    RequireOpen(*this);
+    Post();
+    Impl &d = *d_;
+    const int64_t pos = d.PositionOf(d.current);
+    if (pos < 0) {
+        // The current record left the order (or there is none): nothing follows.
+        d.eof = true;
+        return;
+    }
+    if (static_cast<std::size_t>(pos) + 1 < d.order.size()) {
+        d.current = d.order[static_cast<std::size_t>(pos) + 1];
+        d.eof = false;
+    } else {
+        d.eof = true;
+    }
+}
+
+void TDbf::Last() {
+    RequireOpen(*this);
+    Post();
+    Impl &d = *d_;
+    d.EnsureOrder();
+    d.current = d.order.empty() ? 0 : d.order.back();
+    d.eof = true;
+}
+
+bool TDbf::Eof() const { return !Active() || d_->eof; }
+
+int64_t TDbf::RecordCount() const { return Active() ? d_->count : 0; }
+
+int64_t TDbf::RecNo() const { return Active() ? d_->current : 0; }
+
+int64_t TDbf::VisibleCount() {
+    if (!Active()) return 0;
+    d_->EnsureOrder();
+    return static_cast<int64_t>(d_->order.size());
+}
+
+int64_t TDbf::Position() {
+    if (!Active()) return -1;
+    return d_->PositionOf(d_->current);
+}
+
+void TDbf::GoToPosition(int64_t k) {
+    RequireOpen(*this);
+    Post();
+    Impl &d = *d_;
+    d.EnsureOrder();
+    if (k < 0 || static_cast<std::size_t>(k) >= d.order.size())
+        throw EDbfError("Row " + std::to_string(k) + " is outside the table");
+    d.current = d.order[static_cast<std::size_t>(k)];
+    d.eof = false;
+}
+
+TDbfRow TDbf::RecordAt(int64_t k) {
+    if (!Active()) return {};
+    Impl &d = *d_;
+    d.EnsureOrder();
+    if (k < 0 || static_cast<std::size_t>(k) >= d.order.size()) return {};
+    const uint32_t r = d.order[static_cast<std::size_t>(k)];
+    return TDbfRow(this, d.Fetch(r), r);
+}
+
+// --- changing records ------------------------------------------------------------------------
+
+void TDbf::Append() {
+    RequireOpen(*this);
+    Post();
+    Impl &d = *d_;
+    if (d.count == UINT32_MAX) throw EDbfError("The table cannot hold more records");
+    d.editBuffer.assign(d.recordLength, ' ');
+    d.editBuffer[0] = kActive;
+    d.state = State::Insert;
+}
+
+void TDbf::Edit() {
+    RequireOpen(*this);
+    Impl &d = *d_;
+    if (d.state != State::Browse) return;
+    if (d.PositionOf(d.current) < 0) throw EDbfError("No current record to edit");
+    const char *rec = d.Fetch(d.current);
+    d.editBuffer.assign(rec, rec + d.recordLength);
+    d.state = State::Edit;
+}
+
+void TDbf::Post() {
+    Impl &d = *d_;
+    if (d.fd < 0 || d.state == State::Browse) return;
+    if (d.state == State::Insert) {
+        const uint32_t recNo = d.count + 1;
+        // The record and the end marker go first, the header count last: a crash in between
+        // leaves a header that never points past the data.
+        d.editBuffer.push_back(static_cast<char>(kEndOfFile));
+        try {
+            PWriteExact(d.fd, d.editBuffer.data(), d.editBuffer.size(), d.RecordOffset(recNo), d.path);
+        } catch (...) {
+            d.editBuffer.pop_back();
+            throw;
+        }
+        d.editBuffer.pop_back();
+        d.count = recNo;
+        try {
+            d.WriteHeaderDateAndCount();
+        } catch (...) {
+            d.count = recNo - 1;
+            throw;
+        }
+        d.deleted.push_back(0);
+        for (Tag &tag : d.tags) {
+            const FieldInfo &f = d.fields[static_cast<std::size_t>(tag.field)];
+            tag.keys.insert(tag.keys.end(), d.editBuffer.begin() + 1 + f.offset,
+                            d.editBuffer.begin() + 1 + f.offset + f.width);
+            tag.pending.push_back(recNo);
+        }
+        if (!d.tags.empty()) d.indexDirty = true;
+        if (d.orderValid && d.orderTag < 0) d.order.push_back(recNo);
+        else d.orderValid = false;
+        d.current = recNo;
+        d.eof = false;
+    } else {
+        const uint32_t recNo = d.current;
+        PWriteExact(d.fd, d.editBuffer.data(), d.recordLength, d.RecordOffset(recNo), d.path);
+        d.TouchHeaderDate();
+        d.UpdateCache(recNo, d.editBuffer.data());
+        for (std::size_t t = 0; t < d.tags.size(); ++t) {
+            Tag &tag = d.tags[t];
+            const FieldInfo &f = d.fields[static_cast<std::size_t>(tag.field)];
+            const char *newKey = d.editBuffer.data() + 1 + f.offset;
+            if (std::memcmp(newKey, tag.Key(recNo), tag.keyLength) == 0) continue;
+            // Take the record out under its old key, then let it wait for a merge under the new one.
+            auto less = [&tag](uint32_t a, uint32_t b) { return tag.Less(a, b); };
+            auto it = std::lower_bound(tag.sorted.begin(), tag.sorted.end(), recNo, less);
+            if (it != tag.sorted.end() && *it == recNo) tag.sorted.erase(it);
+            else tag.pending.erase(std::remove(tag.pending.begin(), tag.pending.end(), recNo), tag.pending.end());
+            std::memcpy(tag.keys.data() + static_cast<std::size_t>(recNo - 1) * tag.keyLength, newKey, tag.keyLength);
+            tag.pending.push_back(recNo);
+            d.indexDirty = true;
+            if (static_cast<int>(t) == d.orderTag) d.orderValid = false;
+        }
+    }
+    d.state = State::Browse;
+    ++modificationCount_;
+}
+
+void TDbf::Delete() {
+    RequireOpen(*this);
+    Post();
+    Impl &d = *d_;
+    const int64_t pos = d.PositionOf(d.current);
+    if (pos < 0) throw EDbfError("No current record to delete");
+    const uint32_t recNo = d.current;
+    const char flag = kDeleted;
+    PWriteExact(d.fd, &flag, 1, d.RecordOffset(recNo), d.path);
+    d.TouchHeaderDate();
+    d.deleted[recNo - 1] = 1;
+    if (recNo >= d.cacheFirst && recNo < d.cacheFirst + d.cacheCount)
+        d.cache[static_cast<std::size_t>(recNo - d.cacheFirst) * d.recordLength] = flag;
+    // Deleted records keep their index keys; only the visible order loses the row.
+    d.order.erase(d.order.begin() + pos);
+    if (d.order.empty()) {
+        d.current = 0;
+        d.eof = true;
+    } else {
+        const std::size_t next = std::min<std::size_t>(static_cast<std::size_t>(pos), d.order.size() - 1);
+        d.current = d.order[next];
+        d.eof = false;
+    }
+    ++modificationCount_;
+}
+
+void TDbf::Refresh() {
+    if (!Active()) return;
+    Post();
+    d_->DropCache();
+    d_->orderValid = false;
+    ++modificationCount_;
+}
+
+// --- fields ----------------------------------------------------------------------------------
+
+TDbfField TDbf::FieldByName(const std::string &name) {
+    const int i = FieldIndex(name);
+    if (i < 0) throw EDbfError("Field not found: \"" + name + "\"");
+    return TDbfField(this, i);
+}
+
+TDbfField TDbf::Fields(int i) {
+    if (i < 0 || i >= FieldCount()) throw EDbfError("Field index out of range: " + std::to_string(i));
+    return TDbfField(this, i);
+}
+
+int TDbf::FieldCount() const { return static_cast<int>(d_->fields.size()); }
+
+const std::string &TDbf::FieldName(int i) const {
+    if (i < 0 || i >= FieldCount()) return kNoName;
+    return d_->fields[static_cast<std::size_t>(i)].name;
+}
+
+int TDbf::FieldSize(int i) const {
+    if (i < 0 || i >= FieldCount()) return 0;
+    return static_cast<int>(d_->fields[static_cast<std::size_t>(i)].width);
+}
+
+int TDbf::FieldIndex(const std::string &name) const { return d_->FieldIndex(name); }
+
+std::string_view TDbf::FieldView(int i) const {
+    Impl &d = *d_;
+    if (d.fd < 0 || i < 0 || i >= FieldCount()) return {};
+    const FieldInfo &f = d.fields[static_cast<std::size_t>(i)];
+    const char *rec;
+    if (d.state != State::Browse) rec = d.editBuffer.data();
+    else if (d.current == 0) return {};
+    else rec = d.Fetch(d.current);
+    return TrimRightBlanks(rec + 1 + f.offset, f.width);
+}

@@ -1,0 +1,82 @@
+#include "dbf/DbfBytes.h"
+
+#include "dbf/TDbf.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbf_detail {
+
+void TodayBytes(unsigned char out[3]) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    out[0] = static_cast<unsigned char>(local.tm_year);  // already years since 1900
+    out[1] = static_cast<unsigned char>(local.tm_mon + 1);
+    out[2] = static_cast<unsigned char>(local.tm_mday);
+}
+
+std::string AsciiUpper(std::string s) {
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+bool FileExists(const std::string &path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+void WriteFileReplacing(const std::string &path, const void *data, std::size_t size) {
+    const std::string temp = path + ".tmp~";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw EDbfError("Cannot write index file " + path + ": " + ErrnoText(errno));
+    const char *p = static_cast<const char *>(data);
+    std::size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw EDbfError("Cannot write index file " + path + ": " + ErrnoText(err));
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw EDbfError("Cannot write index file " + path + ": " + ErrnoText(err));
+    }
+}
+
+std::string ReadWholeFile(const std::string &path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EDbfError("Cannot open " + path + ": " + ErrnoText(errno));
+    std::string out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            throw EDbfError("Cannot read " + path + ": " + ErrnoText(err));
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+}  // namespace dbf_detail
