@@ -188,7 +188,6 @@ void TSplashForm::Flush()
 void TSplashForm::ShowNow()
 {
     show();
-    raise();
     Flush();
 }
 
