@@ -1,0 +1,188 @@
+#include "app/core/Counts.h"
+
+#include "app/core/Formats.h"
+#include "app/core/NameValueLookup.h"
+#include "dbf/TDbf.h"
+#include "util/Case.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+bool IsValidUtf8Text(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra;
+        if (c < 0x80)
+            extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            extra = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return false;
+        if (i + extra >= s.size() && extra > 0)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// True when folding leaves the text as it is (no capital, nothing beyond ASCII).
+bool FoldsToItself(std::string_view s)
+{
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80 || (c >= 'A' && c <= 'Z'))
+            return false;
+    }
+    return true;
+}
+
+// The five columns summed and the four counted, as positions of a filter-view row
+// (field positions of the table are the same numbers).
+constexpr std::array<int, 5> kTotalColumns{6, 7, 8, 9, 10};
+constexpr int kNumberColumn = 2;
+constexpr int kCodeColumn = 4;
+constexpr int kTypeColumn = 5;
+constexpr int kRoamingColumn = 11;
+
+class TCountsAccumulator {
+public:
+    // Throws std::runtime_error for a total text that is no number.
+    template <typename ItemOf>
+    void Add(const ItemOf& item)
+    {
+        for (std::size_t k = 0; k < kTotalColumns.size(); ++k) {
+            const std::string_view text = item(kTotalColumns[k]);
+            if (text.empty())
+                continue;
+            const std::optional<double> value = ParseNumber(text);
+            if (!value)
+                throw std::runtime_error(NotANumberMessage(text));
+            sums_[k] += *value;
+        }
+        number_.Add(item(kNumberColumn));
+        code_.Add(item(kCodeColumn));
+        type_.Add(item(kTypeColumn));
+        roaming_.Add(item(kRoamingColumn));
+    }
+
+    TCountsValues Values() const
+    {
+        TCountsValues v;
+        for (std::size_t k = 0; k < sums_.size(); ++k)
+            v.Totals[k] = FormatNumber(sums_[k]);
+        v.Number = number_.Result();
+        v.Code = code_.Result();
+        v.Type = type_.Result();
+        v.Roaming = roaming_.Result();
+        return v;
+    }
+
+private:
+    std::array<double, 5> sums_{};
+    TMostFrequent number_, code_, type_, roaming_;
+};
+
+} // namespace
+
+std::string NotANumberMessage(std::string_view text)
+{
+    std::string message = "\"";
+    message += text;
+    message += "\" is not a valid number";
+    return message;
+}
+
+std::string FoldCountsKey(std::string_view value)
+{
+    if (IsValidUtf8Text(value))
+        return FoldNameKey(value);
+    std::string folded(value);
+    for (char& c : folded)
+        c = LowerChar(c);
+    return folded;
+}
+
+void TMostFrequent::Add(std::string_view value)
+{
+    if (value.empty())
+        return;
+    auto found = FoldsToItself(value) ? index_.find(value) : index_.find(FoldCountsKey(value));
+    if (found != index_.end()) {
+        ++entries_[found->second].Count;
+        return;
+    }
+    index_.emplace(FoldCountsKey(value), entries_.size());
+    entries_.push_back(Entry{std::string(value), 1});
+}
+
+std::string TMostFrequent::Result() const
+{
+    const Entry* best = nullptr;
+    for (const Entry& e : entries_)
+        if (!best || e.Count > best->Count)  // a later value wins only with more
+            best = &e;
+    return best ? best->Value : std::string();
+}
+
+TCountsResult CountTable(TDbf& table)
+{
+    TCountsResult result;
+    try {
+        TCountsAccumulator counts;
+        table.First();
+        if (!table.Eof() && table.FieldCount() < 12)
+            throw std::runtime_error("The record table has " + std::to_string(table.FieldCount()) +
+                                     " fields instead of 12");
+        for (; !table.Eof(); table.Next())
+            counts.Add([&table](int column) { return table.FieldView(column); });
+        result.Values = counts.Values();
+        result.Ok = true;
+    } catch (const std::exception& e) {
+        result.Error = e.what();
+    }
+    return result;
+}
+
+TCountsResult CountRows(const TRowSource& rows)
+{
+    TCountsResult result;
+    try {
+        TCountsAccumulator counts;
+        for (int r = 0; r < rows.RowCount; ++r)
+            counts.Add([&rows, r](int column) { return rows.Item(r, column); });
+        result.Values = counts.Values();
+        result.Ok = true;
+    } catch (const std::exception& e) {
+        result.Error = e.what();
+    }
+    return result;
+}
+
+std::string FindCountsAbonentName(const std::string& abonentsPath, bool saveFileInUTF8,
+                                  const std::string& number, bool& fileExists)
+{
+    std::error_code ec;
+    fileExists = std::filesystem::is_regular_file(abonentsPath, ec);
+    if (!fileExists || number.empty())
+        return {};
+    const TNameValueLookup lookup = TNameValueLookup::FromFile(abonentsPath, saveFileInUTF8);
+    return lookup.Find(number);
+}
+
+int CountsRowHeight(int fontSize, int countsHeight, bool useCountsHeight)
+{
+    if (useCountsHeight)
+        return countsHeight;
+    return fontSize > 8 ? fontSize + 32 : 36;
+}

@@ -1,0 +1,255 @@
+#include "app/core/FilterEngine.h"
+
+#include "app/core/Formats.h"
+#include "dbf/TDbf.h"
+#include "util/Case.h"
+#include "util/Dates.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits at [from, from + count) as a number; false when one is no digit.
+bool ReadDigits(std::string_view text, std::size_t from, std::size_t count, int& value)
+{
+    value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (!IsDigit(text[i]))
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// The fixed form the table holds: "yyyy.mm.dd" or "yyyy.mm.dd hh:mm:ss".
+// Returns false when the text has another shape, so that the general parser
+// can judge it; `valid` then says nothing.
+bool ParseFixedDateTime(std::string_view s, TDateKey& date, bool& valid)
+{
+    if (s.size() != 10 && s.size() != 19)
+        return false;
+    int year, month, day;
+    if (s[4] != '.' || s[7] != '.' || !ReadDigits(s, 0, 4, year) || !ReadDigits(s, 5, 2, month) ||
+        !ReadDigits(s, 8, 2, day))
+        return false;
+    if (s.size() == 19) {
+        int hour, minute, second;
+        if (s[10] != ' ' || s[13] != ':' || s[16] != ':' || !ReadDigits(s, 11, 2, hour) ||
+            !ReadDigits(s, 14, 2, minute) || !ReadDigits(s, 17, 2, second))
+            return false;
+        if (hour > 23 || minute > 59 || second > 59) {
+            valid = false;
+            return true;
+        }
+    }
+    valid = year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+    if (valid)
+        date = MakeDateKey(year, month, day);
+    return true;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b)
+{
+    return LowerCaseRu(a) == LowerCaseRu(b);
+}
+
+// The 10 characters of a number after dropping one leading character of an
+// 11-character number or two of a 12-character one; the number itself for
+// any other length.
+std::string_view TenDigitPart(std::string_view number)
+{
+    if (number.size() == 11)
+        return number.substr(1, 10);
+    if (number.size() == 12)
+        return number.substr(2, 10);
+    return number;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+} // namespace
+
+bool FilterInputsComplete(const TFilterCriteria& c)
+{
+    return !(c.OperCode && c.OperCodeText.empty()) && !(c.Number && c.NumberText.empty()) &&
+           !(c.Code && c.CodeText.empty()) && !(c.Type && c.TypeText.empty());
+}
+
+bool ParseRecordDate(std::string_view dateTime, TDateKey& date)
+{
+    bool valid = false;
+    if (ParseFixedDateTime(dateTime, date, valid))
+        return valid;
+    const std::optional<double> value = ParseDateTime(dateTime, kDateModeTable);
+    if (!value)
+        return false;
+    int year, month, day;
+    DecodeDate(*value, year, month, day);
+    date = MakeDateKey(year, month, day);
+    return true;
+}
+
+std::string FilterNumberKey(const std::string& numberText)
+{
+    return std::string(TenDigitPart(numberText));
+}
+
+bool NumberTestPasses(std::string_view number, const std::string& numberText, const std::string& key)
+{
+    const std::size_t n = number.size();
+    const std::size_t t = numberText.size();
+    if (n > t)
+        return t >= 10 ? TenDigitPart(number) == key : EndsWith(number, numberText);
+    return n >= 10 ? TenDigitPart(number) == key : EndsWith(numberText, number);
+}
+
+bool OperCodeTestPasses(std::string_view number, const std::string& operCode, const std::string& phoneCodeTown)
+{
+    const std::size_t n = number.size();
+    if (number.find(operCode) != std::string_view::npos) {
+        std::string_view code;
+        if (n == 10)
+            code = number.substr(0, 3);
+        else if (n == 11)
+            code = number.substr(1, 3);
+        else if (n == 12)
+            code = number.substr(2, 3);
+        return code == operCode;
+    }
+    // A local number without its town code belongs to the town's operator.
+    if (n == 6 || n == 7)
+        return phoneCodeTown.find(operCode) != std::string::npos;
+    return false;
+}
+
+TServiceIdentifiers::TServiceIdentifiers(const std::string& list)
+{
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find('#', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > start)
+            folded_.push_back(LowerCaseRu(list.substr(start, end - start)));
+        start = end + 1;
+    }
+}
+
+bool TServiceIdentifiers::Contains(std::string_view value) const
+{
+    if (value.empty())
+        return false;
+    const std::string folded = LowerCaseRu(std::string(value));
+    for (const std::string& identifier : folded_)
+        if (identifier.find(folded) != std::string::npos)
+            return true;
+    return false;
+}
+
+TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowSink& sink,
+                        const TFilterProgress& progress)
+{
+    TFilterResult result;
+    try {
+        // Built once per run, not per record.
+        const TServiceIdentifiers callsIDs = c.Calls ? TServiceIdentifiers(c.CallsID) : TServiceIdentifiers();
+        const TServiceIdentifiers smsIDs = c.SMS ? TServiceIdentifiers(c.SMSID) : TServiceIdentifiers();
+        const TServiceIdentifiers mmsIDs = c.MMS ? TServiceIdentifiers(c.MMSID) : TServiceIdentifiers();
+        const std::string numberKey = c.Number ? FilterNumberKey(c.NumberText) : std::string();
+        // The owner's records lie together only in Owner order, and only then may the scan end early.
+        const bool ownerOrder = c.Owner && !c.Date && EqualsIgnoringCase(table.IndexName(), "Owner");
+        const bool exclude = c.Exclude;
+
+        table.First();
+        if (table.Eof()) {
+            result.Completed = true;
+            return result;
+        }
+        // Every field a checked box reads must exist; FieldByName says which one is missing.
+        const auto fieldIndex = [&table](bool needed, const char* name) {
+            return needed ? table.FieldByName(name).Index() : -1;
+        };
+        const int ownerField = fieldIndex(true, "Owner");
+        const int dateTimeField = fieldIndex(c.Date, "DateTime");
+        const int numberField = fieldIndex(c.OperCode || c.Number, "Number");
+        const int codeField = fieldIndex(c.Code || c.Calls || c.SMS, "Code");
+        const int typeField = fieldIndex(c.Type || c.Calls || c.SMS || c.MMS, "Type");
+        const int costField = fieldIndex(!c.Null, "Cost");
+        const int allField = fieldIndex(!c.Null, "All");
+        const int lastField = std::min(table.FieldCount(), 12) - 1;
+
+        bool ownerRun = false;
+        const std::int64_t recordCount = table.RecordCount();
+        TFilterRow row;
+        for (; !table.Eof(); table.Next()) {
+            ++result.Visited;
+            if (progress)
+                progress(table.RecNo(), recordCount);
+            if (!c.Null && table.FieldView(costField) == "0.00" && table.FieldView(allField) == "0.00")
+                continue;
+            if (c.Owner) {
+                const bool passed = table.FieldView(ownerField) == c.OwnerText;
+                if (ownerOrder) {
+                    if (passed) {
+                        ownerRun = true;
+                    } else if (ownerRun) {
+                        result.EndedEarly = true;
+                        break;
+                    }
+                }
+                if (!passed)
+                    continue;
+            }
+            if (c.Date) {
+                const std::string_view text = table.FieldView(dateTimeField);
+                TDateKey date = c.Today;
+                if (!text.empty() && !ParseRecordDate(text, date))
+                    continue;
+                if (date < c.DateBegin || date > c.DateEnd)
+                    continue;
+            }
+            // Exclude inverts these seven tests: a record passes one when the plain test fails.
+            if (c.OperCode && OperCodeTestPasses(table.FieldView(numberField), c.OperCodeText, c.PhoneCodeTown) == exclude)
+                continue;
+            if (c.Number && NumberTestPasses(table.FieldView(numberField), c.NumberText, numberKey) == exclude)
+                continue;
+            if (c.Code && (table.FieldView(codeField) == c.CodeText) == exclude)
+                continue;
+            if (c.Type && (table.FieldView(typeField) == c.TypeText) == exclude)
+                continue;
+            if (c.Calls) {
+                const std::string_view code = table.FieldView(codeField);
+                const bool passed = callsIDs.Contains(table.FieldView(typeField)) &&
+                                    (code.empty() || callsIDs.Contains(code));
+                if (passed == exclude)
+                    continue;
+            }
+            if (c.SMS) {
+                const bool passed = smsIDs.Contains(table.FieldView(typeField)) &&
+                                    smsIDs.Contains(table.FieldView(codeField));
+                if (passed == exclude)
+                    continue;
+            }
+            if (c.MMS && mmsIDs.Contains(table.FieldView(typeField)) == exclude)
+                continue;
+
+            row.fill(std::string_view());
+            row[0] = table.FieldView(ownerField);
+            for (int i = 1; i <= lastField; ++i)
+                row[static_cast<std::size_t>(i)] = table.FieldView(i);
+            sink(row);
+            ++result.Rows;
+        }
+        result.Completed = true;
+    } catch (const std::exception& e) {
+        result.Error = e.what();
+    }
+    return result;
+}

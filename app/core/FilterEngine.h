@@ -1,0 +1,100 @@
+// The filter engine behind "Filtering": scans the record table in its current
+// order and hands every record that passes the checked tests to a sink.
+// Plain values in, rows out; the main window gathers the panel's state into
+// TFilterCriteria and puts the rows into lvFilter.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDbf;
+
+// A calendar date as one comparable number: year * 10000 + month * 100 + day.
+using TDateKey = std::int32_t;
+constexpr TDateKey MakeDateKey(int year, int month, int day) { return year * 10000 + month * 100 + day; }
+
+// The panel's state for one run.
+struct TFilterCriteria {
+    // The check boxes.
+    bool Owner = false;
+    bool Date = false;
+    bool OperCode = false;
+    bool Number = false;
+    bool Code = false;
+    bool Type = false;
+    bool Calls = false;
+    bool SMS = false;
+    bool MMS = false;
+    bool Null = true;
+    bool Exclude = false;
+    // The combo texts, as stored texts (the bytes the table holds).
+    std::string OwnerText;     // edFilterOwner
+    std::string NumberText;    // cbFilterNumber
+    std::string OperCodeText;  // cbFilterOperCode
+    std::string CodeText;      // cbFilterCode
+    std::string TypeText;      // cbFilterType
+    // dtpDateBegin and dtpDateEnd; both ends belong to the range.
+    TDateKey DateBegin = 0;
+    TDateKey DateEnd = 0;
+    // The date that stands for an empty DateTime: today.
+    TDateKey Today = 0;
+    // Settings.
+    std::string CallsID;
+    std::string SMSID;
+    std::string MMSID;
+    std::string PhoneCodeTown;
+};
+
+// False when a checked Operator, Number, Code or Type box has an empty text:
+// the run then does not start and nothing changes.
+bool FilterInputsComplete(const TFilterCriteria& criteria);
+
+// The date of a DateTime text "yyyy.mm.dd hh:mm:ss" (the time may be left
+// out); false when the text is no valid date and time.
+bool ParseRecordDate(std::string_view dateTime, TDateKey& date);
+
+// The number key and the single-record number and operator code tests, open
+// for tests and for the engine.
+std::string FilterNumberKey(const std::string& numberText);
+bool NumberTestPasses(std::string_view number, const std::string& numberText, const std::string& key);
+bool OperCodeTestPasses(std::string_view number, const std::string& operCode, const std::string& phoneCodeTown);
+
+// One service identifier list split once at "#" (empty parts skipped);
+// Contains tells whether some identifier contains the value as PosText
+// finds it (ListContainsText). An empty value is in no identifier.
+class TServiceIdentifiers {
+public:
+    TServiceIdentifiers() = default;
+    explicit TServiceIdentifiers(const std::string& list);
+    bool Contains(std::string_view value) const;
+    std::size_t Count() const { return folded_.size(); }
+
+private:
+    std::vector<std::string> folded_;  // identifiers folded as PosText folds them
+};
+
+// One kept row: column 0 the Owner, then the fields from the second to the
+// last (DateTime, Number, Abonent, Code, Type, Sec, Min, Cost, MTP, All,
+// Roaming). The texts are valid only during the call.
+using TFilterRow = std::array<std::string_view, 12>;
+using TFilterRowSink = std::function<void(const TFilterRow& row)>;
+// Called for every record visited, before its tests: the table's current
+// record number and its record count.
+using TFilterProgress = std::function<void(std::int64_t recNo, std::int64_t recordCount)>;
+
+struct TFilterResult {
+    bool Completed = false;   // false: an error stopped the scan (see Error)
+    std::string Error;        // the reason, for the user
+    std::int64_t Rows = 0;    // rows handed to the sink
+    std::int64_t Visited = 0; // records visited
+    bool EndedEarly = false;  // the owner's records ended in Owner order
+};
+
+// Scans `table` from its first record in its current order. Errors (a missing
+// field, a broken file) stop the scan; rows already handed out stay handed out.
+TFilterResult RunFilter(TDbf& table, const TFilterCriteria& criteria, const TFilterRowSink& sink,
+                        const TFilterProgress& progress = {});

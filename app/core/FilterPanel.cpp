@@ -1,0 +1,35 @@
+#include "app/core/FilterPanel.h"
+
+#include "util/Extraction.h"
+
+#include <algorithm>
+
+std::string FilterIndexTagName(bool forceDateIndex, bool dateChecked)
+{
+    return forceDateIndex || dateChecked ? "DateTime" : "Owner";
+}
+
+int CompareFilterViewText(std::string_view a, std::string_view b)
+{
+    const auto upper = [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 0x20) : c;
+    };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = upper(a[i]);
+        const unsigned char y = upper(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+void SortOwnerItems(std::vector<std::string>& items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const std::string& x, const std::string& y) {
+        return CompareTextRu(x, y) < 0;
+    });
+}

@@ -1,0 +1,37 @@
+// The statistic list lvStat: one row per code/type indication with the sums
+// of Sec, Min and Cost over the filter-view rows of that Type, and a last
+// total row.
+#pragma once
+
+#include "app/core/RowSource.h"
+
+#include <string>
+#include <vector>
+
+struct TStatisticRow {
+    std::string Caption;  // the indication, as the filter view's Type texts hold it
+    std::string Sec;
+    std::string Min;
+    std::string Cost;
+};
+
+// The list as freshly built: one row per indication, each indication once (two
+// codes may share one, and a sum must never count twice in the total row),
+// then the total row captioned `allCaption`; every sum empty.
+std::vector<TStatisticRow> FillStatisticRows(const std::vector<std::string>& indications,
+                                             const std::string& allCaption);
+
+struct TStatisticResult {
+    bool Ok = true;
+    std::string Error;  // a text that is no number, for the user
+};
+
+// Recomputes `list` (its last row the total row) from the view's rows. With
+// rebuild the list is first built anew from the indications, and rows whose
+// three sums are all zero are removed. A row counts when its Type equals a
+// row's caption exactly. A Sec, Min or Cost text that is no number stops the
+// computation: the rows before it keep their new sums, that row, the rest and
+// the total row stay as they were.
+TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool rebuild,
+                                        const std::vector<std::string>& indications,
+                                        const std::string& allCaption, const TRowSource& view);
