@@ -1,11 +1,268 @@
 #include "app/core/CodePages.h"
 
-std::string ConvertCoding(std::string_view text, int) { return std::string(text); }
-std::string GetConvertedLine(const std::vector<std::string>*, int, int) { return {}; }
-int InverseCodingMode(int) { return 0; }
-bool DeleteFileByName(const std::string&) { return false; }
-bool WriteFileAtomically(const std::string&, std::string_view) { return false; }
-bool ReadFileBytes(const std::string&, std::string&) { return false; }
-bool ReadTextLines(const std::string&, std::vector<std::string>&) { return false; }
-std::vector<std::string> SplitTextLines(std::string_view) { return {}; }
-bool WriteTextLines(const std::string&, const std::vector<std::string>&) { return false; }
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iconv.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kWin1251 = "WINDOWS-1251";
+constexpr const char* kKoi8r = "KOI8-R";
+constexpr const char* kUtf8 = "UTF-8";
+
+// One descriptor per direction and thread, opened on first use.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts the whole text; an input sequence the target cannot take (or
+    // a malformed one) is skipped and conversion goes on after it.
+    std::string Run(std::string_view text, bool sourceIsUtf8)
+    {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            return std::string(text);
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out;
+        out.resize(text.size() * 2 + 16);
+        char* in = const_cast<char*>(text.data());
+        size_t inLeft = text.size();
+        size_t used = 0;
+        while (inLeft > 0) {
+            char* outPtr = out.data() + used;
+            size_t outLeft = out.size() - used;
+            size_t r = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+            used = out.size() - outLeft;
+            if (r != static_cast<size_t>(-1))
+                break;
+            if (errno == E2BIG) {
+                out.resize(out.size() * 2);
+            } else if (errno == EILSEQ) {
+                // Drop one character: a single byte, or a UTF-8 lead byte with
+                // its continuation bytes.
+                ++in;
+                --inLeft;
+                if (sourceIsUtf8)
+                    while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) {
+                        ++in;
+                        --inLeft;
+                    }
+            } else {
+                break; // an incomplete sequence at the end: dropped
+            }
+        }
+        out.resize(used);
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+std::string Convert(std::string_view text, const char* to, const char* from)
+{
+    // Every one of these code pages keeps bytes below 128 as they are.
+    bool ascii = true;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return std::string(text);
+
+    thread_local Converter win1251ToUtf8(kUtf8, kWin1251);
+    thread_local Converter koi8rToUtf8(kUtf8, kKoi8r);
+    thread_local Converter utf8ToWin1251(kWin1251, kUtf8);
+    thread_local Converter utf8ToKoi8r(kKoi8r, kUtf8);
+    const bool fromUtf8 = std::strcmp(from, kUtf8) == 0;
+    Converter* c = nullptr;
+    if (std::strcmp(to, kUtf8) == 0)
+        c = std::strcmp(from, kWin1251) == 0 ? &win1251ToUtf8 : &koi8rToUtf8;
+    else
+        c = std::strcmp(to, kWin1251) == 0 ? &utf8ToWin1251 : &utf8ToKoi8r;
+    return c->Run(text, fromUtf8);
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string ConvertCoding(std::string_view text, int mode)
+{
+    switch (mode) {
+    case cmWin1251ToUtf8:
+    case cmDefaultInterface:
+        return Convert(text, kUtf8, kWin1251);
+    case cmKoi8rToUtf8:
+        return Convert(text, kUtf8, kKoi8r);
+    case cmWin1251ToKoi8r:
+        return Convert(Convert(text, kUtf8, kWin1251), kKoi8r, kUtf8);
+    case cmKoi8rToWin1251:
+        return Convert(Convert(text, kUtf8, kKoi8r), kWin1251, kUtf8);
+    case cmUtf8ToKoi8r:
+        return Convert(text, kKoi8r, kUtf8);
+    case cmUtf8ToWin1251:
+        return Convert(text, kWin1251, kUtf8);
+    default:
+        return std::string(text);
+    }
+}
+
+std::string GetConvertedLine(const std::vector<std::string>* list, int index, int mode)
+{
+    if (!list || index < 0 || static_cast<size_t>(index) >= list->size())
+        return {};
+    return ConvertCoding((*list)[static_cast<size_t>(index)], mode);
+}
+
+int InverseCodingMode(int mode)
+{
+    switch (mode) {
+    case cmWin1251ToUtf8:
+    case cmDefaultInterface:
+        return cmUtf8ToWin1251;
+    case cmKoi8rToUtf8:
+        return cmUtf8ToKoi8r;
+    case cmWin1251ToKoi8r:
+        return cmKoi8rToWin1251;
+    case cmKoi8rToWin1251:
+        return cmWin1251ToKoi8r;
+    case cmUtf8ToKoi8r:
+        return cmKoi8rToUtf8;
+    case cmUtf8ToWin1251:
+        return cmWin1251ToUtf8;
+    default:
+        return cmNone;
+    }
+}
+
+bool DeleteFileByName(const std::string& name)
+{
+    return !name.empty() && ::unlink(name.c_str()) == 0;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    if (path.empty())
+        return false;
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    // A replaced file keeps its permissions.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos
+                                         ? 0
+                                         : path.find_last_of('/') + 1);
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines)
+{
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        return false;
+    lines = SplitTextLines(bytes);
+    return true;
+}
+
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += '\n';
+    }
+    return WriteFileAtomically(path, bytes);
+}

@@ -1,14 +1,293 @@
 #include "app/core/Formats.h"
 
-std::optional<double> EncodeDate(int, int, int) { return std::nullopt; }
-std::optional<double> EncodeTime(int, int, int, int) { return std::nullopt; }
-void DecodeDate(double, int& y, int& m, int& d) { y = m = d = 0; }
-void DecodeTime(double, int& h, int& m, int& s, int& ms) { h = m = s = ms = 0; }
-std::optional<double> ParseDate(std::string_view, int) { return std::nullopt; }
-std::optional<double> ParseTime(std::string_view) { return std::nullopt; }
-std::optional<double> ParseDateTime(std::string_view, int) { return std::nullopt; }
-std::string FormatDate(double, int) { return {}; }
-std::string FormatTime(double) { return {}; }
-std::string FormatDateTime(double, int) { return {}; }
-std::optional<double> ParseNumber(std::string_view) { return std::nullopt; }
-std::string FormatNumber(double) { return {}; }
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86400000;
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+}
+
+// Days from 1970-01-01 in the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
+}
+
+const std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
+
+// The day number and the milliseconds of the day. As day numbers go, the
+// date is the whole part and the time the fraction's size, also before 1900.
+void Split(double dateTime, std::int64_t& day, std::int64_t& ms)
+{
+    double whole = std::trunc(dateTime);
+    day = static_cast<std::int64_t>(whole);
+    ms = std::llround(std::fabs(dateTime - whole) * static_cast<double>(kMsPerDay));
+    if (ms >= kMsPerDay) { // rounded up to the next midnight
+        ms -= kMsPerDay;
+        day += dateTime < 0 ? -1 : 1;
+    }
+}
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Reads 1 to maxDigits decimal digits from the front of `s`.
+bool TakeNumber(std::string_view& s, int minDigits, int maxDigits, int& value)
+{
+    int n = 0;
+    value = 0;
+    while (n < static_cast<int>(s.size()) && s[n] >= '0' && s[n] <= '9') {
+        if (n == maxDigits)
+            return false;
+        value = value * 10 + (s[n] - '0');
+        ++n;
+    }
+    if (n < minDigits)
+        return false;
+    s.remove_prefix(static_cast<size_t>(n));
+    return true;
+}
+
+bool TakeChar(std::string_view& s, char c)
+{
+    if (s.empty() || s.front() != c)
+        return false;
+    s.remove_prefix(1);
+    return true;
+}
+
+void AppendPadded(std::string& out, int value, int width)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (value < 0)
+        out += '-';
+    for (int i = static_cast<int>(digits.size()); i < width; ++i)
+        out += '0';
+    out += digits;
+}
+
+} // namespace
+
+std::optional<double> EncodeDate(int year, int month, int day)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month))
+        return std::nullopt;
+    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
+                                             static_cast<unsigned>(day)) -
+                               kEpochOffset);
+}
+
+std::optional<double> EncodeTime(int hour, int minute, int second, int millisecond)
+{
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+        millisecond < 0 || millisecond > 999)
+        return std::nullopt;
+    const std::int64_t ms = ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond;
+    return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
+}
+
+void DecodeDate(double dateTime, int& year, int& month, int& day)
+{
+    std::int64_t d, ms;
+    Split(dateTime, d, ms);
+    CivilFromDays(d + kEpochOffset, year, month, day);
+}
+
+void DecodeTime(double dateTime, int& hour, int& minute, int& second, int& millisecond)
+{
+    std::int64_t d, ms;
+    Split(dateTime, d, ms);
+    hour = static_cast<int>(ms / 3600000);
+    minute = static_cast<int>(ms / 60000 % 60);
+    second = static_cast<int>(ms / 1000 % 60);
+    millisecond = static_cast<int>(ms % 1000);
+}
+
+std::optional<double> ParseDate(std::string_view text, int mode)
+{
+    std::string_view s = TrimBlanks(text);
+    int a = 0, b = 0, c = 0;
+    if (mode == kDateModeBill) {
+        if (!TakeNumber(s, 1, 2, a) || !TakeChar(s, '.') || !TakeNumber(s, 1, 2, b) ||
+            !TakeChar(s, '.') || !TakeNumber(s, 4, 4, c) || !s.empty())
+            return std::nullopt;
+        return EncodeDate(c, b, a);
+    }
+    if (!TakeNumber(s, 4, 4, a) || !TakeChar(s, '.') || !TakeNumber(s, 1, 2, b) ||
+        !TakeChar(s, '.') || !TakeNumber(s, 1, 2, c) || !s.empty())
+        return std::nullopt;
+    return EncodeDate(a, b, c);
+}
+
+std::optional<double> ParseTime(std::string_view text)
+{
+    std::string_view s = TrimBlanks(text);
+    int h = 0, m = 0, sec = 0;
+    if (!TakeNumber(s, 1, 2, h) || !TakeChar(s, ':') || !TakeNumber(s, 1, 2, m))
+        return std::nullopt;
+    if (TakeChar(s, ':') && !TakeNumber(s, 1, 2, sec))
+        return std::nullopt;
+    if (!s.empty())
+        return std::nullopt;
+    return EncodeTime(h, m, sec);
+}
+
+std::optional<double> ParseDateTime(std::string_view text, int mode)
+{
+    std::string_view s = TrimBlanks(text);
+    size_t blank = s.find_first_of(" \t");
+    if (blank == std::string_view::npos)
+        return ParseDate(s, mode);
+    std::optional<double> date = ParseDate(s.substr(0, blank), mode);
+    std::optional<double> time = ParseTime(s.substr(blank));
+    if (!date || !time)
+        return std::nullopt;
+    // Before 1900 the day numbers are negative and the time still counts
+    // forward from the day's start.
+    return *date < 0 ? *date - *time : *date + *time;
+}
+
+std::string FormatDate(double dateTime, int mode)
+{
+    int y, m, d;
+    DecodeDate(dateTime, y, m, d);
+    std::string out;
+    if (mode == kDateModeBill) {
+        AppendPadded(out, d, 2);
+        out += '.';
+        AppendPadded(out, m, 2);
+        out += '.';
+        AppendPadded(out, y, 4);
+    } else {
+        AppendPadded(out, y, 4);
+        out += '.';
+        AppendPadded(out, m, 2);
+        out += '.';
+        AppendPadded(out, d, 2);
+    }
+    return out;
+}
+
+std::string FormatTime(double dateTime)
+{
+    int h, m, s, ms;
+    DecodeTime(dateTime, h, m, s, ms);
+    std::string out;
+    AppendPadded(out, h, 2);
+    out += ':';
+    AppendPadded(out, m, 2);
+    out += ':';
+    AppendPadded(out, s, 2);
+    return out;
+}
+
+std::string FormatDateTime(double dateTime, int mode)
+{
+    return FormatDate(dateTime, mode) + ' ' + FormatTime(dateTime);
+}
+
+std::optional<double> ParseNumber(std::string_view text)
+{
+    std::string_view s = TrimBlanks(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    // Digits and a point must come first: no second sign, no "inf" or "nan".
+    if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == '.'))
+        return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value,
+                                     std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::string FormatNumber(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+    constexpr int kPrecision = 7;
+    // d.dddddde±x, independent of the locale.
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                std::chars_format::scientific, kPrecision - 1);
+    std::string_view sci(buffer, static_cast<size_t>(result.ptr - buffer));
+    size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c != '.')
+            digits += c;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+
+    std::string out = value < 0 ? "-" : "";
+    if (exponent >= kPrecision || exponent < -4) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        out += 'E';
+        out += std::to_string(exponent);
+        return out;
+    }
+    if (exponent >= 0) {
+        const size_t intLen = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= intLen) {
+            out += digits;
+            out.append(intLen - digits.size(), '0');
+        } else {
+            out += digits.substr(0, intLen);
+            out += '.';
+            out += digits.substr(intLen);
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
+    }
+    return out;
+}

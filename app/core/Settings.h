@@ -104,13 +104,16 @@ struct TSettings {
     // [Datas], held here as UTF-8 (windows-1251 in the file)
     std::string Types;
     std::string Codes;
+
+    bool operator==(const TSettings&) const = default;
 };
 
 // The file's name in DataDir.
 inline constexpr const char* kSettingsFileName = "settings.ini";
 
-// Everything but `FilterCodeText` and `FilterTypeText`. Keys missing from the
-// ini keep the values `s` holds (pass a default-constructed `TSettings`).
+// Everything but `FilterCodeText` and `FilterTypeText`; a missing key gives
+// its default. `Types`/`Codes` are read (and converted to UTF-8) only when
+// `SaveTypeCodeDecryption`; otherwise `s` keeps them as they are.
 void ReadSettingsFirst(const IniFile& ini, TSettings& s);
 // `FilterCodeText` and `FilterTypeText`.
 void ReadSettingsSecond(const IniFile& ini, TSettings& s);
@@ -125,6 +128,6 @@ void WriteSettings(const TSettings& s, IniFile& ini, bool lvFilterHasMoreThan11C
 // whole file once, atomically. False when the file could not be written.
 bool WriteSettingsFile(const std::string& path, const TSettings& s,
                        bool lvFilterHasMoreThan11Cols, bool lvStatHasMoreThan3Cols);
-// Loads `path` and does both reads; a missing file leaves the defaults.
-// False only when an existing file could not be read.
+// Loads `path` and does both reads; a missing or unreadable file gives the
+// defaults. False only when an existing file could not be read.
 bool ReadSettingsFile(const std::string& path, TSettings& s);

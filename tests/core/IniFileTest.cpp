@@ -1,0 +1,232 @@
+#include "app/core/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+IniFile Parse(std::string_view text)
+{
+    IniFile ini;
+    ini.LoadFromText(text);
+    return ini;
+}
+
+class IniFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("ini_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string FileText(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path dir_;
+};
+
+} // namespace
+
+TEST(IniFile, NamesMatchWithoutCaseAndKeepTheirSpelling)
+{
+    IniFile ini = Parse("[Window]\nMainHeight=5\n");
+    EXPECT_EQ(ini.ReadInteger("WINDOW", "mainheight", 0), 5);
+    EXPECT_TRUE(ini.KeyExists("window", "MAINHEIGHT"));
+
+    ini.WriteString("WINDOW", "MAINHEIGHT", "7");
+    ini.WriteString("window", "NewKey", "x");
+    ini.WriteString("Other", "Key", "y");
+    EXPECT_EQ(ini.ToText(), "[Window]\nMainHeight=7\nNewKey=x\n\n[Other]\nKey=y\n");
+}
+
+TEST(IniFile, FirstOfTwoEqualKeysWins)
+{
+    IniFile ini = Parse("[S]\nk=1\nK=2\n");
+    EXPECT_EQ(ini.ReadString("s", "k", "d"), "1");
+    ini.WriteString("S", "k", "3");
+    EXPECT_EQ(ini.ToText(), "[S]\nk=3\nK=2\n");
+    EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"k", "K"}));
+}
+
+TEST(IniFile, RepeatedSectionLinesJoinTheFirstSection)
+{
+    IniFile ini = Parse("[A]\nx=1\n[B]\ny=2\n[a]\nx=9\nz=3\n");
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+    EXPECT_EQ(ini.ReadString("A", "z", ""), "3");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(IniFile, CommentsStayInPlaceAndAreNoKeys)
+{
+    IniFile ini = Parse("; top\n[S]\na=1\n; mid=dle\nb=2\n");
+    EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(ini.KeyExists("S", "; mid"));
+    ini.WriteString("S", "a", "5");
+    ini.WriteString("S", "c", "3");
+    EXPECT_EQ(ini.ToText(), "; top\n[S]\na=5\n; mid=dle\nb=2\nc=3\n");
+}
+
+TEST(IniFile, OnlySemicolonLinesAreComments)
+{
+    IniFile ini = Parse("[S]\n#a=1\n//b=2\n");
+    EXPECT_EQ(ini.ReadString("S", "#a", ""), "1");
+    EXPECT_EQ(ini.ReadString("S", "//b", ""), "2");
+}
+
+TEST(IniFile, LinesBeforeTheFirstSectionAreDroppedUnlessComments)
+{
+    IniFile ini = Parse("Ralvint v.2.3.3.68, , (46000.5)\nx=1\n;keep\n[S]\na=1\n");
+    EXPECT_EQ(ini.ToText(), ";keep\n[S]\na=1\n");
+    EXPECT_FALSE(ini.KeyExists("S", "x"));
+}
+
+TEST(IniFile, EmptyValueRemovesTheKeyAndKeepsTheSection)
+{
+    IniFile ini = Parse("[S]\na=1\n[T]\nb=2\n");
+    ini.WriteString("s", "A", "");
+    EXPECT_FALSE(ini.KeyExists("S", "a"));
+    EXPECT_EQ(ini.ToText(), "[S]\n\n[T]\nb=2\n");
+
+    ini.WriteString("Missing", "k", "");
+    EXPECT_FALSE(ini.SectionExists("Missing"));
+}
+
+TEST(IniFile, DeleteKeyRemovesAnEmptiedSection)
+{
+    IniFile ini = Parse("[S]\n;note\na=1\n[T]\nb=2\nc=3\n");
+    ini.DeleteKey("T", "b");
+    EXPECT_EQ(ini.ToText(), "[S]\n;note\na=1\n\n[T]\nc=3\n");
+    ini.DeleteKey("T", "missing");
+    EXPECT_EQ(ini.ToText(), "[S]\n;note\na=1\n\n[T]\nc=3\n");
+    // A comment keeps no section alive.
+    ini.DeleteKey("s", "A");
+    EXPECT_EQ(ini.ToText(), "[T]\nc=3\n");
+    EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"T"});
+}
+
+TEST(IniFile, BlanksAroundNamesAndValuesAndCrLfAreDropped)
+{
+    IniFile ini = Parse("  [ S ]  \r\n  a  =  x y  \r\n\r\n\tb=c=d\r\nlone\r\n");
+    EXPECT_EQ(ini.ReadString("S", "a", ""), "x y");
+    EXPECT_EQ(ini.ReadString("S", "b", ""), "c=d");
+    EXPECT_EQ(ini.ReadString("S", "lone", "d"), "");
+    EXPECT_EQ(ini.ToText(), "[S]\na=x y\nb=c=d\nlone=\n");
+}
+
+TEST(IniFile, MissingKeyGivesDefaultPresentEmptyGivesEmpty)
+{
+    IniFile ini = Parse("[S]\nempty=\n");
+    EXPECT_EQ(ini.ReadString("S", "empty", "def"), "");
+    EXPECT_EQ(ini.ReadString("S", "none", "def"), "def");
+    EXPECT_EQ(ini.ReadString("None", "none", "def"), "def");
+    EXPECT_EQ(ini.ReadInteger("S", "empty", 42), 42);
+    EXPECT_TRUE(ini.ReadBool("S", "empty", true));
+}
+
+TEST(IniFile, ReadIntegerTakesOnlyWholeDecimalNumbers)
+{
+    struct Case {
+        const char* value;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"12", 12},           {"-5", -5},         {"+7", 7},
+        {"007", 7},           {"", -1},           {"abc", -1},
+        {"12abc", -1},        {"1.5", -1},        {"1e3", -1},
+        {"0x10", -1},         {"$10", -1},        {"+-1", -1},
+        {"--1", -1},          {"2147483647", 2147483647},
+        {"2147483648", -1},   {"-2147483648", INT32_MIN},
+        {"99999999999", -1},  {" 42 ", 42},
+    };
+    for (const Case& c : cases) {
+        IniFile ini = Parse(std::string("[S]\nk=") + c.value + "\n");
+        EXPECT_EQ(ini.ReadInteger("S", "k", -1), c.expected) << "value \"" << c.value << "\"";
+    }
+}
+
+TEST(IniFile, ReadBoolIsTrueExactlyWhenTheValueBeginsWithOne)
+{
+    struct Case {
+        const char* value;
+        bool defaultValue;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"1", false, true},    {"10", false, true},  {"1abc", false, true},
+        {"0", true, false},    {"true", true, false}, {"yes", true, false},
+        {"-1", true, false},   {"", true, true},      {"", false, false},
+    };
+    for (const Case& c : cases) {
+        IniFile ini = Parse(std::string("[S]\nk=") + c.value + "\n");
+        EXPECT_EQ(ini.ReadBool("S", "k", c.defaultValue), c.expected)
+            << "value \"" << c.value << "\" default " << c.defaultValue;
+    }
+}
+
+TEST(IniFile, WritesIntegersAndBooleans)
+{
+    IniFile ini;
+    ini.WriteInteger("S", "i", -12);
+    ini.WriteBool("S", "t", true);
+    ini.WriteBool("S", "f", false);
+    EXPECT_EQ(ini.ToText(), "[S]\ni=-12\nt=1\nf=0\n");
+}
+
+TEST_F(IniFileOnDisk, MissingFileLoadsEmpty)
+{
+    IniFile ini;
+    ini.WriteString("S", "k", "stale");
+    EXPECT_TRUE(ini.Load((dir_ / "none.ini").string()));
+    EXPECT_EQ(ini.ToText(), "");
+    EXPECT_FALSE(fs::exists(dir_ / "none.ini"));
+}
+
+TEST_F(IniFileOnDisk, SaveWritesWholeFileWithLfAndLeavesNoTemporaryFile)
+{
+    const fs::path path = dir_ / "a.ini";
+    {
+        std::ofstream(path, std::ios::binary) << "junk\r\n[S]\r\na=1\r\n";
+    }
+    IniFile ini;
+    ASSERT_TRUE(ini.Load(path.string()));
+    ini.WriteString("S", "b", "2");
+    ASSERT_TRUE(ini.Save(path.string()));
+    EXPECT_EQ(FileText(path), "[S]\na=1\nb=2\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    IniFile again;
+    ASSERT_TRUE(again.Load(path.string()));
+    EXPECT_EQ(again.ToText(), ini.ToText());
+}
+
+TEST_F(IniFileOnDisk, SaveIntoMissingDirectoryFails)
+{
+    IniFile ini;
+    ini.WriteString("S", "k", "v");
+    EXPECT_FALSE(ini.Save((dir_ / "no" / "a.ini").string()));
+}
+
+TEST_F(IniFileOnDisk, UnreadableFileReportsFailure)
+{
+    // A directory in place of the file cannot be read as one.
+    fs::create_directories(dir_ / "x.ini");
+    IniFile ini;
+    EXPECT_FALSE(ini.Load((dir_ / "x.ini").string()));
+    EXPECT_EQ(ini.ToText(), "");
+}
