@@ -131,8 +131,9 @@ std::string dayNumberText(double value)
 
 std::vector<std::string> ReadTextFileLines(const std::string& fileName)
 {
+    std::error_code ec;
     std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    if (!in || fs::is_directory(fs::path(fileName), ec))
         throw std::runtime_error("Unable to open file \"" + fileName + "\"");
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())

@@ -259,8 +259,12 @@ TEST_F(DataFiles, RotateFileBySizeRenamesToTheFirstFreeName)
 TEST_F(DataFiles, RotateFileBySizeGivesUpWhenEveryNameIsTaken)
 {
     // Width 0: every counter text is cut to at most three digits, so 1000 names are all there is.
-    for (int n = 0; n < 1000; ++n)
-        write("x" + std::to_string(n) + ".t", "");
+    for (int n = 0; n < 1000; ++n) {
+        std::string name = std::to_string(n);
+        name.insert(0, 1, 'x');
+        name.append(".t");
+        write(name, "");
+    }
     write("x.t", "data");
     EXPECT_FALSE(RotateFileBySize(dir_, "x.t", 1, 0));
     EXPECT_EQ(read("x.t"), "data");
