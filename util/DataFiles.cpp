@@ -2,6 +2,7 @@
 
 #include "util/Case.h"
 #include "util/Dates.h"
+#include "util/Extraction.h"
 #include "util/Searching.h"
 
 #include <algorithm>
@@ -39,17 +40,6 @@ bool firstLineOf(const std::string& name, std::string& line)
     }
 }
 
-// The text between the last ")" and the nearest "(" before it.
-std::string stampText(const std::string& line)
-{
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return {};
-    const auto open = close == 0 ? std::string::npos : line.rfind('(', close - 1);
-    const std::size_t start = open == std::string::npos ? 0 : open + 1;
-    return line.substr(start, close - start);
-}
-
 // The header stamp of a marked first line that names `headerText`.
 bool headerStamp(const std::string& name, const std::string& headerText, bool& converts, double& stamp)
 {
@@ -57,7 +47,7 @@ bool headerStamp(const std::string& name, const std::string& headerText, bool& c
     if (!firstLineOf(name, line) || headerText.empty() || line.find(HeaderMarker) == std::string::npos
         || line.find(headerText) == std::string::npos)
         return false;
-    converts = TryStrToFloat(stampText(line), stamp);
+    converts = TryStrToFloat(CopyBetweenCharsBack(line, '(', ')'), stamp);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "util/Dates.h"
 
-#include "util/Case.h"
+#include "util/Extraction.h"
 #include "util/Searching.h"
 
 #include <algorithm>
@@ -351,13 +351,11 @@ std::string TimeToHMS(double& value)
 
 int HMSToMSec(const std::string& text)
 {
-    const auto first = text.find(':');
-    if (first == std::string::npos)
+    if (text.find(':') == std::string::npos)
         return 0;
-    const auto next = text.find(':', first + 1);
-    const int hours = toInt(text.substr(0, first));
-    const int minutes = toInt(text.substr(first + 1, next == std::string::npos ? std::string::npos : next - first - 1));
-    const int seconds = toInt(text.substr(text.rfind(':') + 1));
+    const int hours = toInt(CopyBeforeChar(text, ':'));
+    const int minutes = toInt(CopyBetweenChars(text, ':', ':'));
+    const int seconds = toInt(CopyAfterLastChar(text, ':'));
     return wrapToInt(hours * 3600000LL + minutes * 60000LL + seconds * 1000LL);
 }
 
@@ -367,7 +365,7 @@ int SrtTimeToMSec(const std::string& text)
     if (comma == std::string::npos)
         return 0;
     const DateTimeParts time = parseTimeOfDay(text.substr(0, comma));
-    const int msec = toInt(text.substr(text.rfind(',') + 1));
+    const int msec = toInt(CopyAfterLastChar(text, ','));
     return wrapToInt(time.Hour * 3600000LL + time.Minute * 60000LL + time.Second * 1000LL + msec);
 }
 

@@ -1,6 +1,7 @@
 #include "util/ListViewFiles.h"
 
 #include "util/DataFiles.h"
+#include "util/Extraction.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -63,9 +64,8 @@ void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, 
     if (fileName.empty() || !std::filesystem::exists(std::filesystem::path(fileName), ec))
         return;
     for (const std::string& line : ReadTextFileLines(fileName)) {
-        const auto eq = line.find('=');
-        std::string caption = line.substr(0, eq);
-        std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        std::string caption = CopyBeforeChar(line, '=');
+        std::string value = CopyAfterChar(line, '=');
         if (!fileIsUtf8) {
             caption = fromWindows1251(caption);
             value = fromWindows1251(value);

@@ -1,5 +1,7 @@
 #include "util/Paths.h"
 
+#include "util/Extraction.h"
+
 namespace {
 
 char separatorOf(std::uint8_t kind) { return kind == 1 ? '/' : '\\'; }
@@ -36,8 +38,7 @@ std::string FileExtOf(const std::string& fileName)
 {
     if (fileName.size() <= 4)
         return {};
-    const auto dot = fileName.rfind('.');
-    return dot == std::string::npos ? fileName : fileName.substr(dot + 1);
+    return CopyAfterLastChar(fileName, '.');
 }
 
 std::string ChangeFileExtMode(const std::string& fileName, const std::string& newExt, std::int8_t mode)

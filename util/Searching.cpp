@@ -2,6 +2,7 @@
 
 #include "util/Case.h"
 #include "util/Dates.h"
+#include "util/Spacing.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,15 +10,6 @@
 #include <string_view>
 
 namespace {
-
-std::string trimBlanks(const std::string& text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 int digitValue(char c)
 {
@@ -177,8 +169,8 @@ int CountSubstr(const std::string& substring, const std::string& text, bool igno
 
 bool StartsWithText(const std::string& prefix, const std::string& text, bool trim, bool ignoreCase)
 {
-    std::string p = trim ? trimBlanks(prefix) : prefix;
-    std::string t = trim ? trimBlanks(text) : text;
+    const std::string p = trim ? TrimChar(prefix, ' ') : prefix;
+    std::string t = trim ? TrimChar(text, ' ') : text;
     if (p.empty())
         return true;
     if (t.size() < p.size())
@@ -298,12 +290,7 @@ std::string TrimFloatZeros(const std::string& numberText, std::uint8_t mode)
     std::size_t k = s.size(); // position from 1 of the last character kept
     while (k > firstPoint + 1 && s[k - 1] == '0')
         --k;
-    auto withComma = [](std::string t) {
-        for (char& c : t)
-            if (c == '.')
-                c = ',';
-        return t;
-    };
+    auto withComma = [](const std::string& t) { return ReplaceChar('.', ',', t); };
     if (k == s.size())
         return (mode == 2 || mode == 3) ? withComma(s) : s;
     const bool allZeros = k == firstPoint + 1;
