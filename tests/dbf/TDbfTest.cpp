@@ -214,8 +214,12 @@ TEST_F(TDbfTest, ClosePostsAPendingRecordInsteadOfLosingIt) {
 
 TEST_F(TDbfTest, LazyRowAccessFollowsTheCurrentOrderWithoutMovingTheCursor) {
     CreateOpenWithTags(t, dir);
-    for (int i = 0; i < 300; ++i)
-        AppendRecord(t, Row("O" + std::to_string(i % 7), "2024.01." + std::to_string(10 + (i * 37) % 90)));
+    for (int i = 0; i < 300; ++i) {
+        std::string owner = "O", dateTime = "2024.01.";
+        owner += std::to_string(i % 7);
+        dateTime += std::to_string(10 + (i * 37) % 90);
+        AppendRecord(t, Row(owner, dateTime));
+    }
     t.SetIndexName("DateTime");
     t.First();
     const int64_t current = t.RecNo();

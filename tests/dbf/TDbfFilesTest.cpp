@@ -1,0 +1,421 @@
+// The component against files on disk: the sample tables, damaged tables and indexes,
+// the fresh table layout and a record written by an interrupted append.
+#include "DbfTestUtil.h"
+
+#include <algorithm>
+#include <set>
+
+using namespace dbftest;
+
+namespace {
+
+std::vector<std::string> FieldHexRows(TDbf &t) {
+    std::vector<std::string> rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+        std::string line = "R ";
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            if (i) line += "|";
+            line += Hex(t.FieldView(i));
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+std::vector<int64_t> PerlActiveOrder(const std::string &mdx, const std::string &tag, const std::set<int64_t> &deleted) {
+    std::vector<int64_t> out;
+    for (const std::string &line : PerlTagWalk(mdx, tag)) {
+        const int64_t recNo = std::stoll(line.substr(0, line.find(' ')));
+        if (!deleted.count(recNo)) out.push_back(recNo);
+    }
+    return out;
+}
+
+void OpenExisting(TDbf &t, const ScratchDir &dir) {
+    t.SetFilePath(dir.Dir());
+    t.SetTableName("Vostrel.dbf");
+    t.SetExclusive(true);
+    t.UpdateIndexDefs();
+    t.Open();
+}
+
+}  // namespace
+
+class SampleTest : public ::testing::TestWithParam<std::string> {};
+
+// Every sample reads back with the records dbfread sees, and each tag walks in the order
+// Perl's XBase::Index walks it; reading changes neither file.
+TEST_P(SampleTest, ReadsTheSameRecordsAndTagOrdersAsIndependentReaders) {
+    ScratchDir dir;
+    CopySample(GetParam(), dir);
+    const std::string dbfBefore = ReadBytes(dir.File("Vostrel.dbf"));
+    const std::string mdxBefore = ReadBytes(dir.File("Vostrel.mdx"));
+
+    const std::vector<std::string> dump = DbfreadDump(dir.File("Vostrel.dbf"));
+    std::vector<std::string> expectedActive;
+    std::size_t expectedDeleted = 0;
+    for (const std::string &line : dump) {
+        if (line.rfind("R ", 0) == 0) expectedActive.push_back(line);
+        if (line.rfind("D ", 0) == 0) ++expectedDeleted;
+    }
+    const std::vector<std::string> perlOwner = PerlTagWalk(dir.File("Vostrel.mdx"), "OWNER");
+
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.IndexDefsCount(), 2);
+    EXPECT_EQ(FieldHexRows(t), expectedActive);
+    EXPECT_EQ(static_cast<std::size_t>(t.RecordCount() - t.VisibleCount()), expectedDeleted);
+    EXPECT_EQ(static_cast<std::size_t>(t.RecordCount()), perlOwner.size());
+
+    std::set<int64_t> deleted;
+    {
+        std::set<int64_t> active;
+        for (int64_t r : WalkRecNos(t)) active.insert(r);
+        for (int64_t r = 1; r <= t.RecordCount(); ++r)
+            if (!active.count(r)) deleted.insert(r);
+    }
+    for (const char *tag : {"OWNER", "DATETIME"}) {
+        t.SetIndexName(tag);
+        EXPECT_EQ(WalkRecNos(t), PerlActiveOrder(dir.File("Vostrel.mdx"), tag, deleted)) << tag;
+    }
+    t.Close();
+    EXPECT_EQ(ReadBytes(dir.File("Vostrel.dbf")), dbfBefore);
+    EXPECT_EQ(ReadBytes(dir.File("Vostrel.mdx")), mdxBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleTest,
+                         ::testing::Values("ours-fresh", "ours-5rec", "tdbf-fresh", "tdbf-3rec", "tdbf-500rec"),
+                         [](const auto &info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST(FreshTable, MatchesTheReferenceFreshTableByteForByteButForDates) {
+    ScratchDir dir;
+    {
+        TDbf t;
+        CreateOpenWithTags(t, dir);
+        t.Close();
+    }
+    const std::string ref = std::string(VOSTREL_SAMPLES_DIR) + "/ours-fresh/";
+    struct FileCase {
+        std::string name;
+        std::vector<std::size_t> dateOffsets;  // first byte of each 3-byte date
+    };
+    for (const FileCase &f : {FileCase{"Vostrel.dbf", {1}}, FileCase{"Vostrel.mdx", {1, 44, 2048 + 257, 4096 + 257}}}) {
+        std::string ours = ReadBytes(dir.File(f.name));
+        std::string theirs = ReadBytes(ref + f.name);
+        ASSERT_EQ(ours.size(), theirs.size()) << f.name;
+        for (std::size_t at : f.dateOffsets)
+            for (std::size_t k = 0; k < 3; ++k) ours[at + k] = theirs[at + k];
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            ASSERT_EQ(static_cast<unsigned char>(ours[i]), static_cast<unsigned char>(theirs[i]))
+                << f.name << " differs at byte " << i;
+    }
+}
+
+TEST(FreshTable, HeaderDateIsToday) {
+    ScratchDir dir;
+    TDbf t;
+    CreateOpenWithTags(t, dir);
+    t.Close();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), local.tm_year);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[2]), local.tm_mon + 1);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[3]), local.tm_mday);
+}
+
+// --- damaged tables ------------------------------------------------------------------------
+
+struct DamagedTable {
+    const char *name;
+    std::string (*damage)(std::string);
+    const char *reason;  // part of the error message
+};
+
+class DamagedTableTest : public ::testing::TestWithParam<DamagedTable> {};
+
+TEST_P(DamagedTableTest, FailsWithAClearErrorAndLeavesBothFilesUntouched) {
+    ScratchDir dir;
+    CopySample("ours-5rec", dir);
+    const std::string damaged = GetParam().damage(ReadBytes(dir.File("Vostrel.dbf")));
+    WriteBytes(dir.File("Vostrel.dbf"), damaged);
+    const std::string mdx = ReadBytes(dir.File("Vostrel.mdx"));
+
+    TDbf t;
+    DefineRecordTable(t, dir);
+    t.SetOpenMode(TDbfOpenMode::omAutoCreate);  // must not create over a file that failed to open
+    t.SetExclusive(true);
+    t.UpdateIndexDefs();
+    try {
+        t.Open();
+        FAIL() << "opened a damaged table";
+    } catch (const EDbfError &e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().reason), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Vostrel.dbf"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(t.Active());
+    EXPECT_THROW(t.AddIndex("Owner", "Owner"), EDbfError);
+    t.Close();
+    EXPECT_EQ(ReadBytes(dir.File("Vostrel.dbf")), damaged);
+    EXPECT_EQ(ReadBytes(dir.File("Vostrel.mdx")), mdx);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedTableTest,
+    ::testing::Values(
+        DamagedTable{"CutInsideTheRecords", [](std::string b) { return b.substr(0, 417 + 339 * 3 + 100); },
+                     "shorter than its header claims"},
+        DamagedTable{"CutAfterTheHeader", [](std::string b) { return b.substr(0, 417); },
+                     "shorter than its header claims"},
+        DamagedTable{"CutInsideTheHeader", [](std::string b) { return b.substr(0, 200); }, "damaged"},
+        DamagedTable{"CutInsideTheFirstBytes", [](std::string b) { return b.substr(0, 20); }, "too short"},
+        DamagedTable{"Empty", [](std::string) { return std::string(); }, "too short"},
+        DamagedTable{"Garbage",
+                     [](std::string b) {
+                         std::mt19937 rng(7);
+                         for (char &c : b) c = static_cast<char>(rng());
+                         b[0] = 0x02;  // even with a plausible version byte
+                         return b;
+                     },
+                     "damaged"},
+        DamagedTable{"TextFile", [](std::string) { return std::string(600, 'x'); }, "not a dBase table"},
+        DamagedTable{"RecordLengthMismatch",
+                     [](std::string b) {
+                         b[10] = 0x54;  // 340 instead of 339
+                         return b;
+                     },
+                     "record length"},
+        DamagedTable{"NoFieldTerminator",
+                     [](std::string b) {
+                         b[0x1A0] = 0x20;
+                         return b;
+                     },
+                     "terminator"},
+        DamagedTable{"UnknownFieldType",
+                     [](std::string b) {
+                         b[0x20 + 11] = 'X';
+                         return b;
+                     },
+                     "field"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(InterruptedAppend, ARecordWrittenBeforeTheCountIsIgnoredAndOverwritten) {
+    ScratchDir dir;
+    CopySample("ours-5rec", dir);
+    // What an append leaves when it stops after the record but before the header count.
+    std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+    bytes.pop_back();  // the end marker
+    bytes += " " + std::string("GHOST") + std::string(338 - 5, ' ') + "\x1a";
+    WriteBytes(dir.File("Vostrel.dbf"), bytes);
+
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.RecordCount(), 5);
+    AppendRecord(t, {"700100", "2025.01.01 00:00:00"});
+    t.Close();
+    const std::string after = ReadBytes(dir.File("Vostrel.dbf"));
+    EXPECT_EQ(after.size(), 417u + 6 * 339 + 1);
+    EXPECT_EQ(after.substr(417 + 5 * 339, 7), " 700100");
+    EXPECT_EQ(static_cast<unsigned char>(after[4]), 6);
+}
+
+TEST(AppendLayout, EveryAppendLeavesAWellFormedFile) {
+    ScratchDir dir;
+    TDbf t;
+    CreateOpenWithTags(t, dir);
+    for (int i = 1; i <= 3; ++i) {
+        AppendRecord(t, {"7000" + std::to_string(i)});
+        // No close in between: what is on disk after each post is a complete table.
+        const std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+        ASSERT_EQ(bytes.size(), 417u + static_cast<std::size_t>(i) * 339 + 1);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[4]), i);
+        EXPECT_EQ(bytes.back(), '\x1a');
+    }
+}
+
+// --- missing and broken index --------------------------------------------------------------
+
+namespace {
+
+// 400 records over a few owners and dates, two of them deleted: tags with several levels.
+void FillTable(TDbf &t) {
+    for (int i = 0; i < 400; ++i) {
+        const std::string owner = "7000" + std::to_string((i * 7) % 5);
+        const std::string date = "2024." + std::to_string(10 + (i * 13) % 3) + "." + std::to_string(10 + (i * 31) % 19);
+        AppendRecord(t, {owner, date + " 10:00:00", std::to_string(i)});
+    }
+    t.SetIndexName("");
+    t.GoToPosition(17);
+    t.Delete();
+    t.GoToPosition(200);
+    t.Delete();
+}
+
+std::vector<int64_t> ExpectedOrder(TDbf &t, int field) {
+    // A model of the tag order from the physical records: key bytes, then record number.
+    std::vector<std::pair<std::string, int64_t>> rows;
+    t.SetIndexName("");
+    for (t.First(); !t.Eof(); t.Next()) {
+        std::string key(t.FieldView(field));
+        key.resize(static_cast<std::size_t>(t.FieldSize(field)), ' ');
+        rows.emplace_back(key, t.RecNo());
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<int64_t> out;
+    for (const auto &r : rows) out.push_back(r.second);
+    return out;
+}
+
+void ExpectExactOrders(TDbf &t) {
+    const std::vector<int64_t> owner = ExpectedOrder(t, 0);
+    const std::vector<int64_t> dateTime = ExpectedOrder(t, 1);
+    ASSERT_EQ(static_cast<int64_t>(owner.size()), t.VisibleCount());
+    ASSERT_GE(owner.size(), 398u);
+    t.SetIndexName("Owner");
+    EXPECT_EQ(WalkRecNos(t), owner);
+    t.SetIndexName("DateTime");
+    EXPECT_EQ(WalkRecNos(t), dateTime);
+}
+
+void ExpectPerlReadsTheIndex(const ScratchDir &dir, TDbf &t) {
+    std::set<int64_t> deleted{18, 202};
+    const std::vector<int64_t> owner = ExpectedOrder(t, 0);
+    EXPECT_EQ(PerlActiveOrder(dir.File("Vostrel.mdx"), "OWNER", deleted), owner);
+    EXPECT_EQ(static_cast<int64_t>(PerlTagWalk(dir.File("Vostrel.mdx"), "DATETIME").size()), t.RecordCount());
+}
+
+}  // namespace
+
+TEST(MissingIndex, IsRebuiltAtOpenWhenTheTagsAreKnown) {
+    ScratchDir dir;
+    TDbf t;
+    CreateOpenWithTags(t, dir);
+    FillTable(t);
+    t.Close();
+    fs::remove(dir.File("Vostrel.mdx"));
+    t.Open();
+    EXPECT_TRUE(fs::exists(dir.File("Vostrel.mdx")));
+    ExpectExactOrders(t);
+    ExpectPerlReadsTheIndex(dir, t);
+}
+
+TEST(MissingIndex, AStartLikeTheProgramsCreatesIt) {
+    ScratchDir dir;
+    {
+        TDbf t;
+        CreateOpenWithTags(t, dir);
+        FillTable(t);
+    }
+    fs::remove(dir.File("Vostrel.mdx"));
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.IndexDefsCount(), 0);
+    t.AddIndex("Owner", "Owner");
+    t.AddIndex("DateTime", "DateTime");
+    ExpectExactOrders(t);
+    ExpectPerlReadsTheIndex(dir, t);
+}
+
+struct BrokenIndex {
+    const char *name;
+    void (*damage)(const ScratchDir &dir);
+    bool tagListSurvives;  // whether Open alone can rebuild (the tag list is still readable)
+};
+
+class BrokenIndexTest : public ::testing::TestWithParam<BrokenIndex> {};
+
+TEST_P(BrokenIndexTest, IsRebuiltFromTheTableAndNeverTrusted) {
+    ScratchDir dir;
+    {
+        TDbf t;
+        CreateOpenWithTags(t, dir);
+        FillTable(t);
+    }
+    GetParam().damage(dir);
+    const std::string tableBefore = ReadBytes(dir.File("Vostrel.dbf"));
+
+    TDbf t;
+    OpenExisting(t, dir);
+    if (GetParam().tagListSurvives) {
+        EXPECT_EQ(t.IndexDefsCount(), 2);
+        ExpectExactOrders(t);
+    }
+    // The program's start adds both tags in any case.
+    t.AddIndex("Owner", "Owner");
+    t.AddIndex("DateTime", "DateTime");
+    ExpectExactOrders(t);
+    ExpectPerlReadsTheIndex(dir, t);
+    t.Close();
+    EXPECT_EQ(ReadBytes(dir.File("Vostrel.dbf")), tableBefore);
+}
+
+namespace {
+
+std::string MdxBytes(const ScratchDir &dir) { return ReadBytes(dir.File("Vostrel.mdx")); }
+void SetMdx(const ScratchDir &dir, const std::string &b) { WriteBytes(dir.File("Vostrel.mdx"), b); }
+uint32_t U32(const std::string &b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
+           static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+void PutU32At(std::string &b, std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+// Byte offset of the OWNER tag's root node.
+std::size_t OwnerRoot(const std::string &b) { return U32(b, U32(b, 544) * 512) * 512; }
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenIndexTest,
+    ::testing::Values(
+        BrokenIndex{"Garbage",
+                    [](const ScratchDir &d) {
+                        std::string b = MdxBytes(d);
+                        std::mt19937 rng(3);
+                        for (char &c : b) c = static_cast<char>(rng());
+                        SetMdx(d, b);
+                    },
+                    false},
+        BrokenIndex{"Empty", [](const ScratchDir &d) { SetMdx(d, ""); }, false},
+        BrokenIndex{"CutInsideTheNodes", [](const ScratchDir &d) { SetMdx(d, MdxBytes(d).substr(0, 6000)); }, false},
+        BrokenIndex{"WrongKeyInALeaf",
+                    [](const ScratchDir &d) {
+                        std::string b = MdxBytes(d);
+                        // First leaf of OWNER (page 6): change the first key's first byte.
+                        b[6 * 512 + 8 + 4] = '9';
+                        SetMdx(d, b);
+                    },
+                    true},
+        BrokenIndex{"RootPointsToItself",
+                    [](const ScratchDir &d) {
+                        std::string b = MdxBytes(d);
+                        const std::size_t root = OwnerRoot(b);
+                        PutU32At(b, root + 8, static_cast<uint32_t>(root / 512));
+                        SetMdx(d, b);
+                    },
+                    true},
+        BrokenIndex{"ChildBeyondTheFile",
+                    [](const ScratchDir &d) {
+                        std::string b = MdxBytes(d);
+                        PutU32At(b, OwnerRoot(b) + 8, 1000000);
+                        SetMdx(d, b);
+                    },
+                    true},
+        BrokenIndex{"StaleFromBeforeLaterAppends",
+                    [](const ScratchDir &d) {
+                        // The index of a session that ended without writing it: 3 records are missing.
+                        const std::string old = MdxBytes(d);
+                        TDbf t;
+                        DefineRecordTable(t, d);
+                        t.Open();
+                        for (int i = 0; i < 3; ++i) AppendRecord(t, {"70001", "2024.10.10 10:00:00"});
+                        t.Close();
+                        SetMdx(d, old);
+                    },
+                    true}),
+    [](const auto &info) { return std::string(info.param.name); });
