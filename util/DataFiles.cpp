@@ -21,10 +21,17 @@ namespace {
 
 const std::string HeaderMarker = ";Tessvane";
 
+// A file, not a directory.
 bool fileExists(const std::string& name)
 {
     std::error_code ec;
-    return !name.empty() && fs::exists(fs::path(name), ec);
+    return !name.empty() && fs::exists(fs::path(name), ec) && !fs::is_directory(fs::path(name), ec);
+}
+
+bool entryExists(const std::string& name)
+{
+    std::error_code ec;
+    return fs::exists(fs::path(name), ec);
 }
 
 bool firstLineOf(const std::string& name, std::string& line)
@@ -314,7 +321,7 @@ bool RotateFileBySize(const std::string& directory, const std::string& fileName,
         for (long long n = 0; n < bound; ++n) {
             const std::string candidate =
                 base + PadIntStr(static_cast<int>(n), counterWidth, false) + "." + ext;
-            if (fileExists(directory + candidate))
+            if (entryExists(directory + candidate))
                 continue;
             std::error_code ec;
             fs::rename(fs::path(path), fs::path(directory + candidate), ec);

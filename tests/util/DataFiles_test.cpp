@@ -115,6 +115,8 @@ TEST_F(DataFiles, CreateTextFileIfMissing)
     EXPECT_TRUE(CreateTextFileIfMissing(path("new.txt"), "other"));
     EXPECT_EQ(read("new.txt"), "hello\n");
     EXPECT_FALSE(CreateTextFileIfMissing(path("missing-dir/new.txt"), "x"));
+    fs::create_directory(path("adir"));
+    EXPECT_FALSE(CreateTextFileIfMissing(path("adir"), "x"));
 }
 
 TEST_F(DataFiles, ReadIniSectionsReplacesTheList)

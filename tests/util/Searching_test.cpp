@@ -157,6 +157,20 @@ TEST(IsFloatStr, ReadsTheValueWithThePoint)
     EXPECT_DOUBLE_EQ(value, -122.5);
 }
 
+TEST(IsFloatStr, FollowsTheProcessDecimalSeparator)
+{
+    ProcessFormats().DecimalSeparator = ',';
+    const bool comma = IsFloatStr("1,5");
+    const bool point = IsFloatStr("1.5");
+    double value = 0;
+    const bool read = TryStrToFloat("-2,25", value);
+    ProcessFormats() = FormatSettings{};
+    EXPECT_TRUE(comma);
+    EXPECT_FALSE(point);
+    EXPECT_TRUE(read);
+    EXPECT_DOUBLE_EQ(value, -2.25);
+}
+
 TEST(LeadingIntLength, LengthOfTheLeadingDigitsWithinRange)
 {
     struct Case { std::string text; int expected; };
