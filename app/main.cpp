@@ -1,8 +1,53 @@
-#include <QApplication>
+// The program's entry: the application object, the main window and the event loop.
+#include "app/forms/Dialogs.h"
+#include "app/forms/MainForm.h"
 
-int main(int argc, char *argv[])
+#include <QApplication>
+#include <QIcon>
+
+#include <exception>
+
+namespace {
+
+// An error that escapes a handler is shown with its own message; the event
+// loop goes on.
+class TApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            ShowErrorBox(QString::fromUtf8(error.what()));
+        } catch (...) {
+            ShowErrorBox(QStringLiteral("Unknown error"));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int MainProgram(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    app.setApplicationDisplayName("Vostrel Detalization");
-    return 0;
+    TApplication application(argc, argv);
+    Q_INIT_RESOURCE(MainForm);
+    application.setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    application.setApplicationName(QStringLiteral("Vostrel Detalization"));
+    application.setApplicationDisplayName(QStringLiteral("Vostrel Detalization"));
+
+    int result = 0;
+    {
+        TMainForm window;
+        window.show();
+        result = application.exec();
+    }
+    return result;
+}
+
+int main(int argc, char* argv[])
+{
+    return MainProgram(argc, argv);
 }

@@ -1,0 +1,735 @@
+// The main window's layout, menus, wiring and resize rule.
+#include "app/forms/MainForm.h"
+
+#include "app/core/CodePages.h"
+#include "app/forms/FilterViewModel.h"
+#include "app/forms/RecordGridModel.h"
+#include "util/Paths.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <optional>
+
+std::string DataDir;
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+std::optional<std::string>& DataDirOverride()
+{
+    static std::optional<std::string> value;
+    return value;
+}
+
+std::string WithTrailingSlash(std::string directory)
+{
+    if (directory.empty() || directory.back() != '/')
+        directory += '/';
+    return directory;
+}
+
+// The logo: white lettering on the operator's dark blue, 183 x 16.
+QPixmap MakeVostrelLogo()
+{
+    QPixmap logo(183, 16);
+    logo.fill(QColor(0, 64, 128));
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = p.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 183, 16), Qt::AlignCenter, QStringLiteral("VOSTREL"));
+    p.setPen(QColor(255, 200, 0));
+    p.drawLine(4, 13, 36, 13);
+    p.drawLine(146, 13, 178, 13);
+    return logo;
+}
+
+QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QCheckBox* MakeCheckBox(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QComboBox* MakeCombo(const QString& name, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    // Typed text is the filter's input, never a new item.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxVisibleItems(20);
+    return combo;
+}
+
+QGroupBox* MakeGroupBox(const QString& name, const QString& title, QWidget* parent)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QDateEdit* MakeDateEdit(const QString& name, QWidget* parent)
+{
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(name);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    return edit;
+}
+
+QLabel* MakeCounter(const QString& name, QWidget* parent, int left)
+{
+    auto* counter = MakeLabel(name, QStringLiteral("0"), parent);
+    counter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    counter->setAlignment(Qt::AlignCenter);
+    counter->setGeometry(left, 2, 50, 17);
+    return counter;
+}
+
+QTreeView* MakeListView(const QString& name, QWidget* parent)
+{
+    auto* view = new QTreeView(parent);
+    view->setObjectName(name);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    // Fixed row heights keep a million rows cheap to lay out.
+    view->setUniformRowHeights(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setAllColumnsShowFocus(true);
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionsMovable(false);
+    return view;
+}
+
+QAction* MakeAction(QMenu* menu, const QString& name, const QString& caption,
+                    const QKeySequence& shortcut = QKeySequence())
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+QAction* MakeSeparator(QMenu* menu, const QString& name)
+{
+    QAction* action = menu->addSeparator();
+    action->setObjectName(name);
+    return action;
+}
+
+const char* const kFilterCaptions[FilterViewModel::ColumnCount] = {
+    "Owner", "Date / Time", "Number", "Abonent", "Code", "Type",
+    "Sec", "Min", "Cost", "MTP", "All", "Roaming"};
+
+}  // namespace
+
+void SetDataDirOverride(const std::string& directory)
+{
+    if (directory.empty())
+        DataDirOverride().reset();
+    else
+        DataDirOverride() = WithTrailingSlash(directory);
+}
+
+std::string ProgramDataDir()
+{
+    if (DataDirOverride())
+        return *DataDirOverride();
+    return WithTrailingSlash(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+}
+
+std::string DataFile(const std::string& fileName)
+{
+    return JoinPath(DataDir, fileName);
+}
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Vostrel Detalization"));
+    // The window keeps a font of its own, small as the design sizes need.
+    QFont ownFont = font();
+    ownFont.setPointSize(8);
+    setFont(ownFont);
+    resize(810, 510);
+
+    OpenDialog.DialogKind = TFileDialog::Kind::Open;
+    OpenDialog.Filter = QStringLiteral(
+        "Text File (*.txt)|*.txt|HTML File (*.html)|*.html|Data (*.dat)|*.dat|Filter (*.fil)|*.fil|"
+        "Summary (*.sum)|*.sum|All (*.*)|*.*");
+    SaveDialog.DialogKind = TFileDialog::Kind::Save;
+    SaveDialog.Filter = QStringLiteral(
+        "Text File (*.txt)|*.txt|Data (*.dat)|*.dat|Filter (*.fil)|*.fil|All (*.*)|*.*");
+
+    TableDet.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    TableDet.SetDateTimeHandling(TDateTimeHandling::dtDateTime);
+
+    CreateLayout();
+    CreateMenus();
+    ConnectHandlers();
+    MainForm = this;
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    if (!destroyed_) {
+        destroyed_ = true;
+        try {
+            FormDestroy();
+        } catch (...) {
+            // Closing must end the program whatever a last write did.
+        }
+    }
+    // The grid's model must not outlive the table it reads.
+    if (DataSource)
+        DataSource->SetTable(nullptr);
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::CreateLayout()
+{
+    GroupBox = MakeGroupBox(QStringLiteral("GroupBox"), QString(), this);
+    GroupBox->setFlat(true);
+    setCentralWidget(GroupBox);
+    auto* row = new QHBoxLayout(GroupBox);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(0);
+
+    CreateMainPanel();
+    CreateControlPanel();
+
+    panSplitterRight = new QFrame(GroupBox);
+    panSplitterRight->setObjectName(QStringLiteral("panSplitterRight"));
+    panSplitterRight->setFixedWidth(3);
+    panSplitterRight->setCursor(Qt::SizeHorCursor);
+    panSplitterRight->setEnabled(false);
+
+    row->addWidget(panelMain, 1);
+    row->addWidget(panSplitterRight);
+    row->addWidget(gbControl);
+}
+
+void TMainForm::PlaceInBox(QWidget* child, QGroupBox* box, int left, int top, int width, int height)
+{
+    // Design positions count from the box's client area, below its caption.
+    const int captionHeight = box->title().isEmpty() ? 2 : box->fontMetrics().height() + 2;
+    child->setParent(box);
+    child->setGeometry(left + 2, top + captionHeight, width, height);
+}
+
+void TMainForm::CreateControlPanel()
+{
+    gbControl = MakeGroupBox(QStringLiteral("gbControl"), QStringLiteral(" Control "), GroupBox);
+    gbControl->setFixedWidth(208);
+
+    gbFilterOwner = MakeGroupBox(QStringLiteral("gbFilterOwner"), QStringLiteral(" Filter Owner "), gbControl);
+    PlaceInBox(gbFilterOwner, gbControl, 6, -1, 195, 44);
+    btnSortFilterOwner = new QPushButton(QStringLiteral("sorting"), gbFilterOwner);
+    btnSortFilterOwner->setObjectName(QStringLiteral("btnSortFilterOwner"));
+    PlaceInBox(btnSortFilterOwner, gbFilterOwner, 6, 2, 76, 19);
+    edFilterOwner = MakeCombo(QStringLiteral("edFilterOwner"), gbFilterOwner);
+    PlaceInBox(edFilterOwner, gbFilterOwner, 86, 1, 100, 21);
+
+    gbFilterDate = MakeGroupBox(QStringLiteral("gbFilterDate"), QStringLiteral(" Filter Date "), gbControl);
+    PlaceInBox(gbFilterDate, gbControl, 6, 43, 195, 68);
+    lDateBegin = MakeLabel(QStringLiteral("lDateBegin"), QStringLiteral("From:"), gbFilterDate);
+    PlaceInBox(lDateBegin, gbFilterDate, 6, 4, 36, 13);
+    lDateEnd = MakeLabel(QStringLiteral("lDateEnd"), QStringLiteral("To:"), gbFilterDate);
+    PlaceInBox(lDateEnd, gbFilterDate, 6, 28, 22, 13);
+    dtpDateBegin = MakeDateEdit(QStringLiteral("dtpDateBegin"), gbFilterDate);
+    PlaceInBox(dtpDateBegin, gbFilterDate, 58, 0, 128, 21);
+    dtpDateEnd = MakeDateEdit(QStringLiteral("dtpDateEnd"), gbFilterDate);
+    PlaceInBox(dtpDateEnd, gbFilterDate, 58, 24, 128, 21);
+
+    gbFilterNumber = MakeGroupBox(QStringLiteral("gbFilterNumber"), QStringLiteral(" Filter Number "), gbControl);
+    PlaceInBox(gbFilterNumber, gbControl, 6, 111, 195, 44);
+    cbFilterOperCode = MakeCombo(QStringLiteral("cbFilterOperCode"), gbFilterNumber);
+    PlaceInBox(cbFilterOperCode, gbFilterNumber, 6, 0, 54, 21);
+    cbFilterNumber = MakeCombo(QStringLiteral("cbFilterNumber"), gbFilterNumber);
+    PlaceInBox(cbFilterNumber, gbFilterNumber, 66, 0, 120, 21);
+
+    gbFilterCodeType = MakeGroupBox(QStringLiteral("gbFilterCodeType"), QStringLiteral(" Filter Code / Type "), gbControl);
+    PlaceInBox(gbFilterCodeType, gbControl, 6, 155, 195, 68);
+    chkbFilterCode = MakeCheckBox(QStringLiteral("chkbFilterCode"), QStringLiteral("Code:"), gbFilterCodeType);
+    PlaceInBox(chkbFilterCode, gbFilterCodeType, 6, 2, 54, 19);
+    cbFilterCode = MakeCombo(QStringLiteral("cbFilterCode"), gbFilterCodeType);
+    PlaceInBox(cbFilterCode, gbFilterCodeType, 66, 2, 120, 21);
+    chkbFilterType = MakeCheckBox(QStringLiteral("chkbFilterType"), QStringLiteral("Type:"), gbFilterCodeType);
+    PlaceInBox(chkbFilterType, gbFilterCodeType, 6, 26, 59, 19);
+    cbFilterType = MakeCombo(QStringLiteral("cbFilterType"), gbFilterCodeType);
+    PlaceInBox(cbFilterType, gbFilterCodeType, 66, 26, 120, 21);
+    lFilterCode = MakeLabel(QStringLiteral("lFilterCode"), QStringLiteral("Code:"), gbFilterCodeType);
+    PlaceInBox(lFilterCode, gbFilterCodeType, 86, 41, 36, 13);
+    lFilterCode->setVisible(false);
+    lFilterType = MakeLabel(QStringLiteral("lFilterType"), QStringLiteral("Type:"), gbFilterCodeType);
+    PlaceInBox(lFilterType, gbFilterCodeType, 127, 41, 36, 13);
+    lFilterType->setVisible(false);
+
+    gbFilter = MakeGroupBox(QStringLiteral("gbFilter"), QString(), gbControl);
+    PlaceInBox(gbFilter, gbControl, 6, 223, 195, 98);
+    struct BoxPlace {
+        QCheckBox** box;
+        const char* name;
+        const char* caption;
+        int left, top, width;
+    };
+    const BoxPlace boxes[] = {
+        {&chkbFilterOwner, "chkbFilterOwner", "Owner", 6, 5, 70},
+        {&chkbFilterNull, "chkbFilterNull", "Null", 78, 5, 42},
+        {&chkbFilterDate, "chkbFilterDate", "Date", 122, 5, 70},
+        {&chkbFilterOperCode, "chkbFilterOperCode", "Operator", 6, 21, 110},
+        {&chkbFilterCalls, "chkbFilterCalls", "Calls", 122, 21, 70},
+        {&chkbFilterNumber, "chkbFilterNumber", "Number", 6, 37, 110},
+        {&chkbFilterSMS, "chkbFilterSMS", "SMS", 122, 37, 70},
+        {&chkbFilterMMS, "chkbFilterMMS", "MMS", 122, 53, 70},
+        {&chkbFilterExclude, "chkbFilterExclude", "Exclude", 122, 69, 70},
+    };
+    for (const BoxPlace& place : boxes) {
+        *place.box = MakeCheckBox(QString::fromLatin1(place.name), QString::fromLatin1(place.caption), gbFilter);
+        PlaceInBox(*place.box, gbFilter, place.left, place.top, place.width, 17);
+    }
+    chkbFilterNull->setChecked(true);
+    btnCheckedDataFilter = new QPushButton(QStringLiteral("Filtering"), gbFilter);
+    btnCheckedDataFilter->setObjectName(QStringLiteral("btnCheckedDataFilter"));
+    PlaceInBox(btnCheckedDataFilter, gbFilter, 6, 61, 106, 21);
+
+    imgVostrelLogo = MakeLabel(QStringLiteral("imgVostrelLogo"), QString(), gbControl);
+    imgVostrelLogo->setPixmap(MakeVostrelLogo());
+    PlaceInBox(imgVostrelLogo, gbControl, 12, 326, 183, 16);
+
+    lvStat = new QTreeWidget(gbControl);
+    lvStat->setObjectName(QStringLiteral("lvStat"));
+    lvStat->setRootIsDecorated(false);
+    lvStat->setUniformRowHeights(true);
+    lvStat->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvStat->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvStat->setHeaderLabels({QStringLiteral("Type"), QStringLiteral("Sec"), QStringLiteral("Min"),
+                             QStringLiteral("Cost")});
+    lvStat->header()->setStretchLastSection(false);
+    lvStat->setColumnWidth(1, 42);
+    lvStat->setColumnWidth(2, 40);
+    lvStat->setColumnWidth(3, 44);
+    PlaceInBox(lvStat, gbControl, 6, 348, 195, 100);
+    lvStat->setVisible(false);
+
+    lType = MakeLabel(QStringLiteral("lType"), QString(), gbControl);
+    lType->setWordWrap(true);
+    lType->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PlaceInBox(lType, gbControl, 12, 392, 183, 24);
+    lCode = MakeLabel(QStringLiteral("lCode"), QString(), gbControl);
+    lCode->setWordWrap(true);
+    lCode->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PlaceInBox(lCode, gbControl, 12, 418, 183, 24);
+}
+
+void TMainForm::CreateMainPanel()
+{
+    panelMain = new QFrame(GroupBox);
+    panelMain->setObjectName(QStringLiteral("panelMain"));
+    panelMain->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* mainColumn = new QVBoxLayout(panelMain);
+    mainColumn->setContentsMargins(1, 1, 1, 1);
+    mainColumn->setSpacing(0);
+
+    panelDetFil = new QFrame(panelMain);
+    panelDetFil->setObjectName(QStringLiteral("panelDetFil"));
+    auto* detFilColumn = new QVBoxLayout(panelDetFil);
+    detFilColumn->setContentsMargins(0, 0, 0, 0);
+    detFilColumn->setSpacing(0);
+
+    DataSource = new RecordGridModel(this);
+    DataSource->setObjectName(QStringLiteral("DataSource"));
+    DataSource->SetTable(&TableDet);
+
+    dbgDetaliz = new QTableView(panelDetFil);
+    dbgDetaliz->setObjectName(QStringLiteral("dbgDetaliz"));
+    dbgDetaliz->setModel(DataSource);
+    dbgDetaliz->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgDetaliz->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbgDetaliz->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgDetaliz->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dbgDetaliz->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dbgDetaliz->setShowGrid(true);
+    dbgDetaliz->setWordWrap(false);
+    dbgDetaliz->horizontalHeader()->setSectionsMovable(true);
+    dbgDetaliz->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    dbgDetaliz->horizontalHeader()->setStretchLastSection(false);
+    // Fixed row heights: the view never measures a million rows.
+    dbgDetaliz->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dbgDetaliz->verticalHeader()->setDefaultSectionSize(dbgDetaliz->fontMetrics().height() + 4);
+    dbgDetaliz->verticalHeader()->setMinimumWidth(12);
+    dbgDetaliz->setStyleSheet(QStringLiteral("QTableView::item:focus { border: 1px solid red; }"));
+    dbgDetaliz->setFixedHeight(160);
+    dbgDetaliz->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    panSplitterMiddle = new QFrame(panelDetFil);
+    panSplitterMiddle->setObjectName(QStringLiteral("panSplitterMiddle"));
+    panSplitterMiddle->setFixedHeight(3);
+    panSplitterMiddle->setCursor(Qt::SizeVerCursor);
+
+    lvFilterItems = new FilterViewModel(this);
+    lvFilterItems->setObjectName(QStringLiteral("lvFilterItems"));
+    lvCountsItems = new FilterViewModel(this);
+    lvCountsItems->setObjectName(QStringLiteral("lvCountsItems"));
+    lvDetalizItems = new FilterViewModel(this);
+    lvDetalizItems->setObjectName(QStringLiteral("lvDetalizItems"));
+    for (int column = 0; column < FilterViewModel::ColumnCount; ++column) {
+        const QString caption = QString::fromLatin1(kFilterCaptions[column]);
+        lvFilterItems->SetColumnCaption(column, caption);
+        lvCountsItems->SetColumnCaption(column, caption);
+    }
+
+    lvFilter = MakeListView(QStringLiteral("lvFilter"), panelDetFil);
+    lvFilter->setModel(lvFilterItems);
+    lvFilter->header()->setSectionsClickable(true);
+    lvFilter->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvFilter->setMouseTracking(true);
+    lvFilter->viewport()->setMouseTracking(true);
+    const int filterWidths[FilterViewModel::ColumnCount] = {50, 140, 85, 100, 40, 50, 50, 50, 60, 35, 60, 90};
+    for (int column = 0; column < FilterViewModel::ColumnCount; ++column)
+        lvFilter->setColumnWidth(column, filterWidths[column]);
+
+    lvDetaliz = MakeListView(QStringLiteral("lvDetaliz"), panelDetFil);
+    lvDetaliz->setModel(lvDetalizItems);
+    for (int column = 0; column < FilterViewModel::ColumnCount; ++column)
+        lvDetaliz->setColumnWidth(column, 10);
+    lvDetaliz->setVisible(false);
+
+    detFilColumn->addWidget(dbgDetaliz);
+    detFilColumn->addWidget(panSplitterMiddle);
+    detFilColumn->addWidget(lvFilter, 1);
+    detFilColumn->addWidget(lvDetaliz);
+
+    Panel = MakeLabel(QStringLiteral("Panel"), QStringLiteral("Maximum Activity & Counts:"), panelMain);
+    Panel->setAlignment(Qt::AlignCenter);
+    Panel->setFixedHeight(22);
+    stFilterRecCount = MakeCounter(QStringLiteral("stFilterRecCount"), Panel, 2);
+    stRecCount = MakeCounter(QStringLiteral("stRecCount"), Panel, 478);
+    stRecNo = MakeCounter(QStringLiteral("stRecNo"), Panel, 532);
+
+    lvCounts = MakeListView(QStringLiteral("lvCounts"), panelMain);
+    lvCounts->setModel(lvCountsItems);
+    lvCounts->setHeaderHidden(true);
+    lvCounts->setFixedHeight(36);
+    lvCounts->setColumnWidth(1, 112);
+
+    mainColumn->addWidget(panelDetFil, 1);
+    mainColumn->addWidget(Panel);
+    mainColumn->addWidget(lvCounts);
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+
+    mnFile = bar->addMenu(QStringLiteral("File"));
+    mnFile->setObjectName(QStringLiteral("mnFile"));
+    mnAddDetalization = MakeAction(mnFile, QStringLiteral("mnAddDetalization"), QStringLiteral("Add Detalization..."), QKeySequence(Qt::Key_F3));
+    mnShowMonthSummary = MakeAction(mnFile, QStringLiteral("mnShowMonthSummary"), QStringLiteral("Show Month Summary..."), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    mnLine00 = MakeSeparator(mnFile, QStringLiteral("mnLine00"));
+    mnLoadFiltered = MakeAction(mnFile, QStringLiteral("mnLoadFiltered"), QStringLiteral("Load Filtered..."), QKeySequence(Qt::CTRL | Qt::Key_F3));
+    mnSaveFiltered = MakeAction(mnFile, QStringLiteral("mnSaveFiltered"), QStringLiteral("Save Filtered..."), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    mnLine01 = MakeSeparator(mnFile, QStringLiteral("mnLine01"));
+    mnPrintFilter = MakeAction(mnFile, QStringLiteral("mnPrintFilter"), QStringLiteral("Print Filtered..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnPrintFilterStat = MakeAction(mnFile, QStringLiteral("mnPrintFilterStat"), QStringLiteral("Print Filtered Statistic..."));
+    mnLine02 = MakeSeparator(mnFile, QStringLiteral("mnLine02"));
+    mnExit = MakeAction(mnFile, QStringLiteral("mnExit"), QStringLiteral("Exit"));
+
+    mnAbonents = bar->addMenu(QStringLiteral("Abonents"));
+    mnAbonents->setObjectName(QStringLiteral("mnAbonents"));
+    mnAbonentsBook = MakeAction(mnAbonents, QStringLiteral("mnAbonentsBook"), QStringLiteral("Abonents Book..."));
+    mnCodesTypes = MakeAction(mnAbonents, QStringLiteral("mnCodesTypes"), QStringLiteral("Codes / Types Indication..."));
+    mnLine10 = MakeSeparator(mnAbonents, QStringLiteral("mnLine10"));
+    mnAddNoNameNumbersToAbonBook = MakeAction(mnAbonents, QStringLiteral("mnAddNoNameNumbersToAbonBook"), QStringLiteral("Add NoName Numbers To Abonents Book"));
+    mnAddNoNameNumbersToAbonBookFromFilter = MakeAction(mnAbonents, QStringLiteral("mnAddNoNameNumbersToAbonBookFromFilter"), QStringLiteral("Add NoName Numbers To Abonents Book from Filter"));
+    mnLine11 = MakeSeparator(mnAbonents, QStringLiteral("mnLine11"));
+    mnFillNumberAbonents = MakeAction(mnAbonents, QStringLiteral("mnFillNumberAbonents"), QStringLiteral("Fill Number Abonent"));
+    mnFillNumberAbonentsFilter = MakeAction(mnAbonents, QStringLiteral("mnFillNumberAbonentsFilter"), QStringLiteral("Fill Number Abonent in Filter"));
+    mnFillCodesTypes = MakeAction(mnAbonents, QStringLiteral("mnFillCodesTypes"), QStringLiteral("Fill Codes / Types"));
+    mnLine12 = MakeSeparator(mnAbonents, QStringLiteral("mnLine12"));
+    mnReturnCodesTypes = MakeAction(mnAbonents, QStringLiteral("mnReturnCodesTypes"), QStringLiteral("Return Codes / Types (to Digits)"));
+    mnChangeCodesTypes = MakeAction(mnAbonents, QStringLiteral("mnChangeCodesTypes"), QStringLiteral("Change Codes / Types..."));
+    mnLine13 = MakeSeparator(mnAbonents, QStringLiteral("mnLine13"));
+    mnToCountAndFindMaxActivity = MakeAction(mnAbonents, QStringLiteral("mnToCountAndFindMaxActivity"), QStringLiteral("To Count && Find Max Activity"));
+    mnToCountAndFindMaxActivityFilter = MakeAction(mnAbonents, QStringLiteral("mnToCountAndFindMaxActivityFilter"), QStringLiteral("To Count && Find Max Activity in Filter"));
+    mnCountFilterStatistic = MakeAction(mnAbonents, QStringLiteral("mnCountFilterStatistic"), QStringLiteral("Filter Statistic"));
+
+    mnService = bar->addMenu(QStringLiteral("Service"));
+    mnService->setObjectName(QStringLiteral("mnService"));
+    mnSettings = MakeAction(mnService, QStringLiteral("mnSettings"), QStringLiteral("&Settings..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnServicesID = MakeAction(mnService, QStringLiteral("mnServicesID"), QStringLiteral("Services ID..."));
+    mnRegisterFields = MakeAction(mnService, QStringLiteral("mnRegisterFields"), QStringLiteral("Register Fields..."));
+    mnLine20 = MakeSeparator(mnService, QStringLiteral("mnLine20"));
+    mnDBFields = MakeAction(mnService, QStringLiteral("mnDBFields"), QStringLiteral("DB Fields..."));
+    mnDBReCreate = MakeAction(mnService, QStringLiteral("mnDBReCreate"), QStringLiteral("DB Re-Create"));
+    mnDBReOpen = MakeAction(mnService, QStringLiteral("mnDBReOpen"), QStringLiteral("DB Re-Open"));
+    mnDBIndexReCreate = MakeAction(mnService, QStringLiteral("mnDBIndexReCreate"), QStringLiteral("DB-Index Re-Create"));
+    mnLine21 = MakeSeparator(mnService, QStringLiteral("mnLine21"));
+    mnLoadOldDetalizationBase = MakeAction(mnService, QStringLiteral("mnLoadOldDetalizationBase"), QStringLiteral("Load Old Detalization Base"));
+    for (QAction* hidden : {mnDBFields, mnDBReCreate, mnDBReOpen, mnDBIndexReCreate, mnLine21})
+        hidden->setVisible(false);
+
+    mnQuestion = bar->addMenu(QStringLiteral("?"));
+    mnQuestion->setObjectName(QStringLiteral("mnQuestion"));
+    mnSetupBDE = MakeAction(mnQuestion, QStringLiteral("mnSetupBDE"), QStringLiteral("Setup BDE..."));
+    mnAbout = MakeAction(mnQuestion, QStringLiteral("mnAbout"), QStringLiteral("About..."));
+
+    pMenu = new QMenu(this);
+    pMenu->setObjectName(QStringLiteral("pMenu"));
+    mnAddPhoneNumberToFilterNumber = MakeAction(pMenu, QStringLiteral("mnAddPhoneNumberToFilterNumber"), QStringLiteral("Add Phone Number To Filter Number"));
+    mnPhoneNumberToClipboard = MakeAction(pMenu, QStringLiteral("mnPhoneNumberToClipboard"), QStringLiteral("Phone Number To Clipboard"));
+}
+
+void TMainForm::ConnectHandlers()
+{
+    const auto on = [this](QAction* action, void (TMainForm::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    on(mnAddDetalization, &TMainForm::mnAddDetalizationClick);
+    on(mnShowMonthSummary, &TMainForm::mnShowMonthSummaryClick);
+    on(mnLoadFiltered, &TMainForm::mnLoadFilteredClick);
+    on(mnSaveFiltered, &TMainForm::mnSaveFilteredClick);
+    on(mnPrintFilter, &TMainForm::mnPrintFilterClick);
+    on(mnPrintFilterStat, &TMainForm::mnPrintFilterStatClick);
+    on(mnExit, &TMainForm::mnExitClick);
+    on(mnAbonentsBook, &TMainForm::mnAbonentsBookClick);
+    on(mnCodesTypes, &TMainForm::mnCodesTypesClick);
+    on(mnAddNoNameNumbersToAbonBook, &TMainForm::mnAddNoNameNumbersToAbonBookClick);
+    on(mnAddNoNameNumbersToAbonBookFromFilter, &TMainForm::mnAddNoNameNumbersToAbonBookFromFilterClick);
+    on(mnFillNumberAbonents, &TMainForm::mnFillNumberAbonentsClick);
+    on(mnFillNumberAbonentsFilter, &TMainForm::mnFillNumberAbonentsFilterClick);
+    on(mnFillCodesTypes, &TMainForm::mnFillCodesTypesClick);
+    on(mnReturnCodesTypes, &TMainForm::mnReturnCodesTypesClick);
+    on(mnChangeCodesTypes, &TMainForm::mnChangeCodesTypesClick);
+    on(mnToCountAndFindMaxActivity, &TMainForm::mnToCountAndFindMaxActivityClick);
+    on(mnToCountAndFindMaxActivityFilter, &TMainForm::mnToCountAndFindMaxActivityFilterClick);
+    on(mnCountFilterStatistic, &TMainForm::mnCountFilterStatisticClick);
+    on(mnSettings, &TMainForm::mnSettingsClick);
+    on(mnServicesID, &TMainForm::mnServicesIDClick);
+    on(mnRegisterFields, &TMainForm::mnRegisterFieldsClick);
+    on(mnDBFields, &TMainForm::mnDBFieldsClick);
+    on(mnDBReCreate, &TMainForm::mnDBReCreateClick);
+    on(mnDBReOpen, &TMainForm::mnDBReOpenClick);
+    on(mnDBIndexReCreate, &TMainForm::mnDBIndexReCreateClick);
+    on(mnLoadOldDetalizationBase, &TMainForm::mnLoadOldDetalizationBaseClick);
+    on(mnSetupBDE, &TMainForm::mnSetupBDEClick);
+    on(mnAbout, &TMainForm::mnAboutClick);
+    on(mnAddPhoneNumberToFilterNumber, &TMainForm::mnAddPhoneNumberToFilterNumberClick);
+    on(mnPhoneNumberToClipboard, &TMainForm::mnPhoneNumberToClipboardClick);
+
+    const auto popup = [this](QAbstractItemView* view) {
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& pos) { pMenu->popup(view->viewport()->mapToGlobal(pos)); });
+    };
+    popup(dbgDetaliz);
+    popup(lvFilter);
+
+    const auto onToggle = [this](QCheckBox* box, void (TMainForm::*handler)()) {
+        connect(box, &QCheckBox::toggled, this, [this, handler] { (this->*handler)(); });
+    };
+    onToggle(chkbFilterOwner, &TMainForm::chkbFilterOwnerClick);
+    onToggle(chkbFilterDate, &TMainForm::chkbFilterDateClick);
+    onToggle(chkbFilterNumber, &TMainForm::chkbFilterNumberClick);
+    onToggle(chkbFilterCode, &TMainForm::chkbFilterCodeClick);
+    onToggle(chkbFilterType, &TMainForm::chkbFilterTypeClick);
+    onToggle(chkbFilterOperCode, &TMainForm::chkbFilterOperCodeClick);
+    onToggle(chkbFilterCalls, &TMainForm::chkbFilterOperCodeClick);
+    onToggle(chkbFilterSMS, &TMainForm::chkbFilterOperCodeClick);
+    onToggle(chkbFilterMMS, &TMainForm::chkbFilterOperCodeClick);
+    onToggle(chkbFilterNull, &TMainForm::chkbFilterOperCodeClick);
+    onToggle(chkbFilterExclude, &TMainForm::chkbFilterExcludeClick);
+
+    connect(btnSortFilterOwner, &QPushButton::clicked, this, [this] { btnSortFilterOwnerClick(); });
+    connect(btnCheckedDataFilter, &QPushButton::clicked, this, [this] { btnCheckedDataFilterClick(); });
+
+    // The owner text changes the table's order only when the user changes it.
+    connect(edFilterOwner->lineEdit(), &QLineEdit::textEdited, this, [this] { edFilterOwnerChange(); });
+    connect(edFilterOwner, &QComboBox::activated, this, [this] { edFilterOwnerChange(); });
+    connect(dtpDateBegin, &QDateEdit::dateChanged, this, [this] { dtpDateBeginChange(); });
+    connect(dtpDateEnd, &QDateEdit::dateChanged, this, [this] { dtpDateEndChange(); });
+
+    connect(lvFilter->header(), &QHeaderView::sectionClicked, this, [this](int column) { lvFilterColumnClick(column); });
+    connect(dbgDetaliz, &QTableView::clicked, this, [this](const QModelIndex& index) { dbgDetalizCellClick(index); });
+    // The grid's current row is the table's current record, as in a data-aware grid.
+    connect(dbgDetaliz->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid() || !DataSource->Enabled() || !TableDet.Active())
+                    return;
+                try {
+                    TableDet.GoToPosition(current.row());
+                } catch (const EDbfError&) {
+                    // A row that cannot be read leaves the cursor where it was.
+                }
+            });
+    connect(DataSource, &QAbstractItemModel::modelReset, this, [this] { DataSourceStateChange(); });
+
+    dbgDetaliz->installEventFilter(this);
+    lvFilter->viewport()->installEventFilter(this);
+    panSplitterMiddle->installEventFilter(this);
+    panSplitterRight->installEventFilter(this);
+    Panel->installEventFilter(this);
+    gbControl->installEventFilter(this);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == dbgDetaliz && type == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A held key repeats its release; only a real release counts, so holding Delete
+        // does not sweep through the table.
+        if (!key->isAutoRepeat())
+            dbgDetalizKeyUp(key->key());
+    } else if (watched == lvFilter->viewport() && type == QEvent::MouseMove) {
+        lvFilterMouseMove();
+    } else if (watched == panSplitterMiddle || watched == panSplitterRight) {
+        const bool middle = watched == panSplitterMiddle;
+        if (type == QEvent::MouseButtonPress)
+            middle ? panSplitterMiddleMouseDown() : panSplitterRightMouseDown();
+        else if (type == QEvent::MouseMove)
+            middle ? panSplitterMiddleMouseMove() : panSplitterRightMouseMove();
+        else if (type == QEvent::MouseButtonRelease)
+            middle ? panSplitterMiddleMouseUp() : panSplitterRightMouseUp();
+    } else if (watched == Panel && type == QEvent::Resize) {
+        PlaceCounters();
+    } else if (watched == gbControl && type == QEvent::Resize) {
+        PlaceStatisticList();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    const bool result = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return result;
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    if (!isMaximized()) {
+        if (QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    dbgDetaliz->setFocus();
+    // Without a window manager no activation may come: open the table once the
+    // window has been painted.
+    QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    if (!CanClose) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TMainForm::FormResize()
+{
+    if (height() < 510)
+        resize(width(), 510);
+    PlaceCounters();
+    PlaceStatisticList();
+}
+
+void TMainForm::PlaceCounters()
+{
+    // Both counters keep to the panel's right end, 4 pixels apart.
+    stRecCount->move(Panel->width() - 107, stRecCount->y());
+    stRecNo->move(Panel->width() - 53, stRecNo->y());
+}
+
+void TMainForm::PlaceStatisticList()
+{
+    const int top = imgVostrelLogo->y() + 22;
+    lvStat->setGeometry(lvStat->x(), top, lvStat->width(), std::max(0, gbControl->height() - top - 22));
+}
+
+void TMainForm::SetInterfaceCoding(int mode)
+{
+    CodingFileToUi = mode;
+    CodingUiToFile = InverseCodingMode(mode);
+}
+
+void TMainForm::SetDataSourceEnabled(bool enabled)
+{
+    DataSource->SetEnabled(enabled);
+}
+
+void TMainForm::RefreshGrid()
+{
+    DataSource->Refresh();
+}
+
+// The splitter bars only show their cursors; dragging them changes nothing.
+void TMainForm::panSplitterMiddleMouseDown() {}
+void TMainForm::panSplitterMiddleMouseMove() {}
+void TMainForm::panSplitterMiddleMouseUp() {}
+void TMainForm::panSplitterRightMouseDown() {}
+void TMainForm::panSplitterRightMouseMove() {}
+void TMainForm::panSplitterRightMouseUp() {}

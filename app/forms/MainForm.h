@@ -1,0 +1,345 @@
+// The main window TMainForm: the record grid on top, the filter view below it,
+// the counts row at the bottom and the control panel on the right.
+//
+// Components carry the names a reader finds in the command tables: menu items
+// are QActions (mnAddDetalization, ...), list views are QTreeViews over our own
+// compact-row model (lvFilter over lvFilterItems), lvStat is a QTreeWidget, the
+// grid dbgDetaliz is a QTableView over DataSource, the lazy model of TableDet.
+//
+// Settings: every key of "settings.ini" lives in the member `Settings`
+// (Settings.ShowSplash, Settings.CallsID, ...). The keys that belong to a
+// control (window state and size, grid height, column widths, the filter
+// check boxes and combo texts, the texts of lType/lCode) are authoritative in
+// the control while the program runs; their copies in `Settings` are filled at
+// start and refreshed from the controls by CollectSettingsFromWindow() just
+// before the file is written. Read those from the controls, the rest from
+// `Settings`.
+//
+// Handlers are split by concern over several sources:
+//   MainForm.cpp         layout, menus, FormResize, small window helpers
+//   MainFormStartup.cpp  FormCreate, FormActivate, closing, settings apply/collect, mnExitClick
+//   MainFormTable.cpp    the record table: creating, opening, owner list, grid commands
+//   MainFormImport.cpp   add detalization, month summary
+//   MainFormFilter.cpp   "Filtering", the filter panel, lvFilter, the popup commands
+//   MainFormCounts.cpp   counts row, max activity, filter statistic
+//   MainFormLists.cpp    abonents book, codes/types, fills, services ID, register fields
+//   MainFormFiles.cpp    call list files, printing, legacy base, settings dialog, about, DB menu
+//   MainFormLanguage.cpp the language file
+//
+// Programmatic changes: check boxes are wired to `toggled`, so setting one from
+// code runs its handler as a click does; the date edits are wired to
+// `dateChanged`, so code that sets a date without meaning a user change blocks
+// the signals; the owner combo reacts to user edits and choices only.
+#pragma once
+
+#include "app/core/Settings.h"
+#include "app/forms/Dialogs.h"
+#include "dbf/TDbf.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class FilterViewModel;
+class QCheckBox;
+class QClipboard;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QModelIndex;
+class QPushButton;
+class QTableView;
+class QTreeView;
+class QTreeWidget;
+class RecordGridModel;
+
+// The directory of the program file with its trailing "/"; every data file
+// lives there. Empty until the main window is created.
+extern std::string DataDir;
+
+// Tests set the data directory before creating the window; an empty text
+// returns to the program file's directory.
+void SetDataDirOverride(const std::string& directory);
+
+// The directory of the program file (or the override) with its trailing "/".
+std::string ProgramDataDir();
+
+// A file in DataDir.
+std::string DataFile(const std::string& fileName);
+
+// The setting DB_Type becomes the record table's file extension: 1 to 8 letters
+// or digits are taken as they are, anything else (a path, blanks, dots) gives "dbf".
+std::string RecordTableExtension(const std::string& dbType);
+// "Vostrel." and that extension.
+std::string RecordTableName(const std::string& dbType);
+
+class TMainForm;
+// The one main window, set while it exists.
+extern TMainForm* MainForm;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the layout and menus, then runs FormCreate.
+    explicit TMainForm(QWidget* parent = nullptr);
+    // Runs FormDestroy.
+    ~TMainForm() override;
+
+    // --- layout (MainForm.cpp) -------------------------------------------------------------
+    QGroupBox* GroupBox = nullptr;
+    QGroupBox* gbControl = nullptr;
+    QGroupBox* gbFilterOwner = nullptr;
+    QPushButton* btnSortFilterOwner = nullptr;
+    QComboBox* edFilterOwner = nullptr;
+    QGroupBox* gbFilterDate = nullptr;
+    QLabel* lDateBegin = nullptr;
+    QLabel* lDateEnd = nullptr;
+    QDateEdit* dtpDateBegin = nullptr;
+    QDateEdit* dtpDateEnd = nullptr;
+    QGroupBox* gbFilterNumber = nullptr;
+    QComboBox* cbFilterOperCode = nullptr;
+    QComboBox* cbFilterNumber = nullptr;
+    QGroupBox* gbFilterCodeType = nullptr;
+    QCheckBox* chkbFilterCode = nullptr;
+    QCheckBox* chkbFilterType = nullptr;
+    QComboBox* cbFilterCode = nullptr;
+    QComboBox* cbFilterType = nullptr;
+    QLabel* lFilterCode = nullptr;  // never visible
+    QLabel* lFilterType = nullptr;  // never visible
+    QGroupBox* gbFilter = nullptr;
+    QCheckBox* chkbFilterOwner = nullptr;
+    QCheckBox* chkbFilterNull = nullptr;
+    QCheckBox* chkbFilterDate = nullptr;
+    QCheckBox* chkbFilterOperCode = nullptr;
+    QCheckBox* chkbFilterCalls = nullptr;
+    QCheckBox* chkbFilterNumber = nullptr;
+    QCheckBox* chkbFilterSMS = nullptr;
+    QCheckBox* chkbFilterMMS = nullptr;
+    QCheckBox* chkbFilterExclude = nullptr;
+    QPushButton* btnCheckedDataFilter = nullptr;
+    QLabel* imgVostrelLogo = nullptr;
+    QTreeWidget* lvStat = nullptr;
+    QLabel* lType = nullptr;   // plain text, word-wrapped
+    QLabel* lCode = nullptr;   // plain text, word-wrapped
+    QFrame* panSplitterRight = nullptr;
+    QFrame* panelMain = nullptr;
+    QFrame* panelDetFil = nullptr;
+    QTableView* dbgDetaliz = nullptr;
+    QFrame* panSplitterMiddle = nullptr;
+    QTreeView* lvFilter = nullptr;
+    QTreeView* lvDetaliz = nullptr;  // hidden staging list
+    QLabel* Panel = nullptr;         // caption shown as plain text: "&&" is stored as "&"
+    QLabel* stFilterRecCount = nullptr;
+    QLabel* stRecCount = nullptr;
+    QLabel* stRecNo = nullptr;
+    QTreeView* lvCounts = nullptr;
+
+    // Rows of the list views (owned by the window).
+    FilterViewModel* lvFilterItems = nullptr;
+    FilterViewModel* lvCountsItems = nullptr;
+    FilterViewModel* lvDetalizItems = nullptr;
+
+    // --- menus --------------------------------------------------------------------------------
+    QMenu* mnFile = nullptr;
+    QAction* mnAddDetalization = nullptr;
+    QAction* mnShowMonthSummary = nullptr;
+    QAction* mnLine00 = nullptr;
+    QAction* mnLoadFiltered = nullptr;
+    QAction* mnSaveFiltered = nullptr;
+    QAction* mnLine01 = nullptr;
+    QAction* mnPrintFilter = nullptr;
+    QAction* mnPrintFilterStat = nullptr;
+    QAction* mnLine02 = nullptr;
+    QAction* mnExit = nullptr;
+    QMenu* mnAbonents = nullptr;
+    QAction* mnAbonentsBook = nullptr;
+    QAction* mnCodesTypes = nullptr;
+    QAction* mnLine10 = nullptr;
+    QAction* mnAddNoNameNumbersToAbonBook = nullptr;
+    QAction* mnAddNoNameNumbersToAbonBookFromFilter = nullptr;
+    QAction* mnLine11 = nullptr;
+    QAction* mnFillNumberAbonents = nullptr;
+    QAction* mnFillNumberAbonentsFilter = nullptr;
+    QAction* mnFillCodesTypes = nullptr;
+    QAction* mnLine12 = nullptr;
+    QAction* mnReturnCodesTypes = nullptr;
+    QAction* mnChangeCodesTypes = nullptr;
+    QAction* mnLine13 = nullptr;
+    QAction* mnToCountAndFindMaxActivity = nullptr;
+    QAction* mnToCountAndFindMaxActivityFilter = nullptr;
+    QAction* mnCountFilterStatistic = nullptr;
+    QMenu* mnService = nullptr;
+    QAction* mnSettings = nullptr;
+    QAction* mnServicesID = nullptr;
+    QAction* mnRegisterFields = nullptr;
+    QAction* mnLine20 = nullptr;
+    QAction* mnDBFields = nullptr;
+    QAction* mnDBReCreate = nullptr;
+    QAction* mnDBReOpen = nullptr;
+    QAction* mnDBIndexReCreate = nullptr;
+    QAction* mnLine21 = nullptr;
+    QAction* mnLoadOldDetalizationBase = nullptr;
+    QMenu* mnQuestion = nullptr;
+    QAction* mnSetupBDE = nullptr;
+    QAction* mnAbout = nullptr;
+    // The popup menu of the grid and the filter view.
+    QMenu* pMenu = nullptr;
+    QAction* mnAddPhoneNumberToFilterNumber = nullptr;
+    QAction* mnPhoneNumberToClipboard = nullptr;
+
+    // --- non-visual components ------------------------------------------------------------
+    TFileDialog OpenDialog;  // keeps its filter position between commands
+    TFileDialog SaveDialog;
+    TDbf TableDet;                        // the record table
+    RecordGridModel* DataSource = nullptr;  // the grid's model; disabled = grid detached
+
+    // --- fields -------------------------------------------------------------------------------
+    TSettings Settings;
+    bool FActivated = false;
+    bool FilterSplash = true;
+    std::vector<std::string> RegisterFieldsList;  // the lines of "fields.dat"
+    QClipboard* Clipboard = nullptr;
+    QString MsgAll = QStringLiteral("All");
+    QString MsgBaseNotCreated = QStringLiteral("Base not Created! Reload the Program!");
+    std::string NoNameAbonent;  // in the language file's own code page
+    int CodingFileToUi = 4;
+    int CodingUiToFile = 11;
+    int SortColumn = 0;
+
+    // --- window life (MainFormStartup.cpp) ------------------------------------------------
+    void FormCreate();
+    // Opens the record table; does its work only on the first call.
+    void FormActivate();
+    void FormCloseQuery(bool& CanClose);
+    void FormClose();
+    void FormDestroy();
+    void mnExitClick();
+    // Settings into the window after the first read; the window's state back into Settings.
+    void ApplySettingsToWindow();
+    void CollectSettingsFromWindow();
+    // "opercode.dat" into cbFilterOperCode.
+    void LoadOperatorCodes();
+    // Replaces a combo's items and keeps the text in its edit field, as the
+    // filter panel's combos need (Qt would put the first item there).
+    static void ReplaceComboItems(QComboBox* combo, const QStringList& items);
+
+    // --- window (MainForm.cpp) -------------------------------------------------------------
+    void FormResize();
+    void SetInterfaceCoding(int mode);
+    void panSplitterMiddleMouseDown();
+    void panSplitterMiddleMouseMove();
+    void panSplitterMiddleMouseUp();
+    void panSplitterRightMouseDown();
+    void panSplitterRightMouseMove();
+    void panSplitterRightMouseUp();
+    // Data source enabled: the grid follows the table only when enabled.
+    void SetDataSourceEnabled(bool enabled);
+    // The grid re-reads the table (after records or the order changed).
+    void RefreshGrid();
+
+    // --- record table (MainFormTable.cpp) -------------------------------------------------
+    void CreateRecordTable(TDbf& table, bool createAndOpen, bool detachGrid);
+    // The record table part of the first activation; true when checking, creating or opening failed.
+    bool OpenRecordTableAtActivation();
+    void LoadMainBase(const std::string& fileName, bool showProgress, bool showCounts);
+    void ApplyGridColumnTitles();
+    void mnDBReOpenClick();
+    void mnDBIndexReCreateClick();
+    void dbgDetalizKeyUp(int key);
+    void dbgDetalizCellClick(const QModelIndex& index);
+    void DataSourceStateChange();
+    // The owner list at exit (part of FormDestroy).
+    void SaveOwnerList();
+
+    // --- import (MainFormImport.cpp) -------------------------------------------------------
+    void mnAddDetalizationClick();
+    void mnShowMonthSummaryClick();
+
+    // --- filter panel and filter view (MainFormFilter.cpp) -----------------------------------
+    void btnCheckedDataFilterClick();
+    void edFilterOwnerChange();
+    void dtpDateBeginChange();
+    void dtpDateEndChange();
+    void chkbFilterOwnerClick();
+    void chkbFilterDateClick();
+    void chkbFilterNumberClick();
+    void chkbFilterCodeClick();
+    void chkbFilterTypeClick();
+    void chkbFilterOperCodeClick();
+    void chkbFilterExcludeClick();
+    void btnSortFilterOwnerClick();
+    void lvFilterColumnClick(int column);
+    int lvFilterCompare(int row1, int row2) const;
+    void lvFilterMouseMove();
+    void mnAddPhoneNumberToFilterNumberClick();
+    void mnPhoneNumberToClipboardClick();
+    void FillFilterViewByFieldValue(const std::string& value, int fieldPosition);
+
+    // --- counts and statistic (MainFormCounts.cpp) ------------------------------------------
+    void mnToCountAndFindMaxActivityClick();
+    void mnToCountAndFindMaxActivityFilterClick();
+    void mnCountFilterStatisticClick();
+    void ResetCountsRow(FilterViewModel& counts);
+    void ApplyFontAndCountsHeight(int fontSize, int countsHeight, bool useCountsHeight);
+
+    // --- reference lists (MainFormLists.cpp) ----------------------------------------------
+    void mnAbonentsBookClick();
+    void mnCodesTypesClick();
+    void mnAddNoNameNumbersToAbonBookClick();
+    void mnAddNoNameNumbersToAbonBookFromFilterClick();
+    void mnFillNumberAbonentsClick();
+    void mnFillNumberAbonentsFilterClick();
+    void mnFillCodesTypesClick();
+    void mnReturnCodesTypesClick();
+    void mnChangeCodesTypesClick();
+    void mnServicesIDClick();
+    void mnRegisterFieldsClick();
+    // Start-up steps: "codetype.dat" into the code and type choices and the statistic rows;
+    // the abonents' numbers into cbFilterNumber; "fields.dat" into RegisterFieldsList.
+    void LoadCodesTypesIndications();
+    void LoadAbonentsNumbers();
+    void LoadRegisterFields();
+    // Closing step: RegisterFieldsList into "fields.dat".
+    void SaveRegisterFields();
+
+    // --- files, printing, dialogs (MainFormFiles.cpp) ----------------------------------------
+    void mnLoadFilteredClick();
+    void mnSaveFilteredClick();
+    void mnPrintFilterClick();
+    void mnPrintFilterStatClick();
+    void mnLoadOldDetalizationBaseClick();
+    void mnSettingsClick();
+    void mnDBFieldsClick();
+    void mnDBReCreateClick();
+    void mnAboutClick();
+    void mnSetupBDEClick();
+
+    // --- language file (MainFormLanguage.cpp) -----------------------------------------------
+    void ApplyLanguageFile(const std::string& fileName);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateLayout();
+    void CreateControlPanel();
+    void CreateMainPanel();
+    void CreateMenus();
+    void ConnectHandlers();
+    void PlaceCounters();
+    void PlaceStatisticList();
+    // Puts a child at its design position inside a group box's client area.
+    void PlaceInBox(QWidget* child, QGroupBox* box, int left, int top, int width, int height);
+
+    bool shownOnce_ = false;
+    bool destroyed_ = false;
+};

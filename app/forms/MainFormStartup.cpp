@@ -1,0 +1,300 @@
+// The main window's life: creation, first activation, closing; the settings
+// file applied to the window and collected from it.
+#include "app/forms/MainForm.h"
+
+#include "app/core/CodePages.h"
+#include "app/core/IniFile.h"
+#include "app/forms/FilterViewModel.h"
+#include "app/forms/RecordGridModel.h"
+#include "app/forms/SplashForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+struct FilterBox {
+    QCheckBox* TMainForm::*box;
+    bool TSettings::*key;
+};
+
+// The section Filter's check boxes in the order they are read.
+const FilterBox kFilterBoxes[] = {
+    {&TMainForm::chkbFilterOwner, &TSettings::Owner},
+    {&TMainForm::chkbFilterDate, &TSettings::Date},
+    {&TMainForm::chkbFilterOperCode, &TSettings::OperCode},
+    {&TMainForm::chkbFilterNumber, &TSettings::Number},
+    {&TMainForm::chkbFilterCode, &TSettings::Code},
+    {&TMainForm::chkbFilterType, &TSettings::Type},
+    {&TMainForm::chkbFilterCalls, &TSettings::Calls},
+    {&TMainForm::chkbFilterSMS, &TSettings::SMS},
+    {&TMainForm::chkbFilterMMS, &TSettings::MMS},
+    {&TMainForm::chkbFilterNull, &TSettings::Null},
+    {&TMainForm::chkbFilterExclude, &TSettings::Exclude},
+};
+
+}  // namespace
+
+void TMainForm::ReplaceComboItems(QComboBox* combo, const QStringList& items)
+{
+    const QString text = combo->currentText();
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    combo->addItems(items);
+    combo->setEditText(text);
+}
+
+void TMainForm::FormCreate()
+{
+    mnSetupBDE->setEnabled(false);
+    mnSetupBDE->setVisible(false);
+    FActivated = false;
+    FilterSplash = true;
+
+    DataDir = ProgramDataDir();
+    TableDet.SetFilePath(DataDir);
+
+    ResetCountsRow(*lvCountsItems);
+
+    // Dates, times and numbers go through the fixed formats of app/core/Formats.h;
+    // there is no process-wide format to set.
+
+    {
+        // Today in both, without the begin date's change rule moving the end date.
+        const QSignalBlocker blockBegin(dtpDateBegin);
+        const QSignalBlocker blockEnd(dtpDateEnd);
+        dtpDateBegin->setDate(QDate::currentDate());
+        dtpDateEnd->setDate(QDate::currentDate());
+    }
+
+    lType->move(lType->x(), imgVostrelLogo->y() + imgVostrelLogo->height() + 8);
+
+    // Settings file, first read: a missing file leaves every default.
+    try {
+        IniFile ini;
+        ini.Load(DataFile(kSettingsFileName));
+        ReadSettingsFirst(ini, Settings);
+    } catch (...) {
+        // What was read before the error stays.
+    }
+    ApplySettingsToWindow();
+
+    // Language file: DataDir, the setting and ".lng" put one after the other.
+    const std::string languageFile = DataDir + Settings.Language + ".lng";
+    if (FileExists(languageFile)) {
+        try {
+            ApplyLanguageFile(languageFile);
+        } catch (...) {
+            ShowErrorBox(QStringLiteral("Error on Load Language File"));
+        }
+    }
+
+    for (int column = 0; column < FilterViewModel::ColumnCount; ++column)
+        lvCounts->setColumnWidth(column, lvFilter->columnWidth(column));
+
+    SetInterfaceCoding(Settings.modeConvertCodingIFace + 4);
+
+    // Codes/types list: indications into the code and type choices and the statistic rows.
+    LoadCodesTypesIndications();
+
+    // Abonents book: its numbers into the number filter; a broken book does not stop the start.
+    try {
+        LoadAbonentsNumbers();
+    } catch (...) {
+    }
+
+    LoadOperatorCodes();
+
+    // Register fields: "fields.dat" or the built-in captions.
+    try {
+        LoadRegisterFields();
+    } catch (...) {
+        // A broken file leaves the built-in captions; the start goes on.
+    }
+
+    // Settings file, second read: the code and type texts, now that their combos have lists.
+    if (FileExists(DataFile(kSettingsFileName))) {
+        try {
+            IniFile ini;
+            ini.Load(DataFile(kSettingsFileName));
+            ReadSettingsSecond(ini, Settings);
+            cbFilterCode->setEditText(FromUtf8(Settings.FilterCodeText));
+            cbFilterType->setEditText(FromUtf8(Settings.FilterTypeText));
+        } catch (...) {
+        }
+    }
+
+    chkbFilterOwnerClick();
+    chkbFilterDateClick();
+    chkbFilterNumberClick();
+    chkbFilterCodeClick();
+    chkbFilterTypeClick();
+    chkbFilterOperCodeClick();
+
+    Clipboard = QGuiApplication::clipboard();
+}
+
+void TMainForm::ApplySettingsToWindow()
+{
+    const TSettings& s = Settings;
+    if (s.MainWindowState == "Normal")
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    else if (s.MainWindowState == "Maximized")
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    if (!(windowState() & Qt::WindowMaximized))
+        resize(std::max(0, s.MainWidth), std::max(0, s.MainHeight));
+
+    dbgDetaliz->setFixedHeight(std::max(0, s.DetalizHeight));
+
+    for (int column = 0; column < 12; ++column)
+        lvFilter->setColumnWidth(column, std::max(0, s.ListViewCol[static_cast<std::size_t>(column)]));
+    for (int column = 0; column < 4; ++column)
+        lvStat->setColumnWidth(column, std::max(0, s.ListViewStatCol[static_cast<std::size_t>(column)]));
+
+    {
+        // The boxes' own handlers run once at the end of FormCreate.
+        for (const FilterBox& entry : kFilterBoxes) {
+            QCheckBox* box = this->*entry.box;
+            const QSignalBlocker blocker(box);
+            box->setChecked(s.*entry.key);
+        }
+    }
+    chkbFilterExcludeClick();
+
+    cbFilterOperCode->setEditText(FromUtf8(s.OperCodeID));
+
+    const bool statistic = s.CountFilterStatistic;
+    lvStat->setVisible(statistic);
+    mnPrintFilterStat->setEnabled(statistic);
+    mnCountFilterStatistic->setEnabled(statistic);
+    lType->setVisible(!statistic);
+    lCode->setVisible(!statistic);
+
+    if (!(s.FontSize == 8 && s.CountsHeight == 34 && !s.SetCountsHeight))
+        ApplyFontAndCountsHeight(s.FontSize, s.CountsHeight, s.SetCountsHeight);
+
+    if (s.SaveTypeCodeDecryption) {
+        lType->setText(FromUtf8(s.Types));
+        lType->resize(188, 190);
+        lCode->move(lCode->x(), lType->y() + lType->height() + 8);
+        lCode->resize(180, lCode->height());
+        lCode->setText(FromUtf8(s.Codes));
+    }
+}
+
+void TMainForm::CollectSettingsFromWindow()
+{
+    TSettings& s = Settings;
+    s.MainWindowState = isMaximized() ? "Maximized" : "Normal";
+    s.MainHeight = height();
+    s.MainWidth = width();
+    s.DetalizHeight = dbgDetaliz->height();
+    for (int column = 0; column < 12 && column < lvFilterItems->columnCount(); ++column)
+        s.ListViewCol[static_cast<std::size_t>(column)] = lvFilter->columnWidth(column);
+    for (int column = 0; column < 4 && column < lvStat->columnCount(); ++column)
+        s.ListViewStatCol[static_cast<std::size_t>(column)] = lvStat->columnWidth(column);
+    for (const FilterBox& entry : kFilterBoxes)
+        s.*entry.key = (this->*entry.box)->isChecked();
+    s.FilterCodeText = cbFilterCode->currentText().toStdString();
+    s.FilterTypeText = cbFilterType->currentText().toStdString();
+    s.OperCodeID = cbFilterOperCode->currentText().toStdString();
+    s.Types = lType->text().toStdString();
+    s.Codes = lCode->text().toStdString();
+}
+
+void TMainForm::LoadOperatorCodes()
+{
+    const std::string fileName = DataFile("opercode.dat");
+    if (!FileExists(fileName))
+        return;
+    std::vector<std::string> lines;
+    // An unreadable file leaves the list as it is; the start goes on.
+    if (!ReadTextLines(fileName, lines))
+        return;
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines)
+        items << FromUtf8(line);
+    ReplaceComboItems(cbFilterOperCode, items);
+}
+
+void TMainForm::FormActivate()
+{
+    if (FActivated)
+        return;
+    FActivated = true;
+    // No progress window exists before the first activation.
+
+    const bool failed = OpenRecordTableAtActivation();
+    if (failed && AskYesNo(QStringLiteral("Try Reopen DataBase?")))
+        mnDBReOpenClick();
+
+    edFilterOwnerChange();
+}
+
+void TMainForm::FormCloseQuery(bool& CanClose)
+{
+    (void)CanClose;  // the window always closes
+    try {
+        CollectSettingsFromWindow();
+        WriteSettingsFile(DataFile(kSettingsFileName), Settings, lvFilterItems->columnCount() > 11,
+                          lvStat->columnCount() > 3);
+    } catch (...) {
+        // A failed write never keeps the window open.
+    }
+}
+
+void TMainForm::FormClose()
+{
+    try {
+        TableDet.Close();
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+    }
+    DataSource->Reload();
+}
+
+void TMainForm::FormDestroy()
+{
+    Clipboard = nullptr;
+    // Each write stands alone: one that fails must not cost the other.
+    try {
+        SaveRegisterFields();
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+    }
+    RegisterFieldsList.clear();
+    try {
+        SaveOwnerList();
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+    }
+}
+
+void TMainForm::mnExitClick()
+{
+    close();
+}

@@ -1,0 +1,350 @@
+// The record table: its creation, the opening at the first activation, the
+// owner list, the grid's titles and keys, and the maintenance commands.
+#include "app/forms/MainForm.h"
+
+#include "app/core/CodePages.h"
+#include "app/core/Formats.h"
+#include "app/forms/DisplayText.h"
+#include "app/forms/FilterViewModel.h"
+#include "app/forms/RecordGridModel.h"
+#include "app/forms/SplashForm.h"
+#include "util/Paths.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QTreeView>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+const char* const kIndexFileName = "Vostrel.mdx";
+const char* const kOwnerListFileName = "Vostrel.dat";
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+void RenameFile(const std::string& from, const std::string& to)
+{
+    std::filesystem::rename(from, to);
+}
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The current date and time as a day number, with up to 15 significant digits.
+std::string CurrentDayNumberText()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(now.date()))
+                        + now.time().msecsSinceStartOfDay() / 86400000.0;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", days);
+    return text;
+}
+
+}  // namespace
+
+std::string RecordTableExtension(const std::string& dbType)
+{
+    if (dbType.empty() || dbType.size() > 8)
+        return "dbf";
+    for (const char c : dbType) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || !std::isalnum(byte))
+            return "dbf";
+    }
+    return dbType;
+}
+
+std::string RecordTableName(const std::string& dbType)
+{
+    return "Vostrel." + RecordTableExtension(dbType);
+}
+
+void TMainForm::CreateRecordTable(TDbf& table, bool createAndOpen, bool detachGrid)
+{
+    if (table.Active())
+        table.Close();
+    if (detachGrid)
+        SetDataSourceEnabled(false);
+    table.SetTableLevel(25);
+    table.FieldDefs().Clear();
+    const struct {
+        const char* name;
+        std::int32_t width;
+    } fields[] = {
+        {"Owner", Settings.Owner_Field},     {"DateTime", Settings.DateTime_Field},
+        {"Number", Settings.Number_Field},   {"Abonent", Settings.Abonent_Field},
+        {"Code", Settings.Code_Field},       {"Type", Settings.Type_Field},
+        {"Sec", Settings.Sec_Field},         {"Min", Settings.Min_Field},
+        {"Cost", Settings.Cost_Field},       {"MTP", Settings.MTP_Field},
+        {"All", Settings.All_Field},         {"Roaming", Settings.Roaming_Field},
+    };
+    for (const auto& field : fields) {
+        // A character field holds 1 to 254 bytes; a width outside that cannot make a table.
+        if (field.width < 1 || field.width > 254)
+            throw EDbfError("The width " + std::to_string(field.width) + " of the field " + field.name
+                            + " is not between 1 and 254");
+        table.FieldDefs().Add(field.name, static_cast<std::uint16_t>(field.width), true);
+    }
+    if (createAndOpen) {
+        table.SetDateTimeHandling(TDateTimeHandling::dtDateTime);
+        table.CreateTable();
+        table.Open();
+    }
+    if (detachGrid)
+        SetDataSourceEnabled(true);
+}
+
+bool TMainForm::OpenRecordTableAtActivation()
+{
+    bool failed = false;
+    if (TableDet.Active())
+        TableDet.Close();
+    TableDet.SetTableName(RecordTableName(Settings.DB_Type));
+    // Sole access from the first open on, also when the table is created here.
+    TableDet.SetExclusive(true);
+
+    try {
+        if (!FileExists(TableDet.FullTableFileName()))
+            CreateRecordTable(TableDet, true, true);
+        if (FileExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
+            TableDet.UpdateIndexDefs();
+    } catch (const std::exception&) {
+        ShowErrorBox(QStringLiteral("Error on Check DataBase and Index File!\r\n"
+                                    "(Create DataBase and Index in not exists!)"));
+        SetDataSourceEnabled(true);
+        failed = true;
+    }
+
+    try {
+        if (!TableDet.Active())
+            TableDet.Open();
+    } catch (const std::exception&) {
+        ShowErrorBox(QStringLiteral("Error on Open DataBase!"));
+        SetDataSourceEnabled(true);
+        failed = true;
+    }
+
+    try {
+        TableDet.AddIndex("Owner", "Owner");
+        TableDet.AddIndex("DateTime", "DateTime");
+        if (!FileExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
+            ShowErrorBox(QStringLiteral("Index not Created or Not Write to Disk"));
+    } catch (const std::exception&) {
+        ShowErrorBox(QStringLiteral("AddIndex Error"));
+    }
+
+    DataSource->Reload();
+    if (!failed)
+        ApplyGridColumnTitles();
+
+    LoadMainBase(DataFile(kOwnerListFileName), Settings.ShowSplash, true);
+    return failed;
+}
+
+// The begin date from a record's DateTime: "2000.01.01" when empty; a text that is
+// no date leaves the begin date as it was.
+static void SetBeginDateFromRecord(QDateEdit* dateEdit, std::string_view dateTime)
+{
+    const QSignalBlocker blocker(dateEdit);
+    if (dateTime.empty()) {
+        dateEdit->setDate(QDate(2000, 1, 1));
+        return;
+    }
+    const std::optional<double> value = ParseDateTime(dateTime);
+    if (!value)
+        return;
+    int year = 0, month = 0, day = 0;
+    DecodeDate(*value, year, month, day);
+    const QDate date(year, month, day);
+    if (date.isValid())
+        dateEdit->setDate(date);
+}
+
+void TMainForm::LoadMainBase(const std::string& fileName, bool showProgress, bool showCounts)
+{
+    std::optional<SplashScope> splash;
+    if (showProgress)
+        splash.emplace(true, false);
+    const auto progress = [&splash]() -> TSplashForm* { return splash ? splash->Form() : nullptr; };
+    if (TSplashForm* form = progress()) {
+        form->SetCounter1(QStringLiteral("1 / 1"));
+        form->Flush();
+    }
+    try {
+        if (FileExists(fileName)) {
+            std::vector<std::string> lines;
+            if (!ReadTextLines(fileName, lines))
+                throw std::runtime_error("The owner list cannot be read");
+            QStringList items;
+            items.reserve(static_cast<qsizetype>(lines.size()));
+            for (const std::string& line : lines)
+                items << FromUtf8(line);
+            ReplaceComboItems(edFilterOwner, items);
+        }
+        if (edFilterOwner->count() > 0) {
+            edFilterOwner->setEditText(edFilterOwner->itemText(0));
+            if (TSplashForm* form = progress(); form && showCounts) {
+                form->SetCounter1(QStringLiteral("1 / 1"));
+                form->SetCounter2(QStringLiteral("0 / %1").arg(TableDet.Active() ? TableDet.RecordCount() : 0));
+                form->Flush();
+            }
+            if (TableDet.Active() && TableDet.RecordCount() > 0) {
+                TableDet.First();
+                if (!TableDet.Eof()) {
+                    edFilterOwner->setEditText(FromUtf8(TableDet.FieldByName("Owner").AsString()));
+                    try {
+                        SetBeginDateFromRecord(dtpDateBegin, TableDet.FieldByName("DateTime").AsString());
+                    } catch (...) {
+                        // The begin date stays as it was.
+                    }
+                }
+            }
+            stRecCount->setText(QString::number(TableDet.RecordCount()));
+            stRecNo->setText(QString::number(TableDet.RecNo()));
+        }
+    } catch (const std::exception&) {
+        ShowErrorBox(QStringLiteral("Error on Load Main DataBase!"));
+    }
+}
+
+void TMainForm::ApplyGridColumnTitles()
+{
+    const int columns = std::min(DataSource->columnCount(), static_cast<int>(FilterViewModel::ColumnCount));
+    for (int column = 0; column < columns; ++column) {
+        QString title = lvFilterItems->ColumnCaption(column);
+        if (Settings.modeConvertCodingIFace > 0)
+            title = DefaultDisplayText(ConvertCoding(title.toStdString(), cmUtf8ToKoi8r));
+        DataSource->SetColumnTitle(column, title);
+        const bool leftAligned = column == 1 || column == 3 || column == 11;
+        DataSource->SetColumnAlignment(column, (leftAligned ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        dbgDetaliz->setColumnWidth(column, std::max(0, lvFilter->columnWidth(column) - (column == 0 ? 12 : 1)));
+    }
+}
+
+void TMainForm::mnDBReOpenClick()
+{
+    try {
+        if (TableDet.Active())
+            TableDet.Close();
+        TableDet.Open();
+        DataSource->Reload();
+        ApplyGridColumnTitles();
+        if (TableDet.Active() && TableDet.RecordCount() > 0) {
+            TableDet.First();
+            if (!TableDet.Eof()) {
+                edFilterOwner->setEditText(FromUtf8(TableDet.FieldByName("Owner").AsString()));
+                try {
+                    SetBeginDateFromRecord(dtpDateBegin, TableDet.FieldByName("DateTime").AsString());
+                } catch (...) {
+                }
+            }
+        }
+        stRecCount->setText(QString::number(TableDet.RecordCount()));
+        stRecNo->setText(QString::number(TableDet.RecNo()));
+    } catch (const std::exception&) {
+        DataSource->Reload();
+        ShowErrorBox(QStringLiteral("Error on Re-Open DataBase!"));
+    }
+}
+
+void TMainForm::mnDBIndexReCreateClick()
+{
+    const std::string path = TableDet.FilePath();
+    const std::string tableName = RecordTableName(Settings.DB_Type);
+    const std::string tableFile = JoinPath(path, tableName);
+    const std::string indexFile = JoinPath(path, kIndexFileName);
+    if (TableDet.Active())
+        TableDet.Close();
+    SetDataSourceEnabled(false);
+    bool missing = false;
+    std::string asideFile;
+    try {
+        if (!FileExists(indexFile)) {
+            asideFile = JoinPath(path, "Vostrel" + CurrentDayNumberText() + "." + RecordTableExtension(Settings.DB_Type));
+            if (FileExists(tableFile))
+                RenameFile(tableFile, asideFile);
+            if (!FileExists(JoinPath(path, TableDet.TableName()))) {
+                CreateRecordTable(TableDet, true, true);
+                TableDet.Close();
+                SetDataSourceEnabled(false);
+                if (FileExists(asideFile)) {
+                    DeleteFileByName(tableFile);
+                    RenameFile(asideFile, tableFile);
+                }
+            }
+        }
+        if (FileExists(indexFile)) {
+            TableDet.ClearIndexDefs();
+            TableDet.AddIndex("Owner", "Owner");
+            TableDet.AddIndex("DateTime", "DateTime");
+            if (FileExists(indexFile))
+                TableDet.UpdateIndexDefs();
+        } else {
+            missing = true;
+        }
+        TableDet.Open();
+        if (missing) {
+            TableDet.AddIndex("Owner", "Owner");
+            TableDet.AddIndex("DateTime", "DateTime");
+        }
+        if (!FileExists(indexFile))
+            ShowErrorBox(QStringLiteral("Index not Re-Created or Not Write to Disk"));
+        SetDataSourceEnabled(true);
+    } catch (const std::exception&) {
+        // The user's data file never stays under the aside name.
+        if (!asideFile.empty() && FileExists(asideFile) && !FileExists(tableFile)) {
+            std::error_code error;
+            std::filesystem::rename(asideFile, tableFile, error);
+        }
+        ShowErrorBox(QStringLiteral("Error on Open DataBase!"));
+        SetDataSourceEnabled(true);
+    }
+    DataSource->Reload();
+}
+
+void TMainForm::dbgDetalizKeyUp(int key)
+{
+    if (key != Qt::Key_Delete)
+        return;
+    if (!TableDet.Active() || TableDet.RecNo() <= 0)
+        return;
+    TableDet.Delete();
+    RefreshGrid();
+}
+
+void TMainForm::dbgDetalizCellClick(const QModelIndex& index)
+{
+    (void)index;
+    stRecNo->setText(QString::number(TableDet.RecNo()));
+}
+
+void TMainForm::DataSourceStateChange() {}
+
+void TMainForm::SaveOwnerList()
+{
+    if (edFilterOwner->count() < 1)
+        return;
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(edFilterOwner->count()));
+    for (int i = 0; i < edFilterOwner->count(); ++i)
+        lines.push_back(edFilterOwner->itemText(i).toStdString());
+    if (!WriteTextLines(DataFile(kOwnerListFileName), lines))
+        throw std::runtime_error("The owner list \"Vostrel.dat\" could not be written");
+}
