@@ -21,6 +21,22 @@ std::size_t findSeparator(const std::string& pattern, const std::string& text, b
     return pos > 0 ? static_cast<std::size_t>(pos - 1) : std::string::npos;
 }
 
+// One character as LowerCaseRu folds it.
+char foldChar(char c)
+{
+    const char lower = LowerChar(c);
+    return lower == '\xB8' ? '\xE5' : lower;
+}
+
+// A name as the name=value lookup compares it: case ignored, "ё" and "е" still different.
+std::string nameKey(const std::string& name)
+{
+    std::string key(name);
+    for (char& c : key)
+        c = LowerChar(c);
+    return key;
+}
+
 bool isSkippedPart(const std::string& part)
 {
     return part.empty() || part == " ";
@@ -54,9 +70,10 @@ bool ListContainsText(const std::string& text, const std::vector<std::string>& l
 {
     if (text.empty())
         return false;
-    const std::string folded = LowerCaseRu(text);
+    // Folds on the fly: the filter engine asks this for every record, so no copies per item.
+    const auto sameFolded = [](char a, char b) { return foldChar(a) == foldChar(b); };
     return std::any_of(list.begin(), list.end(), [&](const std::string& item) {
-        return LowerCaseRu(item).find(folded) != std::string::npos;
+        return std::search(item.begin(), item.end(), text.begin(), text.end(), sameFolded) != item.end();
     });
 }
 
@@ -193,7 +210,7 @@ std::string FindValueContaining(const std::string& text, const std::string& file
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos || eq == 0)
             continue;
-        if (!seenNames.insert(LowerCaseRu(line.substr(0, eq))).second)
+        if (!seenNames.insert(nameKey(line.substr(0, eq))).second)
             continue;
         const std::string value = line.substr(eq + 1);
         if (LowerCaseRu(value).find(wanted) != std::string::npos)

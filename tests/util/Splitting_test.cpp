@@ -216,6 +216,13 @@ TEST_F(FindValueContainingTest, UsesTheFirstLineOfARepeatedNameAndSkipsNamelessL
     EXPECT_EQ(FindValueContaining(w1251("ЕЛК"), file), w1251("Ёлка"));
 }
 
+TEST_F(FindValueContainingTest, NamesDifferingInYoAreDifferentNames)
+{
+    const std::string file = write(w1251("ёж=one\nЕЖ=two\nеж=three\nlast=x\n"));
+    EXPECT_EQ(FindValueContaining("two", file), "two");
+    EXPECT_EQ(FindValueContaining("three", file), "");
+}
+
 TEST(FindValueContaining, UnreadableFileThrows)
 {
     EXPECT_THROW(FindValueContaining("x", "/nonexistent/dir/abonents.dat"), std::runtime_error);
