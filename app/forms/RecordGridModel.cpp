@@ -47,9 +47,25 @@ void RecordGridModel::DropCache() const
     }
 }
 
+std::vector<QString> RecordGridModel::ReadFieldNames() const
+{
+    std::vector<QString> names;
+    const int fields = std::min(table_->FieldCount(), MaxColumns);
+    for (int i = 0; i < fields; ++i)
+        names.push_back(QString::fromUtf8(table_->FieldName(i)));
+    return names;
+}
+
+int RecordGridModel::ReadVisibleRows() const
+{
+    const std::int64_t visible = table_->VisibleCount();
+    return visible < 0 ? 0 : visible > INT_MAX ? INT_MAX : static_cast<int>(visible);
+}
+
 // Takes the table's shape as it is now; called inside a model reset.
 void RecordGridModel::Capture()
 {
+    refreshQueued_ = false;
     DropCache();
     rows_ = 0;
     columns_ = 0;
@@ -60,16 +76,12 @@ void RecordGridModel::Capture()
         return;
     try {
         seenActive_ = table_->Active();
-        seenModification_ = table_->ModificationCount();
-        if (!enabled_ || !seenActive_)
-            return;
-        const int fields = std::min(table_->FieldCount(), MaxColumns);
-        for (int i = 0; i < fields; ++i)
-            fieldNames_.push_back(QString::fromUtf8(table_->FieldName(i)));
-        const std::int64_t visible = table_->VisibleCount();
-        columns_ = fields;
-        rows_ = visible < 0 ? 0 : visible > INT_MAX ? INT_MAX : static_cast<int>(visible);
-        // Counting may itself bring the order up to date.
+        if (enabled_ && seenActive_) {
+            fieldNames_ = ReadFieldNames();
+            rows_ = ReadVisibleRows();
+            columns_ = static_cast<int>(fieldNames_.size());
+        }
+        // Counting may itself bring the order up to date: take the count after it.
         seenModification_ = table_->ModificationCount();
     } catch (const std::exception&) {
         // A table that cannot be read shows as empty; the commands report their own errors.
@@ -77,6 +89,7 @@ void RecordGridModel::Capture()
         columns_ = 0;
         fieldNames_.clear();
     }
+    cacheModification_ = seenModification_;
 }
 
 void RecordGridModel::Reload()
@@ -88,20 +101,47 @@ void RecordGridModel::Reload()
 
 void RecordGridModel::Refresh()
 {
-    if (table_ == nullptr) {
+    refreshQueued_ = false;
+    if (table_ == nullptr || !enabled_) {
         if (rows_ != 0 || columns_ != 0)
             Reload();
         return;
     }
     bool active = false;
     std::uint64_t modification = 0;
+    std::vector<QString> names;
+    int rows = 0;
     try {
         active = table_->Active();
+        if (active) {
+            names = ReadFieldNames();
+            rows = ReadVisibleRows();
+        }
         modification = table_->ModificationCount();
     } catch (const std::exception&) {
-    }
-    if (active != seenActive_ || modification != seenModification_)
         Reload();
+        return;
+    }
+    if (active != seenActive_ || names != fieldNames_) {
+        Reload();
+        return;
+    }
+    if (modification == seenModification_ && rows == rows_)
+        return;
+    seenModification_ = modification;
+    DropCache();
+    cacheModification_ = modification;
+    if (rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    } else if (rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    }
+    if (rows_ > 0 && columns_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1), {Qt::DisplayRole});
 }
 
 void RecordGridModel::SetTable(TDbf* table)
@@ -122,6 +162,18 @@ const RecordGridModel::CachedRow* RecordGridModel::ReadRow(int row) const
 {
     if (table_ == nullptr || row < 0 || row >= rows_)
         return nullptr;
+    const std::uint64_t modification = table_->ModificationCount();
+    if (modification != cacheModification_) {
+        // The table changed behind the views' back: never show rows read before,
+        // and catch the views up once control is back in the event loop.
+        DropCache();
+        cacheModification_ = modification;
+        if (!refreshQueued_) {
+            refreshQueued_ = true;
+            auto* self = const_cast<RecordGridModel*>(this);
+            QMetaObject::invokeMethod(self, [self] { if (self->refreshQueued_) self->Refresh(); }, Qt::QueuedConnection);
+        }
+    }
     CachedRow& entry = cache_[static_cast<std::size_t>(row) % CacheSize];
     if (entry.row == row)
         return &entry;

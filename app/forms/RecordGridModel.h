@@ -35,10 +35,12 @@ public:
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
 
-    // Re-reads the table's shape (open state, fields, order, record count)
-    // and resets the views when it changed since the last look.
+    // Brings the views up to the table as it is now. Records added, deleted,
+    // edited or reordered are announced as row count and data changes, so a
+    // view keeps its scroll position and current row; a table that was opened,
+    // closed or given other fields resets the views.
     void Refresh();
-    // Resets unconditionally, e.g. after the table was closed and opened again.
+    // Resets the views unconditionally.
     void Reload();
 
     // Column titles and cell alignment, set by the main window; a column
@@ -61,12 +63,17 @@ private:
     const CachedRow* ReadRow(int row) const;
     void Capture();
     void DropCache() const;
+    std::vector<QString> ReadFieldNames() const;
+    int ReadVisibleRows() const;
 
     TDbf* table_ = nullptr;
     bool enabled_ = true;
     int rows_ = 0;
     int columns_ = 0;
     std::uint64_t seenModification_ = 0;
+    // The table's modification count the cached rows were read at.
+    mutable std::uint64_t cacheModification_ = 0;
+    mutable bool refreshQueued_ = false;
     bool seenActive_ = false;
     std::vector<QString> fieldNames_;
     std::vector<QString> titles_;

@@ -2,7 +2,9 @@
 
 #include "dbf/TDbf.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPersistentModelIndex>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -97,29 +99,52 @@ TEST_F(RecordGridModelTest, FollowsTheTablesCurrentOrderAfterRefresh)
     EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"700001", "700001", "700002"}));
 }
 
-TEST_F(RecordGridModelTest, RefreshResetsOnlyWhenTheTableChanged)
+TEST_F(RecordGridModelTest, RefreshFollowsNewAndDeletedRecordsKeepingTheCurrentRow)
 {
     RecordGridModel model;
     model.SetTable(table.get());
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
-    model.Refresh();
-    EXPECT_EQ(resets, 0);
+    const QPersistentModelIndex current(model.index(1, 2));
+    model.Refresh();  // nothing changed
 
     (void)model.CellText(2, 0);  // cached before the change
     AddRecord("700003", "2009.02.01 00:00:01", "S700003", "");
     model.Refresh();
-    EXPECT_EQ(resets, 1);
     EXPECT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.CellText(3, 0), "700003");
 
-    // A deleted record leaves the grid; the row after it moves up.
+    // A deleted record leaves the grid; the rows after it move up.
     table->First();
     table->Next();
     table->Delete();
     model.Refresh();
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"700002", "700001", "700003"}));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(current.row(), 1);
+
+    // Closing the table is a new shape: the views reset.
+    table->Close();
+    model.Refresh();
+    EXPECT_EQ(resets, 1);
+    EXPECT_FALSE(current.isValid());
+}
+
+TEST_F(RecordGridModelTest, ChangeWithoutRefreshNeverShowsOldTextsAndCatchesUpLater)
+{
+    RecordGridModel model;
+    model.SetTable(table.get());
+    EXPECT_EQ(model.CellText(0, 3), "\xC8\xE2\xE0\xED");
+    table->First();
+    table->Edit();
+    table->FieldByName("Abonent").SetAsString("Petrov");
+    table->Post();
+    AddRecord("700004", "2009.02.02 00:00:01", "1", "");
+    EXPECT_EQ(model.CellText(0, 3), "Petrov");
+    EXPECT_EQ(model.rowCount(), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 4);
 }
 
 TEST_F(RecordGridModelTest, DisabledSourceOrClosedTableShowsNoRows)
