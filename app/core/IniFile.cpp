@@ -21,6 +21,14 @@ std::string_view Trim(std::string_view s)
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
+std::string Folded(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = AsciiLower(c);
+    return out;
+}
+
 bool SameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -32,6 +40,30 @@ bool SameName(std::string_view a, std::string_view b)
 }
 
 } // namespace
+
+// A copy must point into its own lines.
+IniFile::Section::Section(const Section& other) : name(other.name), lines(other.lines)
+{
+    RebuildIndex();
+}
+
+IniFile::Section& IniFile::Section::operator=(const Section& other)
+{
+    if (this != &other) {
+        name = other.name;
+        lines = other.lines;
+        RebuildIndex();
+    }
+    return *this;
+}
+
+void IniFile::Section::RebuildIndex()
+{
+    firstByKey.clear();
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+        if (!it->comment)
+            firstByKey.emplace(Folded(it->key), it);
+}
 
 bool IniFile::Load(const std::string& path)
 {
@@ -65,8 +97,9 @@ void IniFile::LoadFromText(std::string_view text)
             std::string_view name = Trim(line.substr(1, line.size() - 2));
             current = FindSection(name);
             if (!current) {
-                sections_.push_back(Section{std::string(name), {}});
+                sections_.emplace_back();
                 current = &sections_.back();
+                current->name = std::string(name);
             }
             continue;
         }
@@ -87,7 +120,7 @@ void IniFile::LoadFromText(std::string_view text)
             entry.key = std::string(Trim(line.substr(0, eq)));
             entry.value = std::string(Trim(line.substr(eq + 1)));
         }
-        current->lines.push_back(std::move(entry));
+        AddLine(*current, std::move(entry));
     }
 }
 
@@ -141,10 +174,32 @@ const IniFile::Section* IniFile::FindSection(std::string_view name) const
 
 const IniFile::Line* IniFile::FindKey(const Section& section, std::string_view key)
 {
-    for (const Line& line : section.lines)
-        if (!line.comment && SameName(line.key, key))
-            return &line;
-    return nullptr;
+    auto it = section.firstByKey.find(Folded(key));
+    return it == section.firstByKey.end() ? nullptr : &*it->second;
+}
+
+void IniFile::AddLine(Section& section, Line line)
+{
+    section.lines.push_back(std::move(line));
+    const Line& added = section.lines.back();
+    if (!added.comment)
+        section.firstByKey.emplace(Folded(added.key), std::prev(section.lines.end()));
+}
+
+void IniFile::EraseKey(Section& section, std::string_view key)
+{
+    const std::string folded = Folded(key);
+    auto found = section.firstByKey.find(folded);
+    if (found == section.firstByKey.end())
+        return;
+    auto next = section.lines.erase(found->second);
+    section.firstByKey.erase(found);
+    // A later line with the same key now comes first.
+    for (; next != section.lines.end(); ++next)
+        if (!next->comment && SameName(next->key, key)) {
+            section.firstByKey.emplace(folded, next);
+            break;
+        }
 }
 
 bool IniFile::SectionExists(std::string_view section) const
@@ -201,26 +256,21 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         return;
     if (value.empty()) {
         // The key goes, its section stays even when left empty.
-        if (Section* s = FindSection(section)) {
-            for (auto it = s->lines.begin(); it != s->lines.end(); ++it)
-                if (!it->comment && SameName(it->key, key)) {
-                    s->lines.erase(it);
-                    break;
-                }
-        }
+        if (Section* s = FindSection(section))
+            EraseKey(*s, key);
         return;
     }
     Section* s = FindSection(section);
     if (!s) {
-        sections_.push_back(Section{std::string(section), {}});
+        sections_.emplace_back();
         s = &sections_.back();
+        s->name = std::string(section);
     }
-    for (Line& line : s->lines)
-        if (!line.comment && SameName(line.key, key)) {
-            line.value = std::string(value);
-            return;
-        }
-    s->lines.push_back(Line{false, std::string(key), std::string(value)});
+    auto it = s->firstByKey.find(Folded(key));
+    if (it != s->firstByKey.end())
+        it->second->value = std::string(value);
+    else
+        AddLine(*s, Line{false, std::string(key), std::string(value)});
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -238,18 +288,11 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
     for (auto si = sections_.begin(); si != sections_.end(); ++si) {
         if (!SameName(si->name, section))
             continue;
-        auto& lines = si->lines;
-        for (auto it = lines.begin(); it != lines.end(); ++it) {
-            if (it->comment || !SameName(it->key, key))
-                continue;
-            lines.erase(it);
-            bool anyKey = false;
-            for (const Line& l : lines)
-                anyKey = anyKey || !l.comment;
-            if (!anyKey)
-                sections_.erase(si);
+        if (!FindKey(*si, key))
             return;
-        }
+        EraseKey(*si, key);
+        if (si->firstByKey.empty())
+            sections_.erase(si);
         return;
     }
 }

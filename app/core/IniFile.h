@@ -15,8 +15,10 @@
 // Depends only on the standard library.
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class IniFile {
@@ -73,15 +75,28 @@ private:
         std::string key;   // the whole line for a comment
         std::string value;
     };
+    using LineList = std::list<Line>;
     struct Section {
         std::string name;
-        std::vector<Line> lines;
+        LineList lines;
+        // Folded key -> its first line, so that large sections ("abonents.dat")
+        // are read and written without scanning.
+        std::unordered_map<std::string, LineList::iterator> firstByKey;
+
+        Section() = default;
+        Section(const Section& other);
+        Section& operator=(const Section& other);
+        Section(Section&&) = default;
+        Section& operator=(Section&&) = default;
+        void RebuildIndex();
     };
 
     Section* FindSection(std::string_view name);
     const Section* FindSection(std::string_view name) const;
     static const Line* FindKey(const Section& section, std::string_view key);
+    static void AddLine(Section& section, Line line);
+    static void EraseKey(Section& section, std::string_view key);
 
     std::vector<std::string> leadingComments_;
-    std::vector<Section> sections_;
+    std::list<Section> sections_;
 };

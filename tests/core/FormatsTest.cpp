@@ -18,8 +18,9 @@ protected:
         saved_ = std::setlocale(LC_ALL, nullptr);
         if (!std::setlocale(LC_ALL, GetParam()))
             GTEST_SKIP() << "locale " << GetParam() << " is not installed";
-        if (std::string(GetParam()) != "C")
+        if (std::string(GetParam()) != "C") {
             ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+        }
     }
     void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
 

@@ -230,3 +230,45 @@ TEST_F(IniFileOnDisk, UnreadableFileReportsFailure)
     EXPECT_FALSE(ini.Load((dir_ / "x.ini").string()));
     EXPECT_EQ(ini.ToText(), "");
 }
+
+TEST(IniFile, CopiesAreIndependent)
+{
+    IniFile a = Parse("[S]\nk=1\n");
+    IniFile b = a;
+    b.WriteString("S", "k", "2");
+    b.WriteString("S", "n", "3");
+    EXPECT_EQ(a.ReadString("S", "k", ""), "1");
+    EXPECT_FALSE(a.KeyExists("S", "n"));
+    EXPECT_EQ(a.ToText(), "[S]\nk=1\n");
+    a = b;
+    b.DeleteKey("S", "k");
+    EXPECT_EQ(a.ReadString("S", "k", ""), "2");
+    EXPECT_EQ(a.ToText(), "[S]\nk=2\nn=3\n");
+    EXPECT_EQ(b.ToText(), "[S]\nn=3\n");
+}
+
+TEST(IniFile, DeletingTheFirstOfTwoEqualKeysUncoversTheSecond)
+{
+    IniFile ini = Parse("[S]\nk=1\nx=0\nK=2\n");
+    ini.DeleteKey("S", "k");
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "2");
+    ini.WriteString("S", "K", "");
+    EXPECT_FALSE(ini.KeyExists("S", "k"));
+    EXPECT_EQ(ini.ToText(), "[S]\nx=0\n");
+}
+
+TEST(IniFile, LargeSectionKeepsFileOrder)
+{
+    IniFile ini;
+    std::string expected = "[Abonents]\n";
+    for (int i = 0; i < 50000; ++i) {
+        const std::string key = "+7" + std::to_string(9000000000LL + i * 7919LL % 100000);
+        ini.WriteString("Abonents", key, "n" + std::to_string(i));
+    }
+    const std::vector<std::string> keys = ini.ReadSection("Abonents");
+    for (const std::string& key : keys)
+        expected += key + "=" + ini.ReadString("Abonents", key, "") + "\n";
+    EXPECT_EQ(ini.ToText(), expected);
+    EXPECT_EQ(keys.front(), "+79000000000");
+    EXPECT_EQ(ini.ReadString("Abonents", "+79000000000", ""), "n0");
+}
