@@ -112,6 +112,13 @@ inline std::string Hex(std::string_view bytes) {
     return out;
 }
 
+// Joins texts (avoids a false -Wrestrict warning of GCC 12 on literal + std::string).
+template <class... Parts> std::string Cat(const Parts &...parts) {
+    std::string out;
+    (out.append(parts), ...);
+    return out;
+}
+
 inline std::string Quote(const std::string &s) { return "'" + s + "'"; }
 
 // Runs a command and returns its standard output; fails the test on a non-zero exit.

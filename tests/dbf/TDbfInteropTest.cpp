@@ -35,12 +35,12 @@ TEST_P(InteropTest, IndependentReadersSeeWhatWasWritten) {
                                                 "\xd1\xeb\xf3\xe6\xe1\xe0 \xef\xee\xe4\xe4\xe5\xf0\xe6\xea\xe8"};
         for (int i = 0; i < count; ++i) {
             std::vector<std::string> rec = {
-                "7000" + std::to_string(rng() % 7),
-                "2024." + std::to_string(10 + rng() % 3) + "." + std::to_string(10 + rng() % 20) + " 1" +
-                    std::to_string(rng() % 10) + ":00:0" + std::to_string(rng() % 10),
+                Cat("7000", std::to_string(rng() % 7)),
+                Cat("2024.", std::to_string(10 + rng() % 3), ".", std::to_string(10 + rng() % 20), " 1",
+                    std::to_string(rng() % 10), ":00:0", std::to_string(rng() % 10)),
                 std::to_string(79000000000ULL + rng() % 1000),
                 names[rng() % names.size()],
-                "C" + std::to_string(rng() % 40),
+                Cat("C", std::to_string(rng() % 40)),
                 "",
                 std::to_string(rng() % 600),
                 "1",
@@ -63,7 +63,7 @@ TEST_P(InteropTest, IndependentReadersSeeWhatWasWritten) {
                 t.Delete();
             } else {
                 t.Edit();
-                rec[0] = "6999" + std::to_string(i % 4);
+                rec[0] = Cat("6999", std::to_string(i % 4));
                 t.FieldByName("Owner").SetAsString(rec[0]);
                 t.Post();
             }
@@ -112,7 +112,7 @@ TEST(InteropForeign, AppendingToAForeignTableGivesAnIndexPerlWalksInOrder) {
     t.SetFilePath(dir.Dir());
     t.SetTableName("Vostrel.dbf");
     t.Open();
-    for (int i = 0; i < 40; ++i) AppendRecord(t, {"OWN00" + std::to_string(i % 10), "2023.01.01 00:00:00"});
+    for (int i = 0; i < 40; ++i) AppendRecord(t, {Cat("OWN00", std::to_string(i % 10)), "2023.01.01 00:00:00"});
     t.SetIndexName("Owner");
     std::vector<std::string> ours;
     for (t.First(); !t.Eof(); t.Next()) ours.push_back(std::to_string(t.RecNo()));
