@@ -1,6 +1,6 @@
 #include "app/core/FilterPanel.h"
 
-#include "util/Extraction.h"
+#include "util/Case.h"
 
 #include <algorithm>
 
@@ -30,6 +30,8 @@ int CompareFilterViewText(std::string_view a, std::string_view b)
 void SortOwnerItems(std::vector<std::string>& items)
 {
     std::stable_sort(items.begin(), items.end(), [](const std::string& x, const std::string& y) {
-        return CompareTextRu(x, y) < 0;
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char a, char b) {
+            return static_cast<unsigned char>(LowerChar(a)) < static_cast<unsigned char>(LowerChar(b));
+        });
     });
 }

@@ -1,0 +1,527 @@
+#include "app/core/FilterEngine.h"
+
+#include "FilterTestTable.h"
+#include "util/Splitting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using filtertest::Rec;
+using filtertest::RecordTable;
+
+namespace {
+
+struct RunOutcome {
+    TFilterResult Result;
+    std::vector<std::vector<std::string>> Rows;
+    std::vector<std::string> Column(int column) const
+    {
+        std::vector<std::string> values;
+        for (const auto& row : Rows)
+            values.push_back(row[static_cast<std::size_t>(column)]);
+        return values;
+    }
+};
+
+RunOutcome Filter(TDbf& table, const TFilterCriteria& criteria)
+{
+    RunOutcome out;
+    out.Result = RunFilter(table, criteria, [&out](const TFilterRow& row) {
+        out.Rows.emplace_back(row.begin(), row.end());
+    });
+    return out;
+}
+
+// A record with the fields the tests look at; the cost is not zero so the Null rule keeps it.
+Rec Call(std::string owner, std::string dateTime, std::string number, std::string code = "",
+         std::string type = "1")
+{
+    return Rec{owner, dateTime, number, "", code, type, "60", "1", "1.50", "0.00", "1.50", ""};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Number and operator code tests.
+
+struct NumberCase {
+    const char* typed;
+    const char* number;
+    bool passes;
+};
+
+class NumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTest, MatchesOnLastTenDigitsOrAsSuffix)
+{
+    const NumberCase& c = GetParam();
+    const std::string typed = c.typed;
+    EXPECT_EQ(NumberTestPasses(c.number, typed, FilterNumberKey(typed)), c.passes)
+        << "typed " << c.typed << ", record " << c.number;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberTest, ::testing::Values(
+    NumberCase{"9211234567", "9211234567", true},
+    NumberCase{"9211234567", "89211234567", true},     // one leading character
+    NumberCase{"9211234567", "+79211234567", true},    // two leading characters
+    NumberCase{"9211234567", "79211234567", true},
+    NumberCase{"9211234567", "9211234568", false},
+    NumberCase{"9211234567", "1234567", true},         // the record's number is the typed one's tail
+    NumberCase{"89211234567", "+79211234567", true},   // both reduced to ten digits
+    NumberCase{"89211234567", "9211234567", true},
+    NumberCase{"89211234567", "1234567", true},        // an 11-digit number typed keeps its last seven
+    NumberCase{"89211234567", "1234568", false},
+    NumberCase{"89211234567", "", true},               // an empty number passes every number test
+    NumberCase{"+79211234567", "89211234567", true},
+    NumberCase{"1234567", "1234567", true},            // a local number typed
+    NumberCase{"1234567", "88121234567", true},
+    NumberCase{"1234567", "+78121234567", true},
+    NumberCase{"1234567", "1234568", false},
+    NumberCase{"1234567", "234567", true},             // a shorter record number is a suffix of the typed one
+    NumberCase{"1234567", "34568", false},
+    NumberCase{"1234567", "S700062", false},
+    NumberCase{"12345678901234", "8921123456", false}));  // 14 characters: the key is the whole text
+
+struct OperCase {
+    const char* operCode;
+    const char* town;
+    const char* number;
+    bool passes;
+};
+
+class OperCodeTest : public ::testing::TestWithParam<OperCase> {};
+
+TEST_P(OperCodeTest, TakesTheCodeFromTheNumbersLength)
+{
+    const OperCase& c = GetParam();
+    EXPECT_EQ(OperCodeTestPasses(c.number, c.operCode, c.town), c.passes)
+        << "operator " << c.operCode << ", town " << c.town << ", number " << c.number;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OperCodeTest, ::testing::Values(
+    OperCase{"921", "812", "+79211234567", true},
+    OperCase{"921", "812", "89211234567", true},
+    OperCase{"921", "812", "9211234567", true},
+    OperCase{"921", "812", "1234567", false},    // a local number of another town code
+    OperCase{"921", "921", "1234567", true},     // local numbers belong to the town's operator
+    OperCase{"921", "921", "123456", true},
+    OperCase{"921", "921", "12345", false},      // neither 6 nor 7 characters
+    OperCase{"921", "921", "1921567", false},    // contains 921, but a local number has no code
+    OperCase{"921", "812", "12921567", false},   // eight digits: no code
+    OperCase{"921", "812", "89111921000", false},  // 921 further on, the code is 911
+    OperCase{"921", "812", "", false},
+    OperCase{"81", "812", "1234567", true}));    // plain containment in the town code
+
+// ---------------------------------------------------------------------------------------------
+// Service identifier lists.
+
+TEST(ServiceIdentifiersTest, SplitsAtHashSkippingEmptyParts)
+{
+    EXPECT_EQ(TServiceIdentifiers("1#2#G#m#M").Count(), 5u);
+    EXPECT_EQ(TServiceIdentifiers("#1##2#").Count(), 2u);
+    EXPECT_EQ(TServiceIdentifiers("").Count(), 0u);
+    EXPECT_EQ(TServiceIdentifiers("###").Count(), 0u);
+}
+
+TEST(ServiceIdentifiersTest, AgreesWithListContainsText)
+{
+    // "Голос", "ёж", "еж" in windows-1251.
+    const std::vector<std::string> lists = {"1#2#G#m#M", "51#52", "8#9", "\xC3\xEE\xEB\xEE\xF1#\xB8\xE6", "", "##"};
+    const std::vector<std::string> values = {"1", "12", "m", "M", "g", "5", "51", "52", "515", "", "\xE3\xCE\xCB",
+                                             "\xE5\xE6", "\xA8", "#", "2#"};
+    for (const std::string& list : lists) {
+        std::vector<std::string> words;
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t end = list.find('#', start);
+            if (end == std::string::npos)
+                end = list.size();
+            if (end > start)
+                words.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+        const TServiceIdentifiers ids(list);
+        for (const std::string& value : values)
+            EXPECT_EQ(ids.Contains(value), ListContainsText(value, words)) << "list " << list << ", value " << value;
+    }
+}
+
+struct ServiceCase {
+    bool calls, sms, mms, exclude;
+    const char* code;
+    const char* type;
+    bool kept;
+};
+
+class ServiceFilterTest : public ::testing::TestWithParam<ServiceCase> {};
+
+TEST_P(ServiceFilterTest, DefaultIdentifiers)
+{
+    const ServiceCase& c = GetParam();
+    RecordTable t({Call("700", "2008.03.05 10:00:00", "9211234567", c.code, c.type)});
+    TFilterCriteria criteria;  // the default identifier lists
+    criteria.CallsID = "1#2#G#m#M";
+    criteria.SMSID = "8#9";
+    criteria.MMSID = "51#52";
+    criteria.Calls = c.calls;
+    criteria.SMS = c.sms;
+    criteria.MMS = c.mms;
+    criteria.Exclude = c.exclude;
+    const RunOutcome out = Filter(t.Table, criteria);
+    ASSERT_TRUE(out.Result.Completed) << out.Result.Error;
+    EXPECT_EQ(out.Rows.size(), c.kept ? 1u : 0u) << "code '" << c.code << "' type '" << c.type << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServiceFilterTest, ::testing::Values(
+    //           calls  sms    mms    excl   code   type   kept
+    ServiceCase{true,  false, false, false, "",    "1",   true},   // empty code is allowed for calls
+    ServiceCase{true,  false, false, false, "2",   "1",   true},
+    ServiceCase{true,  false, false, false, "7",   "1",   false},  // a code must be a call identifier
+    ServiceCase{true,  false, false, false, "",    "m",   true},
+    ServiceCase{true,  false, false, false, "",    "M",   true},
+    ServiceCase{true,  false, false, false, "",    "g",   true},
+    ServiceCase{true,  false, false, false, "",    "12",  false},  // occurs in no identifier
+    ServiceCase{true,  false, false, false, "",    "",    false},  // an empty type is in no identifier
+    ServiceCase{false, true,  false, false, "8",   "9",   true},
+    ServiceCase{false, true,  false, false, "",    "9",   false},  // SMS needs its code too
+    ServiceCase{false, false, true,  false, "",    "5",   true},   // 5 occurs in 51
+    ServiceCase{false, false, true,  false, "",    "51",  true},
+    ServiceCase{false, false, true,  false, "",    "53",  false},
+    ServiceCase{true,  false, true,  false, "",    "m",   false},  // must pass both lists
+    ServiceCase{true,  false, true,  false, "",    "1",   true},   // 1 is a call and occurs in 51
+    ServiceCase{true,  false, true,  false, "",    "5",   false},
+    ServiceCase{true,  false, false, true,  "",    "12",  true},   // Exclude inverts
+    ServiceCase{true,  false, false, true,  "",    "1",   false},
+    ServiceCase{false, false, true,  true,  "",    "51",  false},
+    ServiceCase{false, true,  false, true,  "",    "9",   true}));
+
+// ---------------------------------------------------------------------------------------------
+// Code, type, number through a run; Exclude and Null.
+
+TEST(FilterRunTest, ExcludeInvertsCodeButNotOwnerOrDate)
+{
+    RecordTable t({
+        Call("700", "2008.03.05 10:00:00", "1", "12"),
+        Call("700", "2008.03.06 10:00:00", "2", "13"),
+        Call("700", "2008.04.06 10:00:00", "3", "14"),   // out of the date range
+        Call("800", "2008.03.07 10:00:00", "4", "15"),   // another owner
+        Call("700", "2008.03.08 10:00:00", "5", "120"),
+    });
+    TFilterCriteria c;
+    c.Code = true;
+    c.CodeText = "12";
+    c.Exclude = true;
+    c.Owner = true;
+    c.OwnerText = "700";
+    c.Date = true;
+    c.DateBegin = MakeDateKey(2008, 3, 1);
+    c.DateEnd = MakeDateKey(2008, 3, 31);
+    t.Table.SetIndexName("DateTime");
+    const RunOutcome out = Filter(t.Table, c);
+    ASSERT_TRUE(out.Result.Completed);
+    EXPECT_EQ(out.Column(2), (std::vector<std::string>{"2", "5"}));
+}
+
+TEST(FilterRunTest, TypeAndCodeCompareExactly)
+{
+    RecordTable t({
+        Call("700", "2008.03.05 10:00:00", "1", "A", "voice"),
+        Call("700", "2008.03.05 10:00:01", "2", "a", "Voice"),
+        Call("700", "2008.03.05 10:00:02", "3", "A", "voice "),  // stored without the trailing blank
+        Call("700", "2008.03.05 10:00:03", "4", "A", " voice"),
+    });
+    TFilterCriteria c;
+    c.Code = true;
+    c.CodeText = "A";
+    c.Type = true;
+    c.TypeText = "voice";
+    EXPECT_EQ(Filter(t.Table, c).Column(2), (std::vector<std::string>{"1", "3"}));
+}
+
+struct NullCase {
+    const char* cost;
+    const char* all;
+    bool null;
+    bool kept;
+};
+
+class NullRuleTest : public ::testing::TestWithParam<NullCase> {};
+
+TEST_P(NullRuleTest, SkipsOnlyBothExactlyZero)
+{
+    const NullCase& n = GetParam();
+    RecordTable t({Rec{"700", "2008.03.05 10:00:00", "1", "", "", "", "", "", n.cost, "", n.all, ""}});
+    TFilterCriteria c;
+    c.Null = n.null;
+    EXPECT_EQ(Filter(t.Table, c).Rows.size(), n.kept ? 1u : 0u) << n.cost << " / " << n.all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NullRuleTest, ::testing::Values(
+    NullCase{"0.00", "0.00", false, false},
+    NullCase{"0.00", "0.00", true, true},
+    NullCase{"0.00", "0.01", false, true},
+    NullCase{"0", "0", false, true},
+    NullCase{"0.01", "0.00", false, true},
+    NullCase{"", "", false, true}));
+
+TEST(FilterRunTest, NullRuleAppliesUnderExclude)
+{
+    RecordTable t({
+        Rec{"700", "2008.03.05 10:00:00", "1", "", "12", "", "", "", "0.00", "", "0.00", ""},
+        Rec{"700", "2008.03.05 10:00:00", "2", "", "13", "", "", "", "0.00", "", "0.00", ""},
+        Rec{"700", "2008.03.05 10:00:00", "3", "", "13", "", "", "", "0.10", "", "0.10", ""},
+    });
+    TFilterCriteria c;
+    c.Null = false;
+    c.Exclude = true;
+    c.Code = true;
+    c.CodeText = "12";
+    EXPECT_EQ(Filter(t.Table, c).Column(2), (std::vector<std::string>{"3"}));
+}
+
+TEST(FilterRunTest, NumberRunKeepsTheNumberInEveryForm)
+{
+    RecordTable t({
+        Call("700", "2008.03.05 10:00:00", "9211234567"),
+        Call("700", "2008.03.05 10:00:01", "89211234567"),
+        Call("700", "2008.03.05 10:00:02", "+79211234567"),
+        Call("700", "2008.03.05 10:00:03", "9211234560"),
+        Call("700", "2008.03.05 10:00:04", "1234567"),
+    });
+    TFilterCriteria c;
+    c.Number = true;
+    c.NumberText = "9211234567";
+    EXPECT_EQ(Filter(t.Table, c).Column(2),
+              (std::vector<std::string>{"9211234567", "89211234567", "+79211234567", "1234567"}));
+    c.Exclude = true;
+    EXPECT_EQ(Filter(t.Table, c).Column(2), (std::vector<std::string>{"9211234560"}));
+}
+
+TEST(FilterRunTest, RowHoldsOwnerThenEveryOtherFieldInOrder)
+{
+    RecordTable t({Rec{"700", "2008.03.05 10:00:00", "911", "Ann", "C", "T", "60", "1", "1.50", "0.20", "1.70", "Roam"}});
+    const RunOutcome out = Filter(t.Table, TFilterCriteria{});
+    ASSERT_EQ(out.Rows.size(), 1u);
+    EXPECT_EQ(out.Rows[0], (std::vector<std::string>{"700", "2008.03.05 10:00:00", "911", "Ann", "C", "T", "60", "1",
+                                                     "1.50", "0.20", "1.70", "Roam"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates.
+
+struct DateCase {
+    const char* dateTime;
+    bool kept;
+};
+
+class DateRangeTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateRangeTest, BothEndsIncluded)
+{
+    const DateCase& d = GetParam();
+    RecordTable t({Call("700", d.dateTime, "1")});
+    TFilterCriteria c;
+    c.Date = true;
+    c.DateBegin = MakeDateKey(2008, 3, 1);
+    c.DateEnd = MakeDateKey(2008, 3, 31);
+    c.Today = MakeDateKey(2008, 3, 15);
+    EXPECT_EQ(Filter(t.Table, c).Rows.size(), d.kept ? 1u : 0u) << "'" << d.dateTime << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DateRangeTest, ::testing::Values(
+    DateCase{"2008.03.31 23:59:59", true},
+    DateCase{"2008.04.01 00:00:00", false},
+    DateCase{"2008.03.01 00:00:00", true},
+    DateCase{"2008.02.29 23:59:59", false},
+    DateCase{"2008.03.15", true},            // a date without a time
+    DateCase{"2008.3.5 10:00:00", true},     // one-digit month and day read as the run-time reads them
+    DateCase{"", true},                      // empty: today (15 March) stands for it
+    DateCase{"2008.03.32 10:00:00", false},  // no such day
+    DateCase{"2008.02.30 10:00:00", false},
+    DateCase{"2008.03.05 25:00:00", false},  // no such time
+    DateCase{"05.03.2008 10:00:00", false},  // the bill's form is not the table's
+    DateCase{"garbage", false}));
+
+TEST(FilterRunTest, EmptyDateTimeOutsideTheRangeWhenTodayIsOutside)
+{
+    RecordTable t({Call("700", "", "1")});
+    TFilterCriteria c;
+    c.Date = true;
+    c.DateBegin = MakeDateKey(2008, 3, 1);
+    c.DateEnd = MakeDateKey(2008, 3, 31);
+    c.Today = MakeDateKey(2008, 4, 1);
+    EXPECT_TRUE(Filter(t.Table, c).Rows.empty());
+}
+
+TEST(ParseRecordDateTest, ReadsLeapDays)
+{
+    TDateKey d = 0;
+    EXPECT_TRUE(ParseRecordDate("2008.02.29 12:00:00", d));
+    EXPECT_EQ(d, MakeDateKey(2008, 2, 29));
+    EXPECT_FALSE(ParseRecordDate("2007.02.29 12:00:00", d));
+    EXPECT_FALSE(ParseRecordDate("2007.00.10", d));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The owner test and its early end in each order.
+
+class OwnerOrderTest : public ::testing::Test {
+protected:
+    // Physical order mixes the owners; dates rise with the record number.
+    RecordTable t{{
+        Call("800", "2008.03.01 10:00:00", "1"),
+        Call("700", "2008.03.02 10:00:00", "2"),
+        Call("900", "2008.03.03 10:00:00", "3"),
+        Call("700", "2008.03.04 10:00:00", "4"),
+        Call("800", "2008.03.05 10:00:00", "5"),
+        Call("700", "2008.03.06 10:00:00", "6"),
+        Call("900", "2008.03.07 10:00:00", "7"),
+    }};
+    TFilterCriteria Owner700() const
+    {
+        TFilterCriteria c;
+        c.Owner = true;
+        c.OwnerText = "700";
+        return c;
+    }
+};
+
+TEST_F(OwnerOrderTest, OwnerOrderStopsAtTheNextOwner)
+{
+    t.Table.SetIndexName("Owner");
+    const RunOutcome out = Filter(t.Table, Owner700());
+    ASSERT_TRUE(out.Result.Completed);
+    EXPECT_EQ(out.Column(2), (std::vector<std::string>{"2", "4", "6"}));
+    EXPECT_TRUE(out.Result.EndedEarly);
+    EXPECT_EQ(out.Result.Visited, 4);  // three of 700 and the first of 800; 900 never read
+    EXPECT_EQ(t.Table.FieldByName("Owner").AsString(), "800");  // the scan stays where it ended
+}
+
+TEST_F(OwnerOrderTest, LastOwnerInOwnerOrderReadsToTheEnd)
+{
+    t.Table.SetIndexName("Owner");
+    TFilterCriteria c = Owner700();
+    c.OwnerText = "900";
+    const RunOutcome out = Filter(t.Table, c);
+    EXPECT_EQ(out.Column(2), (std::vector<std::string>{"3", "7"}));
+    EXPECT_FALSE(out.Result.EndedEarly);
+    EXPECT_EQ(out.Result.Visited, 7);
+}
+
+TEST_F(OwnerOrderTest, DateTimeOrderFindsEveryRecordOfTheOwner)
+{
+    t.Table.SetIndexName("DateTime");
+    const RunOutcome out = Filter(t.Table, Owner700());
+    EXPECT_EQ(out.Column(2), (std::vector<std::string>{"2", "4", "6"}));
+    EXPECT_FALSE(out.Result.EndedEarly);
+    EXPECT_EQ(out.Result.Visited, 7);
+}
+
+TEST_F(OwnerOrderTest, RecordOrderFindsEveryRecordOfTheOwner)
+{
+    t.Table.SetIndexName("");
+    const RunOutcome out = Filter(t.Table, Owner700());
+    EXPECT_EQ(out.Column(2), (std::vector<std::string>{"2", "4", "6"}));
+    EXPECT_EQ(out.Result.Visited, 7);
+}
+
+TEST_F(OwnerOrderTest, DateCheckedInOwnerOrderNeverEndsEarly)
+{
+    t.Table.SetIndexName("Owner");
+    TFilterCriteria c = Owner700();
+    c.Date = true;
+    c.DateBegin = MakeDateKey(2008, 3, 3);
+    c.DateEnd = MakeDateKey(2008, 3, 31);
+    const RunOutcome out = Filter(t.Table, c);
+    EXPECT_EQ(out.Column(2), (std::vector<std::string>{"4", "6"}));
+    EXPECT_FALSE(out.Result.EndedEarly);
+    EXPECT_EQ(out.Result.Visited, 7);
+}
+
+TEST_F(OwnerOrderTest, OwnerComparesExactly)
+{
+    TFilterCriteria c = Owner700();
+    c.OwnerText = "70";
+    EXPECT_TRUE(Filter(t.Table, c).Rows.empty());
+}
+
+TEST_F(OwnerOrderTest, NoBoxKeepsEveryRecordInTheCurrentOrderAndReportsEachVisit)
+{
+    t.Table.SetIndexName("Owner");
+    std::vector<std::int64_t> recNos;
+    std::vector<std::string> numbers;
+    const TFilterResult r = RunFilter(
+        t.Table, TFilterCriteria{}, [&](const TFilterRow& row) { numbers.emplace_back(row[2]); },
+        [&](std::int64_t recNo, std::int64_t count) {
+            EXPECT_EQ(count, 7);
+            recNos.push_back(recNo);
+        });
+    EXPECT_EQ(r.Rows, 7);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"2", "4", "6", "1", "5", "3", "7"}));
+    EXPECT_EQ(recNos, (std::vector<std::int64_t>{2, 4, 6, 1, 5, 3, 7}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preconditions and errors.
+
+TEST(FilterInputsTest, CheckedBoxWithEmptyTextStopsTheRun)
+{
+    TFilterCriteria c;
+    EXPECT_TRUE(FilterInputsComplete(c));
+    c.CodeText = "";  // unchecked: an empty text does not matter
+    EXPECT_TRUE(FilterInputsComplete(c));
+    const std::pair<bool TFilterCriteria::*, std::string TFilterCriteria::*> boxes[] = {
+        {&TFilterCriteria::OperCode, &TFilterCriteria::OperCodeText},
+        {&TFilterCriteria::Number, &TFilterCriteria::NumberText},
+        {&TFilterCriteria::Code, &TFilterCriteria::CodeText},
+        {&TFilterCriteria::Type, &TFilterCriteria::TypeText}};
+    for (const auto& [box, text] : boxes) {
+        TFilterCriteria d;
+        d.*box = true;
+        EXPECT_FALSE(FilterInputsComplete(d));
+        d.*text = std::string(1, '1');
+        EXPECT_TRUE(FilterInputsComplete(d));
+    }
+}
+
+TEST(FilterRunTest, EmptyTableCompletesWithoutRows)
+{
+    RecordTable t({});
+    const RunOutcome out = Filter(t.Table, TFilterCriteria{});
+    EXPECT_TRUE(out.Result.Completed);
+    EXPECT_EQ(out.Result.Rows, 0);
+}
+
+TEST(FilterRunTest, MissingFieldStopsWithTheReason)
+{
+    RecordTable t({Call("700", "2008.03.05 10:00:00", "1")}, 10);  // no All, no Roaming
+    TFilterCriteria c;
+    c.Null = false;  // the Null rule reads All
+    const RunOutcome out = Filter(t.Table, c);
+    EXPECT_FALSE(out.Result.Completed);
+    EXPECT_NE(out.Result.Error.find("All"), std::string::npos) << out.Result.Error;
+    EXPECT_TRUE(out.Rows.empty());
+
+    c.Null = true;  // nothing reads All: rows carry the fields that are there
+    const RunOutcome plain = Filter(t.Table, c);
+    ASSERT_TRUE(plain.Result.Completed) << plain.Result.Error;
+    ASSERT_EQ(plain.Rows.size(), 1u);
+    EXPECT_EQ(plain.Rows[0][9], "0.00");
+    EXPECT_EQ(plain.Rows[0][10], "");
+}
+
+TEST(FilterRunTest, ErrorInTheSinkStopsTheScanKeepingEarlierRows)
+{
+    RecordTable t({Call("700", "2008.03.05 10:00:00", "1"), Call("700", "2008.03.05 10:00:01", "2"),
+                   Call("700", "2008.03.05 10:00:02", "3")});
+    int handed = 0;
+    const TFilterResult r = RunFilter(t.Table, TFilterCriteria{}, [&](const TFilterRow&) {
+        if (++handed == 2)
+            throw std::runtime_error("view is full");
+    });
+    EXPECT_FALSE(r.Completed);
+    EXPECT_EQ(r.Error, "view is full");
+    EXPECT_EQ(r.Rows, 1);
+}
+
+} // namespace
