@@ -44,6 +44,9 @@ std::string DateTimeToStr(double value);
 
 void SetDateFormatsByMode(std::uint8_t mode);
 
+// The routines below catch nothing: a date or time that does not exist, or a text that is
+// no number, raises ConversionError to the caller.
+
 double NextDay(double value);
 double MonthEndDate(double value);
 double NextHour(double value);

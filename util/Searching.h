@@ -10,7 +10,7 @@
 // nothing after them; the value must lie in the 32-bit signed range.
 bool TryStrToInt32(const std::string& text, std::int32_t& value);
 
-// The library's number conversion with the decimal separator of ProcessFormats():
+// The library's number conversion with the decimal separator of ProcessFormats() (util/Dates.h):
 // blanks and control characters at both ends ignored, an optional sign, digits with at
 // most one decimal point (digits on at least one side), an optional exponent.
 bool TryStrToFloat(const std::string& text, double& value);
