@@ -2,19 +2,45 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <numeric>
 
 namespace {
 
-// Each cell keeps at most this many bytes; longer texts (only from broken
-// files) are cut so a row's offsets always fit.
-constexpr std::size_t MaxCellBytes = 1u << 24;
+constexpr std::size_t MaxRowBytes = 0xFFFF;
+constexpr std::size_t BlockBytes = std::size_t(1) << 20;
 
 // Garbage left by rewritten or removed rows is reclaimed once it is this large
 // and more than half the arena.
 constexpr std::uint64_t CompactThreshold = 1u << 20;
 
 } // namespace
+
+char* FilterViewModel::TextArena::Allocate(std::size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    if (bytes > free_) {
+        const std::size_t size = std::max(bytes, BlockBytes);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        next_ = blocks_.back().get();
+        free_ = size;
+    }
+    char* at = next_;
+    next_ += bytes;
+    free_ -= bytes;
+    bytes_ += bytes;
+    return at;
+}
+
+void FilterViewModel::TextArena::Clear()
+{
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    next_ = nullptr;
+    free_ = 0;
+    bytes_ = 0;
+}
 
 std::string_view FilterViewModel::RowRef::Item(int column) const
 {
@@ -41,14 +67,12 @@ int FilterViewModel::columnCount(const QModelIndex& parent) const
 
 QVariant FilterViewModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole)
         return {};
     if (!index.isValid() || index.row() < 0 || index.row() >= shownRows_ || index.column() < 0
         || index.column() >= ColumnCount)
         return {};
     const std::string_view text = SlotItem(static_cast<std::size_t>(index.row()), index.column());
-    if (role == Qt::ToolTipRole && text.empty())
-        return {};
     return convert_ ? convert_(text) : DefaultDisplayText(text);
 }
 
@@ -105,9 +129,11 @@ std::string_view FilterViewModel::SlotItem(std::size_t slot, int column) const
     if (slot >= slots_.size() || column < 0 || column >= ColumnCount)
         return {};
     const Slot& s = slots_[slot];
-    const std::uint32_t begin = column == 0 ? 0 : s.ends[static_cast<std::size_t>(column - 1)];
-    const std::uint32_t end = s.ends[static_cast<std::size_t>(column)];
-    return std::string_view(arena_).substr(static_cast<std::size_t>(s.start + begin), end - begin);
+    const std::size_t begin = column == 0 ? 0 : s.ends[static_cast<std::size_t>(column - 1)];
+    const std::size_t end = s.ends[static_cast<std::size_t>(column)];
+    if (s.data == nullptr)
+        return {};
+    return std::string_view(s.data + begin, end - begin);
 }
 
 std::string_view FilterViewModel::ItemView(int row, int column) const
@@ -130,13 +156,21 @@ FilterViewModel::RowRef FilterViewModel::Row(int row) const
 void FilterViewModel::StoreRow(const std::array<std::string_view, ColumnCount>& texts)
 {
     Slot slot;
-    slot.start = arena_.size();
-    std::uint32_t length = 0;
+    std::array<std::size_t, ColumnCount> lengths{};
+    std::size_t total = 0;
     for (int c = 0; c < ColumnCount; ++c) {
-        const std::string_view text = texts[static_cast<std::size_t>(c)].substr(0, MaxCellBytes);
-        arena_.append(text);
-        length += static_cast<std::uint32_t>(text.size());
-        slot.ends[static_cast<std::size_t>(c)] = length;
+        const std::size_t length = std::min(texts[static_cast<std::size_t>(c)].size(), MaxRowBytes - total);
+        lengths[static_cast<std::size_t>(c)] = length;
+        total += length;
+        slot.ends[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(total);
+    }
+    slot.data = arena_.Allocate(total);
+    char* out = slot.data;
+    for (int c = 0; c < ColumnCount; ++c) {
+        const std::size_t length = lengths[static_cast<std::size_t>(c)];
+        if (length > 0)
+            std::memcpy(out, texts[static_cast<std::size_t>(c)].data(), length);
+        out += length;
     }
     slots_.push_back(slot);
 }
@@ -178,15 +212,14 @@ void FilterViewModel::SetItem(int row, int column, std::string_view text)
 {
     if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount)
         return;
-    text = text.substr(0, MaxCellBytes);
     const auto r = static_cast<std::size_t>(row);
     const std::string_view old = SlotItem(r, column);
     if (old.size() == text.size()) {
-        const std::uint64_t at = slots_[r].start + (column == 0 ? 0 : slots_[r].ends[static_cast<std::size_t>(column - 1)]);
-        arena_.replace(static_cast<std::size_t>(at), text.size(), text);
+        if (!text.empty())
+            std::memcpy(const_cast<char*>(old.data()), text.data(), text.size());
     } else {
-        // The row is rewritten at the arena's end; its old bytes become waste.
-        // The texts are copied first: the arena may move while it grows.
+        // The row is stored anew; its old bytes become waste. The texts are
+        // copied first: compaction may move them.
         std::array<std::string, ColumnCount> copies;
         std::array<std::string_view, ColumnCount> views;
         for (int c = 0; c < ColumnCount; ++c) {
@@ -224,8 +257,7 @@ void FilterViewModel::RemoveRow(int row)
 void FilterViewModel::Clear()
 {
     beginResetModel();
-    arena_.clear();
-    arena_.shrink_to_fit();
+    arena_.Clear();
     slots_.clear();
     slots_.shrink_to_fit();
     wasted_ = 0;
@@ -236,16 +268,16 @@ void FilterViewModel::Clear()
 
 void FilterViewModel::CompactIfWasteful()
 {
-    if (wasted_ < CompactThreshold || wasted_ * 2 < arena_.size())
+    if (wasted_ < CompactThreshold || wasted_ * 2 < arena_.Bytes())
         return;
-    std::string packed;
-    packed.reserve(static_cast<std::size_t>(arena_.size() - wasted_));
+    TextArena packed;
     for (Slot& s : slots_) {
-        const std::uint64_t start = packed.size();
-        packed.append(arena_, static_cast<std::size_t>(s.start), s.Length());
-        s.start = start;
+        char* data = packed.Allocate(s.Length());
+        if (data != nullptr)
+            std::memcpy(data, s.data, s.Length());
+        s.data = data;
     }
-    arena_.swap(packed);
+    arena_ = std::move(packed);
     wasted_ = 0;
 }
 
@@ -319,5 +351,5 @@ void FilterViewModel::SortByColumn(int column, const TextCompare& compare)
 {
     if (!compare || column < 0 || column >= ColumnCount)
         return;
-    Sort([&](const RowRef& a, const RowRef& b) { return compare(a.Item(column), b.Item(column)); });
+    Sort([&](const RowRef& a, const RowRef& b) { return compare(SlotItem(a.slot_, column), SlotItem(b.slot_, column)); });
 }

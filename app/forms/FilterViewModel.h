@@ -2,7 +2,9 @@
 // rows of twelve stored byte texts, kept in one arena so that a million rows
 // stay cheap. Column 0 is the row's caption (Owner), columns 1..11 its
 // sub-items 0..10 (DateTime, Number, Abonent, Code, Type, Sec, Min, Cost, MTP,
-// All, Roaming).
+// All, Roaming). A row keeps at most 65535 bytes of text (a record has at most
+// a few thousand); the last cells of a longer row, which only a broken file
+// gives, are cut.
 #pragma once
 
 #include "app/forms/DisplayText.h"
@@ -13,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,18 +99,31 @@ public:
     };
 
 private:
-    // One row: where its texts start in the arena and where each ends,
-    // relative to that start.
+    // Row texts live in large blocks that never move, so growing never copies
+    // what is already stored.
+    class TextArena {
+    public:
+        char* Allocate(std::size_t bytes);
+        void Clear();
+        std::uint64_t Bytes() const { return bytes_; }
+
+    private:
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        char* next_ = nullptr;
+        std::size_t free_ = 0;
+        std::uint64_t bytes_ = 0;
+    };
+    // One row: its texts back to back, and where each ends.
     struct Slot {
-        std::uint64_t start = 0;
-        std::array<std::uint32_t, ColumnCount> ends{};
-        std::uint32_t Length() const { return ends[ColumnCount - 1]; }
+        char* data = nullptr;
+        std::array<std::uint16_t, ColumnCount> ends{};
+        std::size_t Length() const { return ends[ColumnCount - 1]; }
     };
     std::string_view SlotItem(std::size_t slot, int column) const;
     void StoreRow(const std::array<std::string_view, ColumnCount>& texts);
     void CompactIfWasteful();
 
-    std::string arena_;
+    TextArena arena_;
     std::vector<Slot> slots_;
     std::uint64_t wasted_ = 0;
     int shownRows_ = 0;  // rows announced to views
