@@ -248,23 +248,40 @@ std::string FormatNumber(double value)
         return value < 0 ? "-INF" : "INF";
     if (value == 0)
         return "0";
-    constexpr int kPrecision = 7;
-    // d.dddddde±x, independent of the locale.
+    constexpr size_t kPrecision = 7;
+    // The shortest digits that give the value back, independent of the
+    // locale; then rounded half away from zero, so 100000.25 gives 100000.3.
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                std::chars_format::scientific, kPrecision - 1);
+                                std::chars_format::scientific);
     std::string_view sci(buffer, static_cast<size_t>(result.ptr - buffer));
     size_t e = sci.find('e');
     std::string digits;
     for (char c : sci.substr(0, e))
         if (c != '.')
             digits += c;
+    int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+    if (digits.size() > kPrecision) {
+        const bool up = digits[kPrecision] >= '5';
+        digits.resize(kPrecision);
+        if (up) {
+            size_t i = kPrecision;
+            while (i > 0 && digits[i - 1] == '9')
+                digits[--i] = '0';
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+                digits.pop_back();
+                ++exponent;
+            } else {
+                ++digits[i - 1];
+            }
+        }
+    }
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
-    int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
 
     std::string out = value < 0 ? "-" : "";
-    if (exponent >= kPrecision || exponent < -4) {
+    if (exponent >= static_cast<int>(kPrecision) || exponent < -4) {
         out += digits[0];
         if (digits.size() > 1) {
             out += '.';
