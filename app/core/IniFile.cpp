@@ -83,6 +83,9 @@ void IniFile::LoadFromText(std::string_view text)
 {
     leadingComments_.clear();
     sections_.clear();
+    // An editor's UTF-8 mark would hide the first section line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     Section* current = nullptr;
     size_t pos = 0;
     while (pos <= text.size()) {

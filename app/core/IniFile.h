@@ -11,7 +11,8 @@
 // - writing an empty value removes the key (its section stays);
 // - deleting a key removes the section too when no other key is left in it;
 // - the file is written as "key=value" lines, a blank line between
-//   sections, LF line ends, all at once through a temporary file and a rename.
+//   sections, LF line ends, all at once through a temporary file and a rename;
+// - a leading UTF-8 byte-order mark is ignored when read.
 // Depends only on the standard library.
 
 #include <cstdint>

@@ -96,6 +96,13 @@ TEST(IniFile, LinesBeforeTheFirstSectionAreDroppedUnlessComments)
     EXPECT_FALSE(ini.KeyExists("S", "x"));
 }
 
+TEST(IniFile, LeadingUtf8MarkDoesNotHideTheFirstSection)
+{
+    IniFile ini = Parse("\xEF\xBB\xBF[Window]\nMainHeight=600\n");
+    EXPECT_EQ(ini.ReadInteger("Window", "MainHeight", 0), 600);
+    EXPECT_EQ(ini.ToText(), "[Window]\nMainHeight=600\n");
+}
+
 TEST(IniFile, EmptyValueRemovesTheKeyAndKeepsTheSection)
 {
     IniFile ini = Parse("[S]\na=1\n[T]\nb=2\n");
