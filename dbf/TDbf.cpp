@@ -22,7 +22,9 @@ constexpr unsigned char kEndOfFile = 0x1A;
 constexpr char kActive = ' ';
 constexpr char kDeleted = '*';
 constexpr std::size_t kMaxFieldName = 10;
-constexpr std::size_t kReadChunkBytes = 64 * 1024;      // read-ahead for scans in file order
+constexpr std::size_t kReadChunkBytes = 64 * 1024;      // read-ahead of one cache window
+constexpr std::size_t kReadWindows = 16;
+constexpr std::size_t kAppendBatchBytes = 256 * 1024;   // appended records written together
 constexpr std::size_t kBulkChunkBytes = 4 * 1024 * 1024;  // whole-file passes
 
 const std::string kNoName;
@@ -104,12 +106,20 @@ void PWriteExact(int fd, const void *buf, std::size_t size, uint64_t offset, con
 
 }  // namespace
 
-std::string DbfCutToWidth(std::string_view text, std::size_t width) {
-    if (text.size() <= width) return std::string(text);
+namespace {
+
+std::size_t CutLength(std::string_view text, std::size_t width) {
+    if (text.size() <= width) return text.size();
     std::size_t cut = width;
     if (IsValidUtf8(text))
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(text.substr(0, cut));
+    return cut;
+}
+
+}  // namespace
+
+std::string DbfCutToWidth(std::string_view text, std::size_t width) {
+    return std::string(text.substr(0, CutLength(text, width)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -188,39 +198,99 @@ struct TDbf::Impl {
     State state = State::Browse;
     std::vector<char> editBuffer;
 
-    // Read cache: records [cacheFirst, cacheFirst + cacheCount).
-    std::vector<char> cache;
-    uint32_t cacheFirst = 0;
-    uint32_t cacheCount = 0;
-    uint32_t lastFetched = 0;
+    // Position of `current` in `order` while both are unchanged (-1 = look it up).
+    int64_t position = -1;
+
+    // Appended records not yet written: records writtenCount + 1 .. count. They go to disk in
+    // batches, each batch before the header count that covers it.
+    std::vector<char> appendBuffer;
+    uint32_t writtenCount = 0;
+
+    // Read cache: a few windows of consecutive records. A walk in tag order usually follows
+    // several runs through the file at once (one per bill), so each run keeps its own window.
+    struct Window {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        uint64_t lastUse = 0;
+        std::vector<char> bytes;
+        bool Holds(uint32_t r) const { return r >= first && r < first + count; }
+    };
+    std::vector<Window> windows = std::vector<Window>(kReadWindows);
+    uint64_t useClock = 0;
 
     uint64_t RecordOffset(uint32_t recNo) const {
         return headerLength + static_cast<uint64_t>(recNo - 1) * recordLength;
     }
 
     const char *Fetch(uint32_t recNo) {
-        if (recNo >= cacheFirst && recNo < cacheFirst + cacheCount)
-            return cache.data() + static_cast<std::size_t>(recNo - cacheFirst) * recordLength;
-        // Read ahead only when the walk moves forward through the file; a jump reads one record.
-        const bool forward = lastFetched != 0 && recNo > lastFetched && recNo - lastFetched <= 16;
+        if (recNo > writtenCount)
+            return appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength;
+        Window *reuse = nullptr;
+        for (Window &w : windows) {
+            if (w.Holds(recNo)) {
+                w.lastUse = ++useClock;
+                return w.bytes.data() + static_cast<std::size_t>(recNo - w.first) * recordLength;
+            }
+            // A run that goes on just past its window reads ahead a whole window.
+            if (w.count != 0 && recNo >= w.first + w.count && recNo - (w.first + w.count) < 16) reuse = &w;
+        }
         uint32_t n = 1;
-        if (forward) n = static_cast<uint32_t>(std::max<std::size_t>(1, kReadChunkBytes / recordLength));
-        n = std::min(n, count - recNo + 1);
-        cache.resize(static_cast<std::size_t>(n) * recordLength);
-        PReadExact(fd, cache.data(), cache.size(), RecordOffset(recNo), path);
-        cacheFirst = recNo;
-        cacheCount = n;
-        lastFetched = recNo;
-        return cache.data();
+        if (reuse != nullptr) {
+            n = static_cast<uint32_t>(std::max<std::size_t>(1, kReadChunkBytes / recordLength));
+        } else {
+            // A jump reads just the record, into the window used longest ago.
+            reuse = &windows.front();
+            for (Window &w : windows)
+                if (w.lastUse < reuse->lastUse) reuse = &w;
+        }
+        n = std::min(n, writtenCount - recNo + 1);
+        reuse->bytes.resize(static_cast<std::size_t>(n) * recordLength);
+        reuse->count = 0;
+        PReadExact(fd, reuse->bytes.data(), reuse->bytes.size(), RecordOffset(recNo), path);
+        reuse->first = recNo;
+        reuse->count = n;
+        reuse->lastUse = ++useClock;
+        return reuse->bytes.data();
     }
-    void UpdateCache(uint32_t recNo, const char *bytes) {
-        if (recNo >= cacheFirst && recNo < cacheFirst + cacheCount)
-            std::memcpy(cache.data() + static_cast<std::size_t>(recNo - cacheFirst) * recordLength, bytes, recordLength);
+    // Keeps cached and buffered copies equal to what was written for record `recNo`.
+    void UpdateCopies(uint32_t recNo, std::size_t at, const char *bytes, std::size_t size) {
+        if (recNo > writtenCount) {
+            std::memcpy(appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength + at,
+                        bytes, size);
+            return;
+        }
+        for (Window &w : windows)
+            if (w.Holds(recNo))
+                std::memcpy(w.bytes.data() + static_cast<std::size_t>(recNo - w.first) * recordLength + at, bytes, size);
     }
-    void DropCache() { cacheFirst = cacheCount = 0; lastFetched = 0; }
+    void DropCache() {
+        for (Window &w : windows) w = Window{};
+    }
+
+    // Writes buffered appends: the records and the end marker first, the header count last,
+    // so a crash in between leaves a header that never points past the data.
+    void FlushAppends() {
+        if (writtenCount == count) return;
+        appendBuffer.push_back(static_cast<char>(kEndOfFile));
+        try {
+            PWriteExact(fd, appendBuffer.data(), appendBuffer.size(), RecordOffset(writtenCount + 1), path);
+        } catch (...) {
+            appendBuffer.pop_back();
+            throw;
+        }
+        appendBuffer.pop_back();
+        unsigned char bytes[7];
+        TodayBytes(bytes);
+        PutU32(bytes + 3, count);
+        PWriteExact(fd, bytes, sizeof bytes, 1, path);
+        headerDateWritten = true;
+        writtenCount = count;
+        appendBuffer.clear();
+    }
 
     // Reads every record once in large chunks, handing each to `visit(recNo, bytes)`.
     template <class Visit> void ForEachRecord(Visit visit) {
+        FlushAppends();
         const uint32_t perChunk = static_cast<uint32_t>(std::max<std::size_t>(1, kBulkChunkBytes / recordLength));
         std::vector<char> buf;
         for (uint32_t first = 1; first <= count; first += perChunk) {
@@ -231,13 +301,6 @@ struct TDbf::Impl {
         }
     }
 
-    void WriteHeaderDateAndCount() {
-        unsigned char bytes[7];
-        TodayBytes(bytes);
-        PutU32(bytes + 3, count);
-        PWriteExact(fd, bytes, sizeof bytes, 1, path);
-        headerDateWritten = true;
-    }
     void TouchHeaderDate() {
         if (headerDateWritten) return;
         unsigned char bytes[3];
@@ -280,6 +343,22 @@ struct TDbf::Impl {
                 if (!deleted[r - 1]) order.push_back(r);
         }
         orderValid = true;
+        position = -1;
+    }
+    void InvalidateOrder() {
+        orderValid = false;
+        position = -1;
+    }
+    // Position of the current record in the current order, or -1.
+    int64_t CurrentPosition() {
+        EnsureOrder();
+        if (position < 0 || static_cast<std::size_t>(position) >= order.size() || order[static_cast<std::size_t>(position)] != current)
+            position = PositionOf(current);
+        return position;
+    }
+    void SetCurrent(int64_t pos) {
+        position = pos;
+        current = pos < 0 ? 0 : order[static_cast<std::size_t>(pos)];
     }
     // Position of `recNo` in the current order, or -1.
     int64_t PositionOf(uint32_t recNo) {
@@ -325,10 +404,10 @@ void TDbfField::SetAsString(const std::string &value) {
     if (index_ < 0 || index_ >= static_cast<int>(d.fields.size()))
         throw EDbfError("Field index out of range: " + std::to_string(index_));
     const FieldInfo &f = d.fields[static_cast<std::size_t>(index_)];
-    const std::string cut = DbfCutToWidth(value, f.width);
+    const std::size_t n = CutLength(value, f.width);
     char *dst = d.editBuffer.data() + 1 + f.offset;
-    std::memcpy(dst, cut.data(), cut.size());
-    std::memset(dst + cut.size(), ' ', f.width - cut.size());
+    std::memcpy(dst, value.data(), n);
+    std::memset(dst + n, ' ', f.width - n);
 }
 
 std::string_view TDbfRow::Field(int i) const {
@@ -528,13 +607,15 @@ void TDbf::Open() {
     d.headerLength = headerLength;
     d.recordLength = recordLength;
     d.count = count;
+    d.writtenCount = count;
+    d.appendBuffer.clear();
     d.fields = std::move(fields);
     d.deleted.assign(count, 0);
     d.headerDateWritten = false;
     d.tags.clear();
     d.indexDirty = false;
     d.orderTag = -1;
-    d.orderValid = false;
+    d.InvalidateOrder();
     d.current = 0;
     d.eof = true;
     d.state = State::Browse;
@@ -627,25 +708,26 @@ void TDbf::Close() {
     if (d.fd < 0) return;
     // A pending record is stored rather than lost.
     if (d.state != State::Browse) Post();
+    d.FlushAppends();
     if (d.indexDirty) FlushIndex();
     ::close(d.fd);
     d.fd = -1;
     d.tags.clear();
     d.order.clear();
-    d.orderValid = false;
+    d.InvalidateOrder();
     d.deleted.clear();
     d.fields.clear();
-    d.cache.clear();
     d.DropCache();
     d.current = 0;
     d.eof = true;
-    d.count = 0;
+    d.count = d.writtenCount = 0;
     ++modificationCount_;
 }
 
 void TDbf::FlushIndex() {
     Impl &d = *d_;
     if (d.fd < 0) return;
+    d.FlushAppends();  // the index never names records the table header does not count yet
     std::string base = tableName_;
     const std::size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.erase(dot);
@@ -698,7 +780,7 @@ void TDbf::AddIndex(const std::string &tagName, const std::string &expression, T
     for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});
     FlushIndex();
     if (d.orderTag == at) {
-        d.orderValid = false;
+        d.InvalidateOrder();
         ++modificationCount_;
     }
 }
@@ -745,7 +827,7 @@ void TDbf::SetIndexName(const std::string &tagName) {
     indexName_ = tagName;
     if (tag != d.orderTag) {
         d.orderTag = tag;
-        d.orderValid = false;
+        d.InvalidateOrder();
         ++modificationCount_;
     }
 }
@@ -782,27 +864,22 @@ void TDbf::First() {
     Post();
     Impl &d = *d_;
     d.EnsureOrder();
-    if (d.order.empty()) {
-        d.current = 0;
-        d.eof = true;
-    } else {
-        d.current = d.order.front();
-        d.eof = false;
-    }
+    d.SetCurrent(d.order.empty() ? -1 : 0);
+    d.eof = d.order.empty();
 }
 
 void TDbf::Next() {
     RequireOpen(*this);
     Post();
     Impl &d = *d_;
-    const int64_t pos = d.PositionOf(d.current);
+    const int64_t pos = d.CurrentPosition();
     if (pos < 0) {
         // The current record left the order (or there is none): nothing follows.
         d.eof = true;
         return;
     }
     if (static_cast<std::size_t>(pos) + 1 < d.order.size()) {
-        d.current = d.order[static_cast<std::size_t>(pos) + 1];
+        d.SetCurrent(pos + 1);
         d.eof = false;
     } else {
         d.eof = true;
@@ -814,7 +891,7 @@ void TDbf::Last() {
     Post();
     Impl &d = *d_;
     d.EnsureOrder();
-    d.current = d.order.empty() ? 0 : d.order.back();
+    d.SetCurrent(static_cast<int64_t>(d.order.size()) - 1);
     d.eof = true;
 }
 
@@ -832,7 +909,7 @@ int64_t TDbf::VisibleCount() {
 
 int64_t TDbf::Position() {
     if (!Active()) return -1;
-    return d_->PositionOf(d_->current);
+    return d_->CurrentPosition();
 }
 
 void TDbf::GoToPosition(int64_t k) {
@@ -842,7 +919,7 @@ void TDbf::GoToPosition(int64_t k) {
     d.EnsureOrder();
     if (k < 0 || static_cast<std::size_t>(k) >= d.order.size())
         throw EDbfError("Row " + std::to_string(k) + " is outside the table");
-    d.current = d.order[static_cast<std::size_t>(k)];
+    d.SetCurrent(k);
     d.eof = false;
 }
 
@@ -871,7 +948,7 @@ void TDbf::Edit() {
     RequireOpen(*this);
     Impl &d = *d_;
     if (d.state != State::Browse) return;
-    if (d.PositionOf(d.current) < 0) throw EDbfError("No current record to edit");
+    if (d.CurrentPosition() < 0) throw EDbfError("No current record to edit");
     const char *rec = d.Fetch(d.current);
     d.editBuffer.assign(rec, rec + d.recordLength);
     d.state = State::Edit;
@@ -882,23 +959,8 @@ void TDbf::Post() {
     if (d.fd < 0 || d.state == State::Browse) return;
     if (d.state == State::Insert) {
         const uint32_t recNo = d.count + 1;
-        // The record and the end marker go first, the header count last: a crash in between
-        // leaves a header that never points past the data.
-        d.editBuffer.push_back(static_cast<char>(kEndOfFile));
-        try {
-            PWriteExact(d.fd, d.editBuffer.data(), d.editBuffer.size(), d.RecordOffset(recNo), d.path);
-        } catch (...) {
-            d.editBuffer.pop_back();
-            throw;
-        }
-        d.editBuffer.pop_back();
+        d.appendBuffer.insert(d.appendBuffer.end(), d.editBuffer.begin(), d.editBuffer.end());
         d.count = recNo;
-        try {
-            d.WriteHeaderDateAndCount();
-        } catch (...) {
-            d.count = recNo - 1;
-            throw;
-        }
         d.deleted.push_back(0);
         for (Tag &tag : d.tags) {
             const FieldInfo &f = d.fields[static_cast<std::size_t>(tag.field)];
@@ -907,15 +969,23 @@ void TDbf::Post() {
             tag.pending.push_back(recNo);
         }
         if (!d.tags.empty()) d.indexDirty = true;
-        if (d.orderValid && d.orderTag < 0) d.order.push_back(recNo);
-        else d.orderValid = false;
+        if (d.orderValid && d.orderTag < 0) {
+            d.order.push_back(recNo);
+            d.position = static_cast<int64_t>(d.order.size()) - 1;
+        } else {
+            d.InvalidateOrder();
+        }
         d.current = recNo;
         d.eof = false;
+        d.state = State::Browse;
+        if (d.appendBuffer.size() >= kAppendBatchBytes) d.FlushAppends();
     } else {
         const uint32_t recNo = d.current;
+        if (recNo > d.writtenCount) d.FlushAppends();
         PWriteExact(d.fd, d.editBuffer.data(), d.recordLength, d.RecordOffset(recNo), d.path);
         d.TouchHeaderDate();
-        d.UpdateCache(recNo, d.editBuffer.data());
+        d.UpdateCopies(recNo, 0, d.editBuffer.data(), d.recordLength);
+        d.state = State::Browse;
         for (std::size_t t = 0; t < d.tags.size(); ++t) {
             Tag &tag = d.tags[t];
             const FieldInfo &f = d.fields[static_cast<std::size_t>(tag.field)];
@@ -929,10 +999,9 @@ void TDbf::Post() {
             std::memcpy(tag.keys.data() + static_cast<std::size_t>(recNo - 1) * tag.keyLength, newKey, tag.keyLength);
             tag.pending.push_back(recNo);
             d.indexDirty = true;
-            if (static_cast<int>(t) == d.orderTag) d.orderValid = false;
+            if (static_cast<int>(t) == d.orderTag) d.InvalidateOrder();
         }
     }
-    d.state = State::Browse;
     ++modificationCount_;
 }
 
@@ -940,34 +1009,36 @@ void TDbf::Delete() {
     RequireOpen(*this);
     Post();
     Impl &d = *d_;
-    const int64_t pos = d.PositionOf(d.current);
+    const int64_t pos = d.CurrentPosition();
     if (pos < 0) throw EDbfError("No current record to delete");
     const uint32_t recNo = d.current;
+    if (recNo > d.writtenCount) d.FlushAppends();
     const char flag = kDeleted;
     PWriteExact(d.fd, &flag, 1, d.RecordOffset(recNo), d.path);
     d.TouchHeaderDate();
     d.deleted[recNo - 1] = 1;
-    if (recNo >= d.cacheFirst && recNo < d.cacheFirst + d.cacheCount)
-        d.cache[static_cast<std::size_t>(recNo - d.cacheFirst) * d.recordLength] = flag;
+    d.UpdateCopies(recNo, 0, &flag, 1);
     // Deleted records keep their index keys; only the visible order loses the row.
     d.order.erase(d.order.begin() + pos);
-    if (d.order.empty()) {
-        d.current = 0;
-        d.eof = true;
-    } else {
-        const std::size_t next = std::min<std::size_t>(static_cast<std::size_t>(pos), d.order.size() - 1);
-        d.current = d.order[next];
-        d.eof = false;
-    }
+    d.SetCurrent(d.order.empty() ? -1 : std::min<int64_t>(pos, static_cast<int64_t>(d.order.size()) - 1));
+    d.eof = d.order.empty();
     ++modificationCount_;
 }
 
 void TDbf::Refresh() {
     if (!Active()) return;
     Post();
+    d_->FlushAppends();
     d_->DropCache();
-    d_->orderValid = false;
+    d_->InvalidateOrder();
     ++modificationCount_;
+}
+
+void TDbf::Flush() {
+    if (!Active()) return;
+    Post();
+    d_->FlushAppends();
+    if (d_->indexDirty) FlushIndex();
 }
 
 // --- fields ----------------------------------------------------------------------------------

@@ -149,6 +149,9 @@ public:
     void Post();      // stores the pending record (no-op when nothing is pending)
     void Delete();    // marks the current record deleted; the cursor moves to the following row
     void Refresh();   // drops cached records and re-reads the order
+    // Writes appended records still held back (they go to disk in batches) and changed tags.
+    // Close does this too; other programs reading the files meanwhile call for it.
+    void Flush();
 
     // --- fields ------------------------------------------------------------------------------
     TDbfField FieldByName(const std::string &name);  // case-insensitive; throws when unknown

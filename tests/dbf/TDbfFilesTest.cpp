@@ -224,18 +224,30 @@ TEST(InterruptedAppend, ARecordWrittenBeforeTheCountIsIgnoredAndOverwritten) {
     EXPECT_EQ(static_cast<unsigned char>(after[4]), 6);
 }
 
-TEST(AppendLayout, EveryAppendLeavesAWellFormedFile) {
+TEST(AppendLayout, TheFileOnDiskIsWellFormedAfterEveryAppend) {
     ScratchDir dir;
     TDbf t;
     CreateOpenWithTags(t, dir);
-    for (int i = 1; i <= 3; ++i) {
-        AppendRecord(t, {"7000" + std::to_string(i)});
-        // No close in between: what is on disk after each post is a complete table.
-        const std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
-        ASSERT_EQ(bytes.size(), 417u + static_cast<std::size_t>(i) * 339 + 1);
-        EXPECT_EQ(static_cast<unsigned char>(bytes[4]), i);
-        EXPECT_EQ(bytes.back(), '\x1a');
+    auto headerCount = [](const std::string &b) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(b[4]) | static_cast<unsigned char>(b[5]) << 8 |
+                                     static_cast<unsigned char>(b[6]) << 16);
+    };
+    // Appends reach the disk in batches; at any moment the header counts only records that are
+    // there, and the end marker follows the last of them.
+    for (int i = 1; i <= 2000; ++i) {
+        AppendRecord(t, {Cat("7000", std::to_string(i))});
+        if (i % 250 == 0 || i < 3) {
+            const std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+            ASSERT_EQ(bytes.size(), 417u + headerCount(bytes) * 339u + 1) << i;
+            EXPECT_EQ(bytes.back(), '\x1a');
+            EXPECT_LE(headerCount(bytes), static_cast<uint32_t>(i));
+        }
     }
+    t.Flush();
+    const std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+    EXPECT_EQ(headerCount(bytes), 2000u);
+    EXPECT_EQ(bytes.size(), 417u + 2000 * 339 + 1);
+    EXPECT_EQ(bytes.substr(417 + 1999 * 339, 9), " 70002000");
 }
 
 // --- missing and broken index --------------------------------------------------------------

@@ -1,0 +1,20 @@
+// Generated call records for benchmarks: a Vostrel-like record table of N records with
+// several owners and a year of dates, at the default field widths.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The twelve fields of a call record with their default widths (339-byte records).
+const std::vector<std::pair<std::string, int>> &GeneratedRecordFields();
+
+// Record i (0-based) of a generated set of `count` records: twelve windows-1251 texts.
+// Records come as bills do: month by month, owner by owner, each bill in time order.
+std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count);
+
+// Writes `directory`/`tableName` (no index) holding `count` generated records and returns its
+// path. An existing file of that name is replaced.
+std::string WriteGeneratedRecordTable(const std::string &directory, std::size_t count,
+                                      const std::string &tableName = "Vostrel.dbf");
