@@ -39,6 +39,17 @@ bool SameName(std::string_view a, std::string_view b)
     return true;
 }
 
+// An entry is one line: a line end inside a name or value would let it
+// write lines of its own into the file.
+std::string OneLine(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return out;
+}
+
 } // namespace
 
 // A copy must point into its own lines.
@@ -267,13 +278,13 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     if (!s) {
         sections_.emplace_back();
         s = &sections_.back();
-        s->name = std::string(section);
+        s->name = OneLine(section);
     }
     auto it = s->firstByKey.find(Folded(key));
     if (it != s->firstByKey.end())
-        it->second->value = std::string(value);
+        it->second->value = OneLine(value);
     else
-        AddLine(*s, Line{false, std::string(key), std::string(value)});
+        AddLine(*s, Line{false, OneLine(key), OneLine(value)});
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)

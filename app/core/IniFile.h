@@ -12,8 +12,9 @@
 // - deleting a key removes the section too when no other key is left in it;
 // - the file is written as "key=value" lines, a blank line between
 //   sections, LF line ends, all at once through a temporary file and a rename;
-// - a leading UTF-8 byte-order mark is ignored when read.
-// Depends only on the standard library.
+// - a leading UTF-8 byte-order mark is ignored when read; a line end inside
+//   a written name or value becomes a blank, so an entry stays one line.
+// No Qt: the standard library and the file routines of CodePages.h.
 
 #include <cstdint>
 #include <list>

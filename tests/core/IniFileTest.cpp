@@ -186,6 +186,17 @@ TEST(IniFile, ReadBoolIsTrueExactlyWhenTheValueBeginsWithOne)
     }
 }
 
+TEST(IniFile, LineEndsInWrittenTextsCannotAddLines)
+{
+    IniFile ini;
+    ini.WriteString("S", "k", "a\n[Other]\r\nx=1");
+    ini.WriteString("S\nT", "j\nk", "v");
+    EXPECT_EQ(ini.ToText(), "[S]\nk=a [Other]  x=1\n\n[S T]\nj k=v\n");
+    IniFile again = Parse(ini.ToText());
+    EXPECT_EQ(again.ReadSections(), (std::vector<std::string>{"S", "S T"}));
+    EXPECT_EQ(again.ReadString("S", "k", ""), "a [Other]  x=1");
+}
+
 TEST(IniFile, WritesIntegersAndBooleans)
 {
     IniFile ini;
