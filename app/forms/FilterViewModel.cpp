@@ -216,16 +216,13 @@ void FilterViewModel::SetItem(int row, int column, std::string_view text)
     const std::string_view old = SlotItem(r, column);
     if (old.size() == text.size()) {
         if (!text.empty())
-            std::memcpy(const_cast<char*>(old.data()), text.data(), text.size());
+            std::memmove(const_cast<char*>(old.data()), text.data(), text.size());
     } else {
-        // The row is stored anew; its old bytes become waste. The texts are
-        // copied first: compaction may move them.
-        std::array<std::string, ColumnCount> copies;
+        // The row is stored anew; its old bytes become waste. Blocks never
+        // move before the compaction below, so the old texts can be read in place.
         std::array<std::string_view, ColumnCount> views;
-        for (int c = 0; c < ColumnCount; ++c) {
-            copies[static_cast<std::size_t>(c)] = c == column ? std::string(text) : std::string(SlotItem(r, c));
-            views[static_cast<std::size_t>(c)] = copies[static_cast<std::size_t>(c)];
-        }
+        for (int c = 0; c < ColumnCount; ++c)
+            views[static_cast<std::size_t>(c)] = c == column ? text : SlotItem(r, c);
         wasted_ += slots_[r].Length();
         StoreRow(views);
         slots_[r] = slots_.back();

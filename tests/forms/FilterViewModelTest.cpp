@@ -142,6 +142,9 @@ TEST(FilterViewModel, SetItemChangesOnlyThatCellWhateverItsNewLength)
     EXPECT_EQ(model.Item(1, 4), "code");
     EXPECT_EQ(model.Item(2, 10), "0.00");
     EXPECT_EQ(model.Item(0, 1), "2009.01.00");
+    // A text read from the model itself may be written back into it.
+    model.SetItem(2, 3, model.ItemView(2, 2));
+    EXPECT_EQ(model.Item(2, 3), "n2");
     model.SetItem(7, 0, "x");  // ignored
     model.SetItem(0, 12, "x");
     EXPECT_EQ(model.RowCount(), 3);
@@ -168,6 +171,23 @@ TEST(FilterViewModel, ManyRewritesKeepEveryRowIntact)
         EXPECT_EQ(model.SubItem(i, 2), std::string(static_cast<std::size_t>(4 * 7 + i % 5), 'x'));
         EXPECT_EQ(model.SubItem(i, 10), "");
     }
+}
+
+TEST(FilterViewModel, OverlongRowIsCutAtItsEndNotCorrupted)
+{
+    // Only a broken file gives a row this long: its last texts are cut.
+    FilterViewModel model;
+    Row row = MakeRow("a", std::string(70000, 'x'), "b");
+    model.AppendRow(row);
+    model.AppendRow(MakeRow("next", "1", "2"));
+    EXPECT_EQ(model.Item(0, 0), "a");
+    EXPECT_EQ(model.Item(0, 1), std::string(65534, 'x'));
+    EXPECT_EQ(model.Item(0, 2), "");
+    EXPECT_EQ(model.Item(1, 0), "next");
+    model.SetItem(1, 3, std::string(80000, 'y'));
+    EXPECT_EQ(model.Item(1, 0), "next");
+    EXPECT_EQ(model.Item(1, 3).size(), 65535u - 6u);  // after "next", "1" and "2"
+    EXPECT_EQ(model.Item(1, 4), "");
 }
 
 TEST(FilterViewModel, RemoveRowShiftsTheRest)
