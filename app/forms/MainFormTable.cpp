@@ -82,8 +82,6 @@ void TMainForm::CreateRecordTable(TDbf& table, bool createAndOpen, bool detachGr
         table.Close();
     if (detachGrid)
         SetDataSourceEnabled(false);
-    table.SetTableLevel(25);
-    table.FieldDefs().Clear();
     const struct {
         const char* name;
         std::int32_t width;
@@ -95,13 +93,17 @@ void TMainForm::CreateRecordTable(TDbf& table, bool createAndOpen, bool detachGr
         {"Cost", Settings.Cost_Field},       {"MTP", Settings.MTP_Field},
         {"All", Settings.All_Field},         {"Roaming", Settings.Roaming_Field},
     };
+    // A character field holds 1 to 254 bytes. Widths are checked before the definitions
+    // change, so a refused width never leaves half a definition for an automatic create.
     for (const auto& field : fields) {
-        // A character field holds 1 to 254 bytes; a width outside that cannot make a table.
         if (field.width < 1 || field.width > 254)
             throw EDbfError("The width " + std::to_string(field.width) + " of the field " + field.name
                             + " is not between 1 and 254");
-        table.FieldDefs().Add(field.name, static_cast<std::uint16_t>(field.width), true);
     }
+    table.SetTableLevel(25);
+    table.FieldDefs().Clear();
+    for (const auto& field : fields)
+        table.FieldDefs().Add(field.name, static_cast<std::uint16_t>(field.width), true);
     if (createAndOpen) {
         table.SetDateTimeHandling(TDateTimeHandling::dtDateTime);
         table.CreateTable();

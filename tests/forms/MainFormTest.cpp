@@ -1,0 +1,704 @@
+// The main window's start, first activation, closing and record table
+// commands, run headless in a temporary data directory.
+#include "app/forms/MainForm.h"
+
+#include "DialogRecorder.h"
+#include "app/forms/FilterViewModel.h"
+#include "app/forms/RecordGridModel.h"
+#include "dbf/TDbf.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Record = std::array<std::string, 12>;
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        SetDataDirOverride(Dir());
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        SetDataDirOverride(std::string());
+    }
+
+    std::string Dir() const { return dir_.path().toStdString() + "/"; }
+    std::string Path(const std::string& name) const { return Dir() + name; }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+
+    // Creates the window (FormCreate) and runs its first activation.
+    TMainForm& Start()
+    {
+        window_ = std::make_unique<TMainForm>();
+        window_->FormActivate();
+        return *window_;
+    }
+
+    // Closes the window as the user does, then destroys it.
+    void Stop()
+    {
+        window_->close();
+        window_.reset();
+    }
+
+    static void AddRecord(TDbf& table, const Record& values)
+    {
+        table.Append();
+        for (int i = 0; i < 12; ++i)
+            table.Fields(i).SetAsString(values[static_cast<std::size_t>(i)]);
+        table.Post();
+    }
+
+    // A table holding the records, made through the program's own first start.
+    void MakeTable(const std::vector<Record>& records)
+    {
+        TMainForm& form = Start();
+        for (const Record& record : records)
+            AddRecord(form.TableDet, record);
+        Stop();
+    }
+
+    static std::vector<std::string> Owners(TDbf& table)
+    {
+        std::vector<std::string> owners;
+        for (table.First(); !table.Eof(); table.Next())
+            owners.push_back(table.FieldByName("Owner").AsString());
+        return owners;
+    }
+
+    static QStringList ComboItems(const QComboBox* combo)
+    {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+
+    QTemporaryDir dir_;
+    DialogRecorder dialogs_;
+    std::unique_ptr<TMainForm> window_;
+};
+
+Record Call(const std::string& owner, const std::string& dateTime, const std::string& number = "9161234567")
+{
+    return {owner, dateTime, number, "", "1", "2", "60", "1", "0.50", "0.00", "0.50", ""};
+}
+
+TEST_F(MainFormTest, FirstStartCreatesTheTableWithTwelveFieldsAndBothTags)
+{
+    TMainForm& form = Start();
+
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_TRUE(dialogs_.Questions.isEmpty());
+    EXPECT_EQ(DataDir, Dir());
+    ASSERT_TRUE(Exists("Vostrel.dbf"));
+    ASSERT_TRUE(Exists("Vostrel.mdx"));
+    ASSERT_TRUE(form.TableDet.Active());
+
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"OWNER", 12}, {"DATETIME", 19}, {"NUMBER", 12}, {"ABONENT", 100}, {"CODE", 30}, {"TYPE", 30},
+        {"SEC", 7},    {"MIN", 7},       {"COST", 7},    {"MTP", 7},       {"ALL", 7},   {"ROAMING", 100}};
+    ASSERT_EQ(form.TableDet.FieldCount(), 12);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(QString::fromStdString(form.TableDet.FieldName(i)).toUpper().toStdString(),
+                  expected[static_cast<std::size_t>(i)].first);
+        EXPECT_EQ(form.TableDet.FieldSize(i), expected[static_cast<std::size_t>(i)].second);
+    }
+    ASSERT_EQ(form.TableDet.IndexDefsCount(), 2);
+    EXPECT_EQ(form.TableDet.IndexDefName(0), "OWNER");
+    EXPECT_EQ(form.TableDet.IndexDefName(1), "DATETIME");
+
+    EXPECT_EQ(form.stRecCount->text(), "0");
+    EXPECT_EQ(form.stRecNo->text(), "0");
+    EXPECT_EQ(form.stFilterRecCount->text(), "0");
+    EXPECT_EQ(form.dtpDateBegin->date(), QDate::currentDate());
+    EXPECT_EQ(form.dtpDateEnd->date(), QDate::currentDate());
+    EXPECT_EQ(form.edFilterOwner->count(), 0);
+    // The counts row starts as one empty row.
+    EXPECT_EQ(form.lvCountsItems->RowCount(), 1);
+
+    Stop();
+    EXPECT_TRUE(Exists("settings.ini"));
+    EXPECT_FALSE(Exists("Vostrel.dat"));
+}
+
+TEST_F(MainFormTest, RestartTakesOwnerDateAndCountersFromTheFirstRecord)
+{
+    MakeTable({Call("700002", "2008.03.15 10:11:12"), Call("700001", "2008.01.02 08:00:00"),
+               Call("700002", "2008.04.01 09:00:00")});
+    Write("Vostrel.dat", "700001\n700002\n");
+
+    TMainForm& form = Start();
+
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(ComboItems(form.edFilterOwner), QStringList({"700001", "700002"}));
+    // The text comes from the first record in the table's order, not from the list.
+    EXPECT_EQ(form.edFilterOwner->currentText(), "700002");
+    EXPECT_EQ(form.dtpDateBegin->date(), QDate(2008, 3, 15));
+    EXPECT_EQ(form.dtpDateEnd->date(), QDate::currentDate());
+    EXPECT_EQ(form.stRecCount->text(), "3");
+    EXPECT_EQ(form.stRecNo->text(), "1");
+    // Both tags are rebuilt on every start and hold all records.
+    form.TableDet.SetIndexName("Owner");
+    EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002", "700002"}));
+}
+
+TEST_F(MainFormTest, FirstRecordWithoutDateTimeSetsTheBeginDateTo2000)
+{
+    MakeTable({Call("700001", "")});
+    Write("Vostrel.dat", "700001\n");
+
+    TMainForm& form = Start();
+
+    EXPECT_EQ(form.dtpDateBegin->date(), QDate(2000, 1, 1));
+    EXPECT_EQ(form.stRecCount->text(), "1");
+}
+
+TEST_F(MainFormTest, FirstRecordWithAnUnreadableDateKeepsTodayQuietly)
+{
+    MakeTable({Call("700001", "no date here")});
+    Write("Vostrel.dat", "700001\n");
+
+    TMainForm& form = Start();
+
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(form.dtpDateBegin->date(), QDate::currentDate());
+    EXPECT_EQ(form.edFilterOwner->currentText(), "700001");
+    EXPECT_EQ(form.stRecCount->text(), "1");
+}
+
+TEST_F(MainFormTest, RecordsWithoutOwnerListLeaveComboAndCountersUntilReOpen)
+{
+    MakeTable({Call("700005", "2009.05.06 07:08:09"), Call("700006", "2009.06.01 00:00:00")});
+
+    TMainForm& form = Start();
+
+    EXPECT_EQ(form.edFilterOwner->count(), 0);
+    EXPECT_EQ(form.edFilterOwner->currentText(), "");
+    EXPECT_EQ(form.stRecCount->text(), "0");
+    EXPECT_EQ(form.stRecNo->text(), "0");
+    EXPECT_EQ(form.dtpDateBegin->date(), QDate::currentDate());
+
+    form.mnDBReOpenClick();
+
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(form.edFilterOwner->currentText(), "700005");
+    EXPECT_EQ(form.dtpDateBegin->date(), QDate(2009, 5, 6));
+    EXPECT_EQ(form.stRecCount->text(), "2");
+    EXPECT_EQ(form.stRecNo->text(), "1");
+}
+
+struct OwnerListCase {
+    const char* name;
+    const char* content;
+    QStringList items;
+};
+
+class OwnerListLineEnds : public MainFormTest, public ::testing::WithParamInterface<OwnerListCase> {};
+
+TEST_P(OwnerListLineEnds, EveryLineEndGivesTheSameOwners)
+{
+    Write("Vostrel.dat", GetParam().content);
+
+    TMainForm& form = Start();
+
+    EXPECT_EQ(ComboItems(form.edFilterOwner), GetParam().items);
+    EXPECT_EQ(form.edFilterOwner->currentText(), GetParam().items.value(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnerListLineEnds,
+    ::testing::Values(OwnerListCase{"Lf", "700001\n700002\n", {"700001", "700002"}},
+                      OwnerListCase{"CrLf", "700001\r\n700002\r\n", {"700001", "700002"}},
+                      OwnerListCase{"Cr", "700001\r700002\r", {"700001", "700002"}},
+                      OwnerListCase{"NoFinalEnd", "700001\n700002", {"700001", "700002"}},
+                      OwnerListCase{"Mixed", "700001\r\n700002\r700003\n", {"700001", "700002", "700003"}},
+                      OwnerListCase{"EmptyLineKept", "700001\n\n700003\n", {"700001", "", "700003"}}),
+    [](const ::testing::TestParamInfo<OwnerListCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, OwnerListIsWrittenAtExitFromTheComboItems)
+{
+    TMainForm& form = Start();
+    form.edFilterOwner->addItem("700002");
+    form.edFilterOwner->addItem("700001");
+    Stop();
+
+    EXPECT_EQ(Read("Vostrel.dat"), "700002\n700001\n");
+}
+
+TEST_F(MainFormTest, OwnerListIsNotWrittenWhenTheComboIsEmpty)
+{
+    Start();
+    Stop();
+    EXPECT_FALSE(Exists("Vostrel.dat"));
+
+    // A list file without lines gives an empty combo; the file stays as it was.
+    Write("Vostrel.dat", "");
+    Start();
+    Stop();
+    ASSERT_TRUE(Exists("Vostrel.dat"));
+    EXPECT_EQ(Read("Vostrel.dat"), "");
+}
+
+TEST_F(MainFormTest, OwnerListSurvivesARestartUnchanged)
+{
+    Write("Vostrel.dat", "700009\r\n700001\r\n");
+    Start();
+    Stop();
+    EXPECT_EQ(Read("Vostrel.dat"), "700009\n700001\n");
+}
+
+struct DamagedTableCase {
+    const char* name;
+    bool truncate;  // else garbage
+    bool reopen;    // the answer to "Try Reopen DataBase?"
+};
+
+class DamagedTableAtStart : public MainFormTest, public ::testing::WithParamInterface<DamagedTableCase> {};
+
+TEST_P(DamagedTableAtStart, ShowsTheErrorAndLeavesTheFileUntouched)
+{
+    if (GetParam().truncate) {
+        MakeTable({Call("700001", "2008.01.01 00:00:00"), Call("700001", "2008.01.02 00:00:00")});
+        std::filesystem::resize_file(Path("Vostrel.dbf"), std::filesystem::file_size(Path("Vostrel.dbf")) - 100);
+    } else {
+        Write("Vostrel.dbf", std::string(400, 'x') + "this is no dBase table\n");
+    }
+    Write("Vostrel.dat", "700001\n");
+    const std::string before = Read("Vostrel.dbf");
+    dialogs_.YesAnswer = GetParam().reopen;
+
+    TMainForm& form = Start();
+
+    EXPECT_TRUE(dialogs_.Errors.contains("Error on Open DataBase!")) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(dialogs_.Questions, QStringList({"Try Reopen DataBase?"}));
+    if (GetParam().reopen) {
+        EXPECT_TRUE(dialogs_.Errors.contains("Error on Re-Open DataBase!"));
+    }
+    EXPECT_FALSE(form.TableDet.Active());
+    // The owner list still loads; the counters stay as they were.
+    EXPECT_EQ(form.edFilterOwner->currentText(), "700001");
+    EXPECT_EQ(form.stRecCount->text(), "0");
+
+    form.dbgDetalizKeyUp(Qt::Key_Delete);  // nothing to delete, no failure
+    Stop();
+    EXPECT_EQ(Read("Vostrel.dbf"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedTableAtStart,
+                         ::testing::Values(DamagedTableCase{"Garbage", false, false},
+                                           DamagedTableCase{"GarbageReopen", false, true},
+                                           DamagedTableCase{"Truncated", true, false},
+                                           DamagedTableCase{"TruncatedReopen", true, true}),
+                         [](const ::testing::TestParamInfo<DamagedTableCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MainFormTest, DeleteKeyOnTheGridDeletesTheCurrentRecordOnly)
+{
+    MakeTable({Call("700001", "2008.01.01 00:00:00"), Call("700002", "2008.01.02 00:00:00"),
+               Call("700003", "2008.01.03 00:00:00")});
+    Write("Vostrel.dat", "700001\n");
+    TMainForm& form = Start();
+    ASSERT_EQ(form.TableDet.RecNo(), 1);
+
+    form.dbgDetalizKeyUp(Qt::Key_A);
+    form.dbgDetalizKeyUp(Qt::Key_Backspace);
+    EXPECT_EQ(form.TableDet.VisibleCount(), 3);
+
+    // A real key release on the grid reaches the handler.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.dbgDetaliz, &release);
+
+    EXPECT_TRUE(dialogs_.Questions.isEmpty());
+    EXPECT_EQ(form.TableDet.VisibleCount(), 2);
+    EXPECT_EQ(form.stRecCount->text(), "3");  // the counters are not updated
+    form.TableDet.SetIndexName("");
+    EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700002", "700003"}));
+
+    Stop();
+    TMainForm& again = Start();
+    again.TableDet.SetIndexName("");
+    EXPECT_EQ(Owners(again.TableDet), (std::vector<std::string>{"700002", "700003"}));
+}
+
+TEST_F(MainFormTest, DeleteKeyOnAnEmptyTableDoesNothing)
+{
+    TMainForm& form = Start();
+    form.dbgDetalizKeyUp(Qt::Key_Delete);
+    EXPECT_EQ(form.TableDet.RecordCount(), 0);
+    EXPECT_TRUE(dialogs_.Errors.isEmpty());
+}
+
+TEST_F(MainFormTest, CellClickShowsTheCurrentRecordNumber)
+{
+    MakeTable({Call("700001", "2008.01.01 00:00:00"), Call("700002", "2008.01.02 00:00:00")});
+    TMainForm& form = Start();
+    form.TableDet.SetIndexName("");
+    form.RefreshGrid();
+    const QModelIndex second = form.dbgDetaliz->model()->index(1, 0);
+    form.dbgDetaliz->setCurrentIndex(second);
+    form.dbgDetalizCellClick(second);
+    EXPECT_EQ(form.stRecNo->text(), "2");
+}
+
+TEST_F(MainFormTest, ActivationWorksOnlyOnce)
+{
+    Write("Vostrel.dat", "700001\n");
+    TMainForm& form = Start();
+    Write("Vostrel.dat", "700002\n700003\n");
+    form.FormActivate();
+    EXPECT_EQ(ComboItems(form.edFilterOwner), QStringList({"700001"}));
+}
+
+TEST_F(MainFormTest, ResizeKeepsTheMinimumHeightAndTheCountersAtTheRightEnd)
+{
+    TMainForm& form = Start();
+    form.show();
+    QApplication::processEvents();
+
+    form.resize(700, 300);
+    form.FormResize();
+    QApplication::processEvents();
+    EXPECT_EQ(form.height(), 510);
+    EXPECT_EQ(form.width(), 700);
+
+    form.resize(640, 600);
+    QApplication::processEvents();
+    form.FormResize();
+    EXPECT_EQ(form.height(), 600);
+    EXPECT_EQ(form.stRecCount->x(), form.Panel->width() - 107);
+    EXPECT_EQ(form.stRecNo->x(), form.Panel->width() - 53);
+    EXPECT_EQ(form.lvStat->y(), form.imgVostrelLogo->y() + 22);
+    EXPECT_EQ(form.lvStat->height(), form.gbControl->height() - form.lvStat->y() - 22);
+    form.hide();
+}
+
+TEST_F(MainFormTest, HiddenMenuItemsNeverShow)
+{
+    TMainForm& form = Start();
+    form.show();
+    QApplication::processEvents();
+    for (QAction* item : {form.mnDBFields, form.mnDBReCreate, form.mnDBReOpen, form.mnDBIndexReCreate,
+                          form.mnLine21, form.mnSetupBDE})
+        EXPECT_FALSE(item->isVisible()) << item->objectName().toStdString();
+    EXPECT_FALSE(form.mnSetupBDE->isEnabled());
+    EXPECT_TRUE(form.mnLoadOldDetalizationBase->isVisible());
+    form.hide();
+}
+
+TEST_F(MainFormTest, MenusCarryTheirCaptionsAndShortcuts)
+{
+    TMainForm& form = Start();
+    const struct {
+        QAction* item;
+        const char* caption;
+        QKeySequence shortcut;
+    } items[] = {
+        {form.mnAddDetalization, "Add Detalization...", QKeySequence(Qt::Key_F3)},
+        {form.mnShowMonthSummary, "Show Month Summary...", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+        {form.mnLoadFiltered, "Load Filtered...", QKeySequence(Qt::CTRL | Qt::Key_F3)},
+        {form.mnSaveFiltered, "Save Filtered...", QKeySequence(Qt::CTRL | Qt::Key_F2)},
+        {form.mnPrintFilter, "Print Filtered...", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {form.mnPrintFilterStat, "Print Filtered Statistic...", QKeySequence()},
+        {form.mnExit, "Exit", QKeySequence()},
+        {form.mnToCountAndFindMaxActivity, "To Count && Find Max Activity", QKeySequence()},
+        {form.mnToCountAndFindMaxActivityFilter, "To Count && Find Max Activity in Filter", QKeySequence()},
+        {form.mnSettings, "&Settings...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {form.mnDBIndexReCreate, "DB-Index Re-Create", QKeySequence()},
+        {form.mnAddPhoneNumberToFilterNumber, "Add Phone Number To Filter Number", QKeySequence()},
+        {form.mnPhoneNumberToClipboard, "Phone Number To Clipboard", QKeySequence()},
+    };
+    for (const auto& entry : items) {
+        EXPECT_EQ(entry.item->text(), QString::fromLatin1(entry.caption));
+        EXPECT_EQ(entry.item->shortcut(), entry.shortcut) << entry.caption;
+    }
+    EXPECT_EQ(form.mnFile->actions().size(), 10);
+    EXPECT_EQ(form.mnAbonents->actions().size(), 16);
+    EXPECT_EQ(form.mnService->actions().size(), 10);
+    EXPECT_EQ(form.mnQuestion->actions().size(), 2);
+    EXPECT_EQ(form.pMenu->actions(), QList<QAction*>({form.mnAddPhoneNumberToFilterNumber, form.mnPhoneNumberToClipboard}));
+}
+
+TEST_F(MainFormTest, ExitClosesTheWindowAndWritesTheSettings)
+{
+    TMainForm& form = Start();
+    form.show();
+    QApplication::processEvents();
+    form.mnExitClick();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(Exists("settings.ini"));
+    EXPECT_FALSE(form.TableDet.Active());
+}
+
+TEST_F(MainFormTest, SettingsWrittenAtFirstCloseReadBackUnchanged)
+{
+    Start();
+    Stop();
+    const std::string first = Read("settings.ini");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.rfind("[Window]\n", 0), 0u) << first;
+    EXPECT_EQ(first.find('\r'), std::string::npos);
+    for (const char* line : {"MainWindowState=Normal\n", "MainHeight=510\n", "MainWidth=800\n",
+                             "DetalizHeight=160\n", "ListViewCol_01=112\n", "ListViewStatCol_3=44\n",
+                             "DB_Type=dbf\n", "Owner_Field=12\n", "Null=1\n", "CallsID=1#2#G#m#M\n",
+                             "CountFilterStatistic=1\n", "FontSize=8\n"})
+        EXPECT_NE(first.find(line), std::string::npos) << line;
+
+    Start();
+    Stop();
+    EXPECT_EQ(Read("settings.ini"), first);
+}
+
+TEST_F(MainFormTest, WindowStateReachesTheNextStart)
+{
+    TMainForm& form = Start();
+    form.resize(900, 600);
+    form.chkbFilterOwner->setChecked(true);
+    form.chkbFilterNull->setChecked(false);
+    form.cbFilterOperCode->setEditText("916");
+    form.cbFilterCode->setEditText("voice");
+    form.lvFilter->setColumnWidth(3, 77);
+    form.lvStat->setColumnWidth(0, 66);
+    Stop();
+
+    TMainForm& again = Start();
+    EXPECT_EQ(again.size(), QSize(900, 600));
+    EXPECT_TRUE(again.chkbFilterOwner->isChecked());
+    EXPECT_FALSE(again.chkbFilterNull->isChecked());
+    EXPECT_EQ(again.cbFilterOperCode->currentText(), "916");
+    EXPECT_EQ(again.cbFilterCode->currentText(), "voice");
+    EXPECT_EQ(again.lvFilter->columnWidth(3), 77);
+    EXPECT_EQ(again.lvCounts->columnWidth(3), 77);
+    EXPECT_EQ(again.lvStat->columnWidth(0), 66);
+    // The grid's titles and widths follow the filter view's columns.
+    EXPECT_EQ(again.dbgDetaliz->columnWidth(3), 76);
+    EXPECT_EQ(again.dbgDetaliz->columnWidth(0), again.lvFilter->columnWidth(0) - 12);
+    EXPECT_EQ(again.dbgDetaliz->model()->headerData(1, Qt::Horizontal).toString(), "Date / Time");
+    for (int column = 0; column < 12; ++column) {
+        const bool left = column == 1 || column == 3 || column == 11;
+        EXPECT_EQ(again.DataSource->ColumnAlignment(column) & Qt::AlignHorizontal_Mask,
+                  left ? Qt::AlignLeft : Qt::AlignRight)
+            << column;
+    }
+    EXPECT_EQ(again.dbgDetaliz->model()->headerData(6, Qt::Horizontal).toString(), "Sec");
+}
+
+struct WindowStateCase {
+    const char* name;
+    const char* state;
+    bool maximized;
+};
+
+class WindowStateSetting : public MainFormTest, public ::testing::WithParamInterface<WindowStateCase> {};
+
+TEST_P(WindowStateSetting, OnlyTheExactWordsChangeTheState)
+{
+    Write("settings.ini", std::string("[Window]\nMainWindowState=") + GetParam().state +
+                              "\nMainHeight=620\nMainWidth=840\n");
+    TMainForm& form = Start();
+    EXPECT_EQ(form.windowState().testFlag(Qt::WindowMaximized), GetParam().maximized);
+    if (!GetParam().maximized) {
+        EXPECT_EQ(form.size(), QSize(840, 620));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowStateSetting,
+                         ::testing::Values(WindowStateCase{"Normal", "Normal", false},
+                                           WindowStateCase{"Maximized", "Maximized", true},
+                                           WindowStateCase{"LowerCase", "maximized", false},
+                                           WindowStateCase{"Other", "Minimized", false}),
+                         [](const ::testing::TestParamInfo<WindowStateCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MainFormTest, StatisticOffHidesTheListAndDisablesItsItems)
+{
+    Write("settings.ini",
+          "[Settings]\nCountFilterStatistic=0\nAddFilterStatisticOnPrint=1\n"
+          "[Datas]\nTypes=types text\nCodes=codes text\n");
+    TMainForm& form = Start();
+
+    EXPECT_TRUE(form.lvStat->isHidden());
+    EXPECT_FALSE(form.mnPrintFilterStat->isEnabled());
+    EXPECT_FALSE(form.mnCountFilterStatistic->isEnabled());
+    EXPECT_FALSE(form.lType->isHidden());
+    EXPECT_FALSE(form.lCode->isHidden());
+    EXPECT_FALSE(form.Settings.AddFilterStatisticOnPrint);
+    EXPECT_EQ(form.lType->text(), "types text");
+    EXPECT_EQ(form.lCode->text(), "codes text");
+    EXPECT_EQ(form.lType->size(), QSize(188, 190));
+    EXPECT_EQ(form.lCode->y(), form.lType->y() + 198);
+    EXPECT_EQ(form.lType->y(), form.imgVostrelLogo->y() + form.imgVostrelLogo->height() + 8);
+
+    Stop();
+    EXPECT_NE(Read("settings.ini").find("AddFilterStatisticOnPrint=0\n"), std::string::npos);
+}
+
+TEST_F(MainFormTest, StatisticOnByDefaultShowsTheList)
+{
+    TMainForm& form = Start();
+    EXPECT_FALSE(form.lvStat->isHidden());
+    EXPECT_TRUE(form.mnPrintFilterStat->isEnabled());
+    EXPECT_TRUE(form.mnCountFilterStatistic->isEnabled());
+    EXPECT_TRUE(form.lType->isHidden());
+    EXPECT_TRUE(form.lCode->isHidden());
+}
+
+TEST_F(MainFormTest, LabelTextsFromTheSettingsShowAsPlainText)
+{
+    Write("settings.ini", "[Settings]\nCountFilterStatistic=0\n[Datas]\nTypes=<b>bold</b>\n");
+    TMainForm& form = Start();
+    EXPECT_EQ(form.lType->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form.lType->text(), "<b>bold</b>");
+}
+
+TEST_F(MainFormTest, OperatorCodesFillTheirComboAndKeepTheStoredText)
+{
+    Write("opercode.dat", "916\r\n\r\n926\r\n");
+    Write("settings.ini", "[Filter]\nOperCodeID=903\n");
+    TMainForm& form = Start();
+    EXPECT_EQ(ComboItems(form.cbFilterOperCode), QStringList({"916", "", "926"}));
+    EXPECT_EQ(form.cbFilterOperCode->currentText(), "903");
+}
+
+TEST(RecordTableName, OnlyShortLettersAndDigitsBecomeTheExtension)
+{
+    const struct {
+        const char* dbType;
+        const char* name;
+    } cases[] = {
+        {"dbf", "Vostrel.dbf"},   {"txt", "Vostrel.txt"},      {"DBF2", "Vostrel.DBF2"},
+        {"abcdefgh", "Vostrel.abcdefgh"},                       {"abcdefghi", "Vostrel.dbf"},
+        {"", "Vostrel.dbf"},      {"../x", "Vostrel.dbf"},     {"a b", "Vostrel.dbf"},
+        {"d.bf", "Vostrel.dbf"},  {"/etc", "Vostrel.dbf"},     {"\xD0\xB4", "Vostrel.dbf"},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(RecordTableName(entry.dbType), entry.name) << entry.dbType;
+}
+
+TEST_F(MainFormTest, TableFileTakesTheSafeExtension)
+{
+    Write("settings.ini", "[DB]\nDB_Type=txt\n");
+    Start();
+    EXPECT_TRUE(Exists("Vostrel.txt"));
+    EXPECT_TRUE(Exists("Vostrel.mdx"));
+    EXPECT_FALSE(Exists("Vostrel.dbf"));
+    Stop();
+
+    Write("settings.ini", "[DB]\nDB_Type=../escape\n");
+    Start();
+    EXPECT_TRUE(Exists("Vostrel.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(Dir() + "../escape"));
+}
+
+TEST_F(MainFormTest, WidthsNoFieldCanHoldFailTheCreationWithTheMessage)
+{
+    Write("settings.ini", "[DB]\nAbonent_Field=300\n");
+    dialogs_.YesAnswer = false;
+    TMainForm& form = Start();
+    ASSERT_FALSE(dialogs_.Errors.isEmpty());
+    EXPECT_EQ(dialogs_.Errors.first(), "Error on Check DataBase and Index File!\r\n"
+                                       "(Create DataBase and Index in not exists!)");
+    EXPECT_EQ(dialogs_.Questions, QStringList({"Try Reopen DataBase?"}));
+    EXPECT_FALSE(form.TableDet.Active());
+    EXPECT_FALSE(Exists("Vostrel.dbf"));
+}
+
+TEST_F(MainFormTest, IndexReCreateKeepsTheRecordsAndRenamesNothing)
+{
+    MakeTable({Call("700002", "2008.01.02 00:00:00"), Call("700001", "2008.01.01 00:00:00")});
+    TMainForm& form = Start();
+    const auto filesBefore = QDir(dir_.path()).entryList(QDir::Files);
+
+    form.mnDBIndexReCreateClick();
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), filesBefore);
+    ASSERT_TRUE(form.TableDet.Active());
+    form.TableDet.SetIndexName("Owner");
+    EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
+
+    // Without an index file the table is set aside and back; the data stays.
+    form.TableDet.Close();
+    std::filesystem::remove(Path("Vostrel.mdx"));
+    const std::string data = Read("Vostrel.dbf");
+    form.mnDBIndexReCreateClick();
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_TRUE(Exists("Vostrel.mdx"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), filesBefore);
+    EXPECT_EQ(Read("Vostrel.dbf").substr(32), data.substr(32));
+    ASSERT_TRUE(form.TableDet.Active());
+    form.TableDet.SetIndexName("DateTime");
+    EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
+}
+
+TEST(FileDialogFilters, StoredListsBecomeQtFilters)
+{
+    TFileDialog dialog;
+    dialog.Filter = "Text File (*.txt)|*.txt|HTML File (*.html)|*.html|Data (*.dat)|*.dat|Filter (*.fil)|*.fil|"
+                    "Summary (*.sum)|*.sum|All (*.*)|*.*";
+    EXPECT_EQ(dialog.QtFilters(), QStringList({"Text File (*.txt)", "HTML File (*.html)", "Data (*.dat)",
+                                               "Filter (*.fil)", "Summary (*.sum)", "All (*)"}));
+    dialog.Filter = "Lang|*.lng;*.txt";
+    EXPECT_EQ(dialog.QtFilters(), QStringList({"Lang (*.lng *.txt)"}));
+}
+
+TEST(DialogHooks, RecordTheCallsAndGiveTheCannedAnswers)
+{
+    DialogRecorder recorder;
+    recorder.YesAnswer = true;
+    recorder.OpenFiles.push_back("/tmp/bill.txt");
+    ShowMessageBox("plain");
+    ShowErrorBox("error");
+    EXPECT_TRUE(AskYesNo("question?"));
+    TFileDialog dialog;
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, "/tmp/bill.txt");
+    EXPECT_FALSE(dialog.Execute());  // nothing more queued: cancelled
+    EXPECT_EQ(recorder.Messages, QStringList({"plain"}));
+    EXPECT_EQ(recorder.Errors, QStringList({"error"}));
+    EXPECT_EQ(recorder.Questions, QStringList({"question?"}));
+    EXPECT_EQ(recorder.FileDialogs, 2);
+}
+
+}  // namespace
