@@ -1,0 +1,257 @@
+#include "app/forms/CodesTypesForm.h"
+
+#include "app/core/CodePages.h"
+#include "app/core/CodesTypes.h"
+#include "app/forms/Dialogs.h"
+#include "util/ListViewFiles.h"
+#include "util/Paths.h"
+#include "util/qt/ListViewQt.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <exception>
+
+TCodesTypesForm::TCodesTypesForm(const std::string& codesTypesDir, const std::string& codesTypesLanguage,
+                                 int modeConvertCodingIFace, bool saveFileInUTF8, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      dir_(codesTypesDir),
+      language_(codesTypesLanguage),
+      modeConvertCodingIFace_(modeConvertCodingIFace),
+      saveFileInUTF8_(saveFileInUTF8)
+{
+    setObjectName("CodesTypesForm");
+    setWindowTitle("Codes / Types");
+    setFixedSize(190, 225);
+
+    StringListView = new QTreeWidget(this);
+    StringListView->setObjectName("StringListView");
+    StringListView->setGeometry(0, 0, 190, 192);
+    StringListView->setColumnCount(2);
+    StringListView->setHeaderLabels({"Code", "Indication"});
+    StringListView->setColumnWidth(1, 90);
+    StringListView->setRootIsDecorated(false);
+    StringListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringListView->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    bbtnClose = new QPushButton("Close", this);
+    bbtnClose->setGeometry(45, 196, 100, 26);
+
+    edString4ListView = new QLineEdit(this);
+    edString4ListView->setObjectName("edString4ListView");
+    edString4ListView->setGeometry(StringListView->columnWidth(0), 0, 92, 21);
+    edString4ListView->hide();
+
+    // The shortcuts are shown in the menu; the list's key handler runs them.
+    pmCodesTypes = new QMenu(this);
+    pmEdit = pmCodesTypes->addAction("Edit");
+    pmEdit->setShortcut(QKeySequence(Qt::Key_F4));
+    pmAddCopy = pmCodesTypes->addAction("Add/Copy");
+    pmAddCopy->setShortcut(QKeySequence(Qt::Key_F5));
+    pmDelete = pmCodesTypes->addAction("Delete");
+    pmDelete->setShortcut(QKeySequence(Qt::Key_F8));
+    for (QAction* a : {pmEdit, pmAddCopy, pmDelete})
+        a->setShortcutContext(Qt::WidgetShortcut);
+    connect(pmEdit, &QAction::triggered, this, [this] { pmEditClick(); });
+    connect(pmAddCopy, &QAction::triggered, this, [this] { pmAddCopyClick(); });
+    connect(pmDelete, &QAction::triggered, this, [this] { pmDeleteClick(); });
+    connect(StringListView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmCodesTypes->popup(StringListView->viewport()->mapToGlobal(pos)); });
+    connect(bbtnClose, &QPushButton::clicked, this, [this] { bbtnCloseClick(); });
+    StringListView->installEventFilter(this);
+    edString4ListView->installEventFilter(this);
+
+    FormCreate();
+    StringListView->setFocus();
+}
+
+std::string TCodesTypesForm::CodesTypesFile() const
+{
+    return JoinPath(dir_, kCodesTypesFileName);
+}
+
+void TCodesTypesForm::FormCreate()
+{
+    const TLanguageLines lng = ReadLanguageLines(dir_ + language_ + ".lng");
+    if (lng.Exists && lng.Count() > 51) {
+        setWindowTitle(lng.Line(50, cmWin1251ToUtf8));
+        StringListView->headerItem()->setText(0, lng.Line(51, cmWin1251ToUtf8));
+        StringListView->headerItem()->setText(1, lng.Line(52, cmWin1251ToUtf8));
+        pmAddCopy->setText(lng.Line(47, cmWin1251ToUtf8));
+        pmEdit->setText(lng.Line(48, cmWin1251ToUtf8));
+        pmDelete->setText(lng.Line(49, cmWin1251ToUtf8));
+        if (modeConvertCodingIFace_ == 0)
+            bbtnClose->setText(lng.Line(43, modeConvertCodingIFace_ + 4));
+    }
+    try {
+        ListViewQt view(*StringListView);
+        LoadListViewFromFile(view, CodesTypesFile(), saveFileInUTF8_);
+    } catch (const std::exception& e) {
+        ShowErrorBox(QString::fromUtf8(e.what()));
+    }
+    Modified = false;
+}
+
+void TCodesTypesForm::ShowEditor(int top, const QString& text)
+{
+    // The list's viewport starts below its header.
+    const int y = StringListView->viewport()->geometry().top() + top;
+    edString4ListView->move(StringListView->columnWidth(0), y);
+    edString4ListView->setText(text);
+    edString4ListView->show();
+    edString4ListView->raise();
+    edString4ListView->setFocus();
+}
+
+void TCodesTypesForm::HideEditor()
+{
+    edString4ListView->hide();
+    StringListView->setFocus();
+}
+
+void TCodesTypesForm::pmAddCopyClick()
+{
+    EditMode = emAddCopy;
+    const int count = StringListView->topLevelItemCount();
+    if (count > 0) {
+        EditIndex = count - 1;
+        QTreeWidgetItem* last = StringListView->topLevelItem(EditIndex);
+        const QRect rect = StringListView->visualItemRect(last);
+        const int height = edString4ListView->height();
+        // One row below the last row, but inside the list.
+        const int top = std::min(rect.top() + height, StringListView->viewport()->height() - height);
+        ShowEditor(top, last->text(1));
+    } else {
+        edString4ListView->show();
+        edString4ListView->raise();
+        edString4ListView->setFocus();
+    }
+}
+
+void TCodesTypesForm::pmEditClick()
+{
+    QTreeWidgetItem* item = StringListView->currentItem();
+    if (StringListView->selectedItems().isEmpty() || !item)
+        return;
+    EditMode = emEdit;
+    EditIndex = StringListView->indexOfTopLevelItem(item);
+    ShowEditor(StringListView->visualItemRect(item).top(), item->text(1));
+}
+
+void TCodesTypesForm::pmDeleteClick()
+{
+    QTreeWidgetItem* item = StringListView->currentItem();
+    if (StringListView->selectedItems().isEmpty() || !item)
+        return;
+    EditMode = emDelete;
+    delete item;
+    Modified = true;
+}
+
+void TCodesTypesForm::StringListViewKeyUp(int key)
+{
+    switch (key) {
+    case Qt::Key_F4: pmEditClick(); break;
+    case Qt::Key_F5: pmAddCopyClick(); break;
+    case Qt::Key_F8: pmDeleteClick(); break;
+    default: break;
+    }
+}
+
+void TCodesTypesForm::edString4ListViewKeyUp(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) {
+        const QString text = edString4ListView->text();
+        if (EditMode == emAddCopy) {
+            auto* item = new QTreeWidgetItem(StringListView);
+            item->setText(0, QString::number(StringListView->topLevelItemCount()));
+            item->setText(1, text);
+            Modified = true;
+        } else if (EditMode == emEdit) {
+            if (QTreeWidgetItem* item = StringListView->topLevelItem(EditIndex)) {
+                item->setText(1, text);
+                Modified = true;
+            }
+        }
+        HideEditor();
+    } else if (key == Qt::Key_Escape) {
+        HideEditor();
+    }
+}
+
+void TCodesTypesForm::edString4ListViewExit()
+{
+    edString4ListView->hide();
+}
+
+void TCodesTypesForm::bbtnCloseClick()
+{
+    if (!edString4ListView->isHidden())
+        return;
+    if (Modified) {
+        try {
+            ListViewQt view(*StringListView);
+            SaveListViewToFile(view, CodesTypesFile(), saveFileInUTF8_);
+        } catch (const std::exception& e) {
+            // The file keeps its previous content; the rows stay for another try.
+            ShowErrorBox(QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    accept();
+}
+
+void TCodesTypesForm::keyPressEvent(QKeyEvent* event)
+{
+    // No key closes the dialog: only Close does.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TCodesTypesForm::reject()
+{
+    // Only Close ends the dialog.
+}
+
+bool TCodesTypesForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edString4ListView) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            // Keep Enter and Esc from reaching the dialog's buttons; they act on release.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+                return true;
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat())
+                edString4ListViewKeyUp(key->key());
+            return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            edString4ListViewExit();
+        }
+    } else if (watched == StringListView && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat())
+            StringListViewKeyUp(key->key());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool ExecuteCodesTypes(const std::string& dataDirectory, const std::string& language,
+                       int modeConvertCodingIFace, bool saveFileInUTF8, QWidget* parent)
+{
+    TCodesTypesForm form(dataDirectory, language, modeConvertCodingIFace, saveFileInUTF8, parent);
+    form.exec();
+    return form.Modified;
+}

@@ -1,0 +1,518 @@
+// The reference-list dialogs driven through their handlers, headless.
+#include "app/core/AbonentsBook.h"
+#include "app/forms/AbonentForm.h"
+#include "app/forms/AbonentsBookForm.h"
+#include "app/forms/ChangeCodeTypeForm.h"
+#include "app/forms/CodesTypesForm.h"
+#include "app/forms/Dialogs.h"
+#include "app/forms/RegisterFieldsForm.h"
+#include "tests/core/ListsTestUtil.h"
+#include "tests/util/W1251.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+namespace {
+
+// Message boxes and questions answered by the test.
+class DialogRecorder {
+public:
+    DialogRecorder()
+    {
+        DialogHooks().MessageBox = [this](const QString& text) { messages.push_back(text); };
+        DialogHooks().ErrorBox = [this](const QString& text) { errors.push_back(text); };
+        DialogHooks().AskYesNo = [this](const QString& text) {
+            questions.push_back(text);
+            return answer;
+        };
+    }
+    ~DialogRecorder() { DialogHooks() = TDialogHooks{}; }
+
+    bool answer = true;
+    QStringList messages;
+    QStringList errors;
+    QStringList questions;
+};
+
+// A language file whose line i reads "L<i>".
+void WriteLanguageFile(const std::string& path, int lines)
+{
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += "L" + std::to_string(i) + "\n";
+    WriteBytes(path, text);
+}
+
+class ListsDialogs : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    DialogRecorder dialogs;
+    TListsContext context = [this] {
+        TListsContext c;
+        c.DataDir = dir.Dir();
+        c.Language = "Test";
+        return c;
+    }();
+    std::string book = dir.File("abonents.dat");
+    std::string codes = dir.File("codetype.dat");
+};
+
+// --- the edit dialog -------------------------------------------------------------------
+
+TEST_F(ListsDialogs, AbonentOkNeedsANameAndASafeNumberOfFourCharacters)
+{
+    TAbonentForm form(context);
+    struct Case {
+        const char* number;
+        const char* name;
+        bool enabled;
+    };
+    for (const Case c : {Case{"79", "", false}, Case{"79", "Ann", false}, Case{"791", "Ann", false},
+                         Case{"7916", "Ann", true}, Case{"7916", "", false}, Case{"+7916", "Ann", true},
+                         Case{"79=16", "Ann", false}, Case{"[7916]", "Ann", false}, Case{";7916", "Ann", false}}) {
+        form.SetAbonent(c.number, c.name);
+        EXPECT_EQ(form.btnOK->isEnabled(), c.enabled) << c.number << " / " << c.name;
+    }
+    // A line break that reaches the number by code is refused as well.
+    form.edNumber->setText("7916");
+    form.edName->setText("Ann");
+    form.edNumber->setText(QString("7916") + QChar('\n') + "1");
+    if (form.edNumber->text().contains('\n'))
+        EXPECT_FALSE(form.btnOK->isEnabled());
+}
+
+TEST_F(ListsDialogs, AbonentEscClosesOnlyWithoutModifiers)
+{
+    TAbonentForm form(context);
+    int rejected = 0;
+    QObject::connect(&form, &QDialog::rejected, [&] { ++rejected; });
+    form.FormKeyUp(Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_EQ(rejected, 0);
+    form.FormKeyUp(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(rejected, 1);
+}
+
+TEST_F(ListsDialogs, AbonentCaptionsComeFromALongEnoughLanguageFile)
+{
+    WriteLanguageFile(context.LanguageFile(), 56);
+    TAbonentForm form(context);
+    EXPECT_EQ(form.windowTitle(), "L7");
+    EXPECT_EQ(form.gbAbonent->title(), " L7 ");
+    EXPECT_EQ(form.lNumber->text(), "L6:");
+    EXPECT_EQ(form.lName->text(), "L45:");
+    EXPECT_EQ(form.btnCancel->text(), "L44");
+    EXPECT_EQ(form.btnOK->text(), "OK");
+    EXPECT_EQ(form.DuplicateMsg, "L55");
+}
+
+// --- the book dialog -------------------------------------------------------------------
+
+// Answers the edit dialog with the given number and name.
+auto Answer(const QString& number, const QString& name, int result = QDialog::Accepted)
+{
+    return [=](TAbonentForm& form) {
+        form.edNumber->setText(number);
+        form.edName->setText(name);
+        return result;
+    };
+}
+
+QStringList Column(const QTreeWidget* list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+void SelectRow(QTreeWidget* list, int row)
+{
+    list->setCurrentItem(list->topLevelItem(row));
+    list->topLevelItem(row)->setSelected(true);
+}
+
+TEST_F(ListsDialogs, BookShowsTheEntriesWithWindows1251NamesConverted)
+{
+    context.SaveFileInUTF8 = false;
+    WriteBytes(book, "[Abonents]\n;note\n79160000001=" + w1251("Вася") + "\n79160000002=Bob\n");
+    TAbonentsBookForm form(context);
+    EXPECT_EQ(Column(form.lvAbonentsBook, 0), (QStringList{"79160000001", "79160000002"}));
+    EXPECT_EQ(Column(form.lvAbonentsBook, 1), (QStringList{"Вася", "Bob"}));
+    EXPECT_EQ(form.CantDeleteMsg, "Can't delete old Record in Abonents Book!");
+}
+
+TEST_F(ListsDialogs, BookAddPrefillsAndWritesTheEntry)
+{
+    TAbonentsBookForm form(context);
+    QString prefilled;
+    form.ExecAbonentForm = [&](TAbonentForm& f) {
+        prefilled = f.edNumber->text() + "|" + f.edName->text() + "|" + (f.btnOK->isEnabled() ? "on" : "off");
+        return Answer("79161234567", "Ann")(f);
+    };
+    form.pmAddClick();
+    EXPECT_EQ(prefilled, "79||off");
+    EXPECT_EQ(ReadBytes(book), "[Abonents]\n79161234567=Ann\n");
+    EXPECT_EQ(Column(form.lvAbonentsBook, 0), QStringList{"79161234567"});
+}
+
+TEST_F(ListsDialogs, BookAddOfAKnownNumberRenamesTheEntryAndShowsASecondRow)
+{
+    WriteBytes(book, "[Abonents]\n79161234567=Ann\n79160000002=Bob\n");
+    TAbonentsBookForm form(context);
+    form.ExecAbonentForm = Answer("79161234567", "Anna");
+    form.lvAbonentsBookKeyDown(Qt::Key_Insert);
+    EXPECT_EQ(ReadBytes(book), "[Abonents]\n79161234567=Anna\n79160000002=Bob\n");
+    EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 3);
+}
+
+TEST_F(ListsDialogs, BookCancelledAddChangesNothing)
+{
+    TAbonentsBookForm form(context);
+    form.ExecAbonentForm = Answer("79161234567", "Ann", QDialog::Rejected);
+    form.pmAddClick();
+    EXPECT_FALSE(std::filesystem::exists(book));
+    EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 0);
+}
+
+TEST_F(ListsDialogs, BookAddThatCannotBeWrittenIsReportedAndAddsNoRow)
+{
+    context.DataDir = dir.File("missing") + "/";
+    TAbonentsBookForm form(context);
+    form.ExecAbonentForm = Answer("79161234567", "Ann");
+    form.pmAddClick();
+    EXPECT_EQ(dialogs.messages, QStringList{kAbonentsWriteErrorMsg});
+    EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 0);
+}
+
+TEST_F(ListsDialogs, BookEditOfTheNumberMovesTheEntryToTheEnd)
+{
+    WriteBytes(book, "[Abonents]\n79160000001=Ann\n79160000002=Bob\n");
+    TAbonentsBookForm form(context);
+    SelectRow(form.lvAbonentsBook, 0);
+    QString shown;
+    form.ExecAbonentForm = [&](TAbonentForm& f) {
+        shown = f.edNumber->text() + "|" + f.edName->text();
+        return Answer("79169999999", "Ann B")(f);
+    };
+    form.pmEditClick();
+    EXPECT_EQ(shown, "79160000001|Ann");
+    EXPECT_EQ(ReadBytes(book), "[Abonents]\n79160000002=Bob\n79169999999=Ann B\n");
+    EXPECT_EQ(Column(form.lvAbonentsBook, 0), (QStringList{"79169999999", "79160000002"}));
+    EXPECT_EQ(form.lvAbonentsBook->topLevelItem(0)->text(1), "Ann B");
+}
+
+TEST_F(ListsDialogs, BookEditOfTheNameKeepsItsPlace)
+{
+    WriteBytes(book, "[Abonents]\n79160000001=Ann\n79160000002=Bob\n");
+    TAbonentsBookForm form(context);
+    SelectRow(form.lvAbonentsBook, 0);
+    form.ExecAbonentForm = Answer("79160000001", "Anna");
+    form.lvAbonentsBookKeyDown(Qt::Key_F4);
+    EXPECT_EQ(ReadBytes(book), "[Abonents]\n79160000001=Anna\n79160000002=Bob\n");
+}
+
+TEST_F(ListsDialogs, BookEditWithoutASelectedRowDoesNothing)
+{
+    WriteBytes(book, "[Abonents]\n79160000001=Ann\n");
+    TAbonentsBookForm form(context);
+    bool opened = false;
+    form.ExecAbonentForm = [&](TAbonentForm&) {
+        opened = true;
+        return int(QDialog::Accepted);
+    };
+    form.lvAbonentsBook->clearSelection();
+    form.pmEditClick();
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(ListsDialogs, BookEditThatCannotBeWrittenKeepsTheRowAndReportsIt)
+{
+    TAbonentsBookForm form(context);
+    auto* item = new QTreeWidgetItem(form.lvAbonentsBook);
+    item->setText(0, "79160000001");
+    item->setText(1, "Ann");
+    // The book's place is taken by a directory: it can be neither read nor replaced.
+    std::filesystem::create_directory(book);
+    SelectRow(form.lvAbonentsBook, 0);
+    form.ExecAbonentForm = Answer("79169999999", "Ann");
+    form.pmEditClick();
+    EXPECT_EQ(dialogs.messages, QStringList{"Can't delete old Record in Abonents Book!"});
+    EXPECT_EQ(item->text(0), "79160000001");
+}
+
+TEST_F(ListsDialogs, BookDeleteAsksWithTheQuotedNumberAndNoKeepsTheEntry)
+{
+    WriteBytes(book, "[Abonents]\n79160000001=Ann\n");
+    TAbonentsBookForm form(context);
+    SelectRow(form.lvAbonentsBook, 0);
+    dialogs.answer = false;
+    form.lvAbonentsBookKeyDown(Qt::Key_Delete);
+    EXPECT_EQ(dialogs.questions, QStringList{"Do You really want to delete Abonent \"79160000001\" ?"});
+    EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 1);
+    EXPECT_EQ(ReadBytes(book), "[Abonents]\n79160000001=Ann\n");
+
+    dialogs.answer = true;
+    form.pmDeleteClick();
+    EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 0);
+    EXPECT_EQ(ReadBytes(book), "");
+}
+
+TEST_F(ListsDialogs, BookDeleteWithoutConfirmationAsksNothing)
+{
+    context.ConfirmDelete = false;
+    WriteBytes(book, "[Abonents]\n79160000001=Ann\n79160000002=Bob\n");
+    TAbonentsBookForm form(context);
+    SelectRow(form.lvAbonentsBook, 1);
+    form.pmDeleteClick();
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(ReadBytes(book), "[Abonents]\n79160000001=Ann\n");
+}
+
+TEST_F(ListsDialogs, BookDeleteThatCannotBeWrittenKeepsTheRow)
+{
+    TAbonentsBookForm form(context);
+    auto* item = new QTreeWidgetItem(form.lvAbonentsBook);
+    item->setText(0, "79160000001");
+    std::filesystem::create_directory(book);
+    SelectRow(form.lvAbonentsBook, 0);
+    form.pmDeleteClick();
+    EXPECT_EQ(dialogs.messages, QStringList{kAbonentsWriteErrorMsg});
+    EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 1);
+}
+
+TEST_F(ListsDialogs, BookSortsLatinBeforeCyrillicAndFoldsOnlyLatinCase)
+{
+    WriteBytes(book, "[Abonents]\n4=Борис\n1=bob\n3=Alice\n2=BOB\n5=анна\n");
+    TAbonentsBookForm form(context);
+    form.lvAbonentsBookColumnClick(1);
+    EXPECT_EQ(Column(form.lvAbonentsBook, 1), (QStringList{"Alice", "bob", "BOB", "Борис", "анна"}));
+    form.lvAbonentsBookColumnClick(0);
+    EXPECT_EQ(Column(form.lvAbonentsBook, 0), (QStringList{"1", "2", "3", "4", "5"}));
+}
+
+TEST_F(ListsDialogs, BookTakesItsTextsFromALanguageFileOfMoreThan53Lines)
+{
+    WriteLanguageFile(context.LanguageFile(), 55);
+    TAbonentsBookForm form(context);
+    EXPECT_EQ(form.windowTitle(), "L33");
+    EXPECT_EQ(form.lvAbonentsBook->headerItem()->text(0), "L6");
+    EXPECT_EQ(form.pmAdd->text(), "L46...");
+    EXPECT_EQ(form.btnClose->text(), "L43");
+    EXPECT_EQ(form.CantDeleteMsg, "L53");
+    EXPECT_EQ(form.ConfirmDeleteMsg, "L54");
+
+    WriteLanguageFile(context.LanguageFile(), 53);
+    TAbonentsBookForm shortFile(context);
+    EXPECT_EQ(shortFile.windowTitle(), "Abonents Book");
+    EXPECT_TRUE(shortFile.CantDeleteMsg.isEmpty());
+    EXPECT_TRUE(shortFile.ConfirmDeleteMsg.isEmpty());
+}
+
+// --- the codes/types dialog ------------------------------------------------------------
+
+TEST_F(ListsDialogs, CodesAddCopyAppendsTheNextNumberWithTheLastIndication)
+{
+    std::string text;
+    for (int i = 1; i <= 10; ++i)
+        text += std::to_string(i * 7) + "=I" + std::to_string(i) + "\n";
+    WriteBytes(codes, text);
+    TCodesTypesForm form(context.DataDir, "none", 0, true);
+    ASSERT_EQ(form.StringListView->topLevelItemCount(), 10);
+    form.StringListViewKeyUp(Qt::Key_F5);
+    EXPECT_FALSE(form.edString4ListView->isHidden());
+    EXPECT_EQ(form.edString4ListView->text(), "I10");
+    form.edString4ListView->setText("New");
+    form.edString4ListViewKeyUp(Qt::Key_Return);
+    EXPECT_TRUE(form.edString4ListView->isHidden());
+    ASSERT_EQ(form.StringListView->topLevelItemCount(), 11);
+    EXPECT_EQ(form.StringListView->topLevelItem(10)->text(0), "11");
+    EXPECT_EQ(form.StringListView->topLevelItem(10)->text(1), "New");
+    EXPECT_TRUE(form.Modified);
+}
+
+TEST_F(ListsDialogs, CodesEditStoresTheTypedTextEvenEmptyAndEscCancels)
+{
+    WriteBytes(codes, "1=One\n2=Two\n");
+    TCodesTypesForm form(context.DataDir, "none", 0, true);
+    SelectRow(form.StringListView, 1);
+    form.pmEditClick();
+    EXPECT_EQ(form.edString4ListView->text(), "Two");
+    form.edString4ListView->setText("Zwei");
+    form.edString4ListViewKeyUp(Qt::Key_Escape);
+    EXPECT_EQ(form.StringListView->topLevelItem(1)->text(1), "Two");
+    EXPECT_FALSE(form.Modified);
+
+    form.StringListViewKeyUp(Qt::Key_F4);
+    form.edString4ListView->clear();
+    form.edString4ListViewKeyUp(Qt::Key_F2);
+    EXPECT_EQ(form.StringListView->topLevelItem(1)->text(1), "");
+    EXPECT_TRUE(form.Modified);
+}
+
+TEST_F(ListsDialogs, CodesDeleteThenCloseWritesTheFileWithoutTheRow)
+{
+    context.SaveFileInUTF8 = false;
+    WriteBytes(codes, "1=" + w1251("Вызов") + "\nGPRS\n3=SMS\n");
+    TCodesTypesForm form(context.DataDir, "none", 0, false);
+    EXPECT_EQ(form.StringListView->topLevelItem(0)->text(1), "Вызов");
+    EXPECT_EQ(form.StringListView->topLevelItem(1)->text(0), "GPRS");
+    SelectRow(form.StringListView, 2);
+    form.StringListViewKeyUp(Qt::Key_F8);
+    EXPECT_EQ(form.StringListView->topLevelItemCount(), 2);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    form.bbtnCloseClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadBytes(codes), "1=" + w1251("Вызов") + "\nGPRS=\n");
+}
+
+TEST_F(ListsDialogs, CodesCloseStaysOpenWhileTheEditorIsShownAndWritesNothingUnchanged)
+{
+    WriteBytes(codes, "1=One\n");
+    TCodesTypesForm form(context.DataDir, "none", 0, true);
+    form.pmAddCopyClick();
+    form.bbtnCloseClick();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    form.edString4ListViewExit();
+    EXPECT_TRUE(form.edString4ListView->isHidden());
+    EXPECT_EQ(form.StringListView->topLevelItemCount(), 1);
+
+    std::filesystem::remove(codes);
+    form.bbtnCloseClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(std::filesystem::exists(codes));
+}
+
+TEST_F(ListsDialogs, CodesWithoutAFileStartEmptyAndCloseCreatesIt)
+{
+    TCodesTypesForm form(context.DataDir, "none", 0, true);
+    EXPECT_EQ(form.StringListView->topLevelItemCount(), 0);
+    form.pmAddCopyClick();
+    form.edString4ListView->setText("First");
+    form.edString4ListViewKeyUp(Qt::Key_Enter);
+    form.bbtnCloseClick();
+    EXPECT_EQ(ReadBytes(codes), "1=First\n");
+}
+
+TEST_F(ListsDialogs, CodesSaveFailureIsReportedAndTheDialogStays)
+{
+    TCodesTypesForm form(dir.File("missing") + "/", "none", 0, true);
+    form.pmAddCopyClick();
+    form.edString4ListViewKeyUp(Qt::Key_Return);
+    form.bbtnCloseClick();
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+}
+
+TEST_F(ListsDialogs, CodesCaptionsComeFromALanguageFileOfMoreThan51Lines)
+{
+    WriteLanguageFile(context.LanguageFile(), 53);
+    TCodesTypesForm form(context.DataDir, context.Language, 0, true);
+    EXPECT_EQ(form.windowTitle(), "L50");
+    EXPECT_EQ(form.StringListView->headerItem()->text(1), "L52");
+    EXPECT_EQ(form.pmAddCopy->text(), "L47");
+    EXPECT_EQ(form.bbtnClose->text(), "L43");
+}
+
+// --- change code/type ------------------------------------------------------------------
+
+TEST_F(ListsDialogs, ChangeCodeTypeOffersTheIndicationsAndReturnsTheChoice)
+{
+    TChangeCodeTypeForm form(context, {"Call", "SMS"});
+    ASSERT_EQ(form.cbFilter1->count(), 2);
+    ASSERT_EQ(form.cbFilter2->count(), 2);
+    EXPECT_EQ(form.cbFilter2->itemText(1), "SMS");
+    EXPECT_TRUE(form.rbCode->isChecked());
+    form.rbType->setChecked(true);
+    form.cbFilter1->setEditText("Call");
+    form.cbFilter2->setEditText("Anything");
+    form.btnOKClick();
+    EXPECT_EQ(form.Mode, 1);
+    EXPECT_EQ(form.FindText, "Call");
+    EXPECT_EQ(form.ReplaceText, "Anything");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(ListsDialogs, ChangeCodeTypeCaptionsFollowTheLanguageFile)
+{
+    WriteLanguageFile(context.LanguageFile(), 67);
+    TChangeCodeTypeForm form(context, {});
+    EXPECT_EQ(form.windowTitle(), "L63 L50");
+    EXPECT_EQ(form.gbFilter->title(), " L63 ");
+    EXPECT_EQ(form.lFilter1->text(), "L65:");
+    EXPECT_EQ(form.rgMode->title(), " L64 ");
+    EXPECT_EQ(form.rbType->text(), "L9");
+    EXPECT_EQ(form.btnCancel->text(), "L44");
+}
+
+// --- register fields -------------------------------------------------------------------
+
+TEST_F(ListsDialogs, RegisterFieldsCloseOnAShortListWritesSixteenLines)
+{
+    std::vector<std::string> list = {"a", "b"};
+    TRegisterFieldsForm form(list, context);
+    form.FormActivate();
+    EXPECT_EQ(form.edAbonPay->text(), "Ежемесячная абонентская плата  ");
+    EXPECT_EQ(form.seDateLength->value(), 10);
+    form.btnCloseClick();
+    ASSERT_EQ(list.size(), 16u);
+    EXPECT_EQ(list[0], w1251("Ежемесячная абонентская плата  "));
+    EXPECT_EQ(list[11], "     ");
+    EXPECT_EQ(list[15], "10");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(ListsDialogs, RegisterFieldsEditTheListAndKeepLinesAfterTheSixteenth)
+{
+    std::vector<std::string> list;
+    for (int i = 0; i < 20; ++i)
+        list.push_back(w1251("Строка ") + std::to_string(i));
+    list[15] = "12";
+    TRegisterFieldsForm form(list, context);
+    form.FormActivate();
+    EXPECT_EQ(form.edVedomostTalk->text(), "Строка 8");
+    EXPECT_EQ(form.seDateLength->value(), 12);
+    form.edVedomostTalk->setText("Разговоры");
+    form.seDateLength->setValue(8);
+    form.btnCloseClick();
+    ASSERT_EQ(list.size(), 20u);
+    EXPECT_EQ(list[8], w1251("Разговоры"));
+    EXPECT_EQ(list[7], w1251("Строка 7"));
+    EXPECT_EQ(list[15], "8");
+    EXPECT_EQ(list[19], w1251("Строка 19"));
+}
+
+TEST_F(ListsDialogs, RegisterFieldsTabOrderPutsTheLowerBoxRightColumnFirst)
+{
+    std::vector<std::string> list;
+    TRegisterFieldsForm form(list, context);
+    QStringList order;
+    QWidget* w = form.btnClose;
+    for (int i = 0; i < 200 && order.size() < 17; ++i, w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+            order << w->objectName();
+    EXPECT_EQ(order.mid(7, 5), (QStringList{"edMinus", "edBalanceInfo", "edBalanceDate", "seDateLength",
+                                            "edVedomostRoaming"}));
+    EXPECT_EQ(order.mid(0, 3), (QStringList{"btnClose", "edAbonPay", "edMinTrafPay"}));
+}
+
+TEST_F(ListsDialogs, RegisterFieldsLabelsFollowTheLanguageFileGroups)
+{
+    WriteLanguageFile(context.LanguageFile(), 108);
+    std::vector<std::string> list;
+    TRegisterFieldsForm form(list, context);
+    EXPECT_EQ(form.lType->text(), "L9:");
+    EXPECT_EQ(form.lCode->text(), "L8:");
+    EXPECT_EQ(form.windowTitle(), "L82");
+    EXPECT_EQ(form.lAbonPay->text(), "L97:");
+    EXPECT_EQ(form.lDateLength->text(), ":");  // line 108 lies past the end
+}
+
+} // namespace
