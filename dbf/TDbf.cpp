@@ -157,13 +157,38 @@ struct Tag {
         if (mid > 0 && !Less(sorted[mid - 1], sorted[mid]))
             std::inplace_merge(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(mid), sorted.end(), less);
     }
+    // Sorts all records 1..count. The first 16 key bytes go into two integers so most
+    // comparisons are integer compares; longer keys settle ties on the rest of the bytes.
     void SortAll(uint32_t count) {
-        sorted.resize(count);
-        for (uint32_t r = 0; r < count; ++r) sorted[r] = r + 1;
-        pending.clear();
-        std::stable_sort(sorted.begin(), sorted.end(), [this](uint32_t a, uint32_t b) {
-            return std::memcmp(Key(a), Key(b), keyLength) < 0;
+        struct Item {
+            uint64_t high, low;
+            uint32_t recNo;
+        };
+        auto load = [this](const char *key, uint32_t from) {
+            uint64_t v = 0;
+            for (uint32_t i = from; i < from + 8; ++i)
+                v = (v << 8) | (i < keyLength ? static_cast<unsigned char>(key[i]) : 0u);
+            return v;
+        };
+        std::vector<Item> items(count);
+        for (uint32_t r = 1; r <= count; ++r) items[r - 1] = {load(Key(r), 0), load(Key(r), 8), r};
+        std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+            if (a.high != b.high) return a.high < b.high;
+            if (a.low != b.low) return a.low < b.low;
+            return a.recNo < b.recNo;
         });
+        sorted.resize(count);
+        for (uint32_t i = 0; i < count; ++i) sorted[i] = items[i].recNo;
+        pending.clear();
+        if (keyLength <= 16) return;
+        auto less = [this](uint32_t a, uint32_t b) { return Less(a, b); };
+        for (std::size_t begin = 0; begin < items.size();) {
+            std::size_t end = begin + 1;
+            while (end < items.size() && items[end].high == items[begin].high && items[end].low == items[begin].low) ++end;
+            if (end - begin > 1)
+                std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(begin), sorted.begin() + static_cast<std::ptrdiff_t>(end), less);
+            begin = end;
+        }
     }
 };
 
@@ -770,11 +795,14 @@ void TDbf::AddIndex(const std::string &tagName, const std::string &expression, T
         at = static_cast<int>(d.tags.size()) - 1;
     }
     Tag &tag = d.tags[static_cast<std::size_t>(at)];
+    // The keys of a tag on the same field already mirror every record (read at open, kept on
+    // each post), so a rebuild re-sorts them; a new tag reads them from the table.
+    const bool keysKnown = tag.field == field && tag.keys.size() == static_cast<std::size_t>(d.count) * tag.keyLength;
     tag.name = name;
     tag.expression = AsciiUpper(d.fields[static_cast<std::size_t>(field)].name);
     tag.field = field;
     tag.keyLength = d.fields[static_cast<std::size_t>(field)].width;
-    d.FillKeys(tag);
+    if (!keysKnown) d.FillKeys(tag);
     tag.SortAll(d.count);
     d.indexDefs.clear();
     for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});

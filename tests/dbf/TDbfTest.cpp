@@ -410,3 +410,37 @@ TEST_F(TDbfTest, AddIndexOnAClosedTableRebuildsTheTagInTheFile) {
     EXPECT_EQ(WalkRecNos(t), (std::vector<int64_t>{2, 1}));
     EXPECT_THROW(t.AddIndex("Number", "NoSuchField"), EDbfError);
 }
+
+TEST_F(TDbfTest, AddingATagAgainAfterChangesGivesTheOrderOfAFreshBuild) {
+    CreateOpenWithTags(t, dir);
+    for (int i = 0; i < 50; ++i)
+        AppendRecord(t, Row(Cat("O", std::to_string(i % 4)), Cat("2024.01.01 10:00:", std::to_string(90 - i)),
+                            std::to_string(i % 9)));
+    t.GoToPosition(10);
+    t.Edit();
+    t.FieldByName("Owner").SetAsString("A");
+    t.FieldByName("DateTime").SetAsString("2024.01.01 10:00:00");
+    t.Post();
+    t.GoToPosition(20);
+    t.Delete();
+    t.SetIndexName("DateTime");
+    const std::vector<int64_t> before = WalkRecNos(t);
+    t.AddIndex("Owner", "Owner");
+    t.AddIndex("DateTime", "DateTime");
+    t.AddIndex("Number", "Number");  // a tag on a field no tag used before
+    EXPECT_EQ(WalkRecNos(t), before);
+    EXPECT_EQ(before.front(), 11);
+    t.SetIndexName("Number");
+    const std::vector<int64_t> byNumber = WalkRecNos(t);
+    ASSERT_EQ(byNumber.size(), 49u);
+    EXPECT_EQ(byNumber.front(), 1);   // "0" of record 1 first, then records 10, 19, ...
+    EXPECT_EQ(byNumber[1], 10);
+    t.Close();
+    TDbf fresh;
+    DefineRecordTable(fresh, dir);
+    fresh.UpdateIndexDefs();
+    EXPECT_EQ(fresh.IndexDefsCount(), 3);
+    fresh.Open();
+    fresh.SetIndexName("DateTime");
+    EXPECT_EQ(WalkRecNos(fresh), before);
+}
