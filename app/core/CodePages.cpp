@@ -172,6 +172,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
     if (path.empty())
         return false;
+    // A file the user made read-only stays as it is, as an in-place write
+    // would leave it.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return false;
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;

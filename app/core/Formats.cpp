@@ -43,6 +43,15 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d)
 
 const std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
 
+// Day numbers of 1 January 0001 and of the day after 31 December 9999.
+constexpr double kFirstDay = -693593;
+constexpr double kPastLastDay = 2958466;
+
+bool InDateRange(double dateTime)
+{
+    return std::isfinite(dateTime) && dateTime > kFirstDay - 1 && dateTime < kPastLastDay;
+}
+
 // The day number and the milliseconds of the day. As day numbers go, the
 // date is the whole part and the time the fraction's size, also before 1900.
 void Split(double dateTime, std::int64_t& day, std::int64_t& ms)
@@ -123,6 +132,8 @@ std::optional<double> EncodeTime(int hour, int minute, int second, int milliseco
 
 void DecodeDate(double dateTime, int& year, int& month, int& day)
 {
+    if (!InDateRange(dateTime))
+        dateTime = 0;
     std::int64_t d, ms;
     Split(dateTime, d, ms);
     CivilFromDays(d + kEpochOffset, year, month, day);
@@ -130,6 +141,8 @@ void DecodeDate(double dateTime, int& year, int& month, int& day)
 
 void DecodeTime(double dateTime, int& hour, int& minute, int& second, int& millisecond)
 {
+    if (!InDateRange(dateTime))
+        dateTime = 0;
     std::int64_t d, ms;
     Split(dateTime, d, ms);
     hour = static_cast<int>(ms / 3600000);
@@ -184,6 +197,8 @@ std::optional<double> ParseDateTime(std::string_view text, int mode)
 
 std::string FormatDate(double dateTime, int mode)
 {
+    if (!InDateRange(dateTime))
+        return {};
     int y, m, d;
     DecodeDate(dateTime, y, m, d);
     std::string out;
@@ -205,6 +220,8 @@ std::string FormatDate(double dateTime, int mode)
 
 std::string FormatTime(double dateTime)
 {
+    if (!InDateRange(dateTime))
+        return {};
     int h, m, s, ms;
     DecodeTime(dateTime, h, m, s, ms);
     std::string out;
@@ -218,6 +235,8 @@ std::string FormatTime(double dateTime)
 
 std::string FormatDateTime(double dateTime, int mode)
 {
+    if (!InDateRange(dateTime))
+        return {};
     return FormatDate(dateTime, mode) + ' ' + FormatTime(dateTime);
 }
 

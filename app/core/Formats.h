@@ -18,6 +18,7 @@ std::optional<double> EncodeDate(int year, int month, int day);
 // Fraction of a day; nullopt when out of range (hour 0-23, minute and second
 // 0-59, milliseconds 0-999).
 std::optional<double> EncodeTime(int hour, int minute, int second, int millisecond = 0);
+// Values outside the years 1 to 9999 (or not finite) decode as day 0.
 void DecodeDate(double dateTime, int& year, int& month, int& day);
 void DecodeTime(double dateTime, int& hour, int& minute, int& second, int& millisecond);
 
@@ -29,6 +30,7 @@ std::optional<double> ParseTime(std::string_view text);
 // A date, blanks, a time; a date alone is midnight.
 std::optional<double> ParseDateTime(std::string_view text, int mode = kDateModeTable);
 
+// The formatters give the empty text for a value outside the years 1 to 9999.
 std::string FormatDate(double dateTime, int mode = kDateModeTable);
 // "hh:mm:ss".
 std::string FormatTime(double dateTime);

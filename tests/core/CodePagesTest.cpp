@@ -193,6 +193,18 @@ TEST_F(FileRoutines, WriteFileAtomicallyFailsWithoutDirectory)
     EXPECT_EQ(EntryCount(), 1u);
 }
 
+TEST_F(FileRoutines, WriteFileAtomicallyLeavesAReadOnlyFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const fs::path path = dir_ / "f.dat";
+    ASSERT_TRUE(WriteFileAtomically(path.string(), "old"));
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(WriteFileAtomically(path.string(), "new"));
+    EXPECT_EQ(FileText(path), "old");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
 TEST_F(FileRoutines, DeleteFileByNameReportsWhetherItDeleted)
 {
     const fs::path path = dir_ / "f.dat";

@@ -109,6 +109,17 @@ TEST_P(FormatsUnderLocale, TimeRoundsToTheMillisecondAndCarriesIntoTheNextDay)
     EXPECT_EQ(FormatDateTime(*old), "1899.12.29 06:00:00");
 }
 
+TEST_P(FormatsUnderLocale, ValuesOutsideTheCalendarFormatAsEmpty)
+{
+    for (double v : {1e20, -1e20, 2958466.0, -693594.5, std::nan(""), HUGE_VAL}) {
+        EXPECT_EQ(FormatDate(v), "") << v;
+        EXPECT_EQ(FormatTime(v), "") << v;
+        EXPECT_EQ(FormatDateTime(v), "") << v;
+    }
+    EXPECT_EQ(FormatDateTime(2958465.5), "9999.12.31 12:00:00");
+    EXPECT_EQ(FormatDate(-693593.5), "0001.01.01");
+}
+
 TEST_P(FormatsUnderLocale, ParseNumberTakesPointDecimals)
 {
     const std::pair<const char*, double> good[] = {
