@@ -1,0 +1,108 @@
+// The import of one operator bill: a function of the bill's lines, the
+// register fields, the settings and the two reference lists. It reports what
+// it meets to a sink (owners, explanation lines, records to store, messages)
+// and never touches a window, so the command that runs it stays thin.
+//
+// Bytes all the way: bill texts stay windows-1251 in the records; names and
+// indications come from the lookups as UTF-8 (unless the lists are kept in
+// windows-1251 on disk and were loaded as such).
+#pragma once
+
+#include "app/core/NameValueLookup.h"
+#include "app/core/RegisterFields.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The owner marker of every account header line.
+inline constexpr const char* kOwnerMarker = "+7/";
+
+// The line that heads every page of the operator's HTML bills (the regional
+// office's postal address, as UTF-8); an HTML import ends at the first line
+// that holds it.
+inline constexpr const char* kOfficeAddressUtf8 =
+    "620075, г. Екатеринбург, ул. Громова Сопка, д. 17, офис Вострел";
+
+// Twelve texts in field order: Owner, DateTime, Number, Abonent, Code, Type,
+// Sec, Min, Cost, MTP, All, Roaming.
+using TCallRecord = std::array<std::string, 12>;
+
+struct TImportSettings {
+    bool FillAbonNamesOnAddDetalization = false;
+    bool FillCodesTypesOnAddDetalization = false;
+    int modePhoneCode = 0;
+    std::string PhoneCodeTown;
+    bool UsePrimaryServiceNumber = false;
+    std::string PrimaryServiceNumber;
+};
+
+// What the import hands to the window and the table.
+class TImportSink {
+public:
+    virtual ~TImportSink() = default;
+    // A calls line reached the owner step with this owner (the window adds it
+    // to the owner combo when it is not there yet).
+    virtual void OwnerMet(const std::string& owner) = 0;
+    // The bill's explanation of its type and code columns, as UTF-8.
+    virtual void TypeExplanation(const std::string& textUtf8) = 0;
+    virtual void CodeExplanation(const std::string& textUtf8) = 0;
+    // Appends and posts one record; false when the table is not open (nothing
+    // stored). A failing store throws and ends the import.
+    virtual bool StoreRecord(const TCallRecord& record) = 0;
+    // After every calls line that reached the store step (counters, refresh).
+    virtual void CallsLineDone() {}
+    // After a charge row was stored (the progress counter).
+    virtual void ChargeRowStored() {}
+    // "Data not Corrected, so not Stored:" and the line's date and number.
+    virtual void NotStoredMessage(const std::string& text) = 0;
+};
+
+struct TImportOutcome {
+    int RecordsStored = 0;
+    // An error ended the line loop: at which line (from 1) and why.
+    bool Stopped = false;
+    int StopLine = 0;
+    std::string StopReason;
+    // The owner of the last section; the window keeps it after the import.
+    std::string OwnerNumber;
+};
+
+// "txt", "html" or anything else, from the bill's file name.
+std::string BillKindOf(const std::string& fileName);
+
+// The owner number after "+7/" (at `markerPos`, from 1): at most ten
+// characters, then every blank removed.
+std::string ExtractOwnerNumber(const std::string& line, int markerPos);
+
+// Replaces tokens 4 and 5 by their indications when the codes list has one;
+// an integer text is looked up by its decimal value ('07' as '7').
+void DecodeCodeTypeTokens(std::vector<std::string>& tokens, const TNameValueLookup& codes);
+
+// The balance date of a line whose caption of length `captionLength` begins
+// at `captionPos` (from 1): `dateLength` characters from the first digit
+// after the caption, blanks removed, "-" turned into ".".
+std::string BalanceDateOfLine(const std::string& line, int captionPos, int captionLength,
+                              int dateLength);
+
+// True when `caption` occurs in the line; then `amount` is the text between
+// the caption (one character skipped) and the end word, blanks removed.
+bool ExtractChargeAmount(const std::string& caption, const std::string& line,
+                         const std::string& endWord, std::string& amount);
+
+// The message that a broken calls line gets.
+inline constexpr const char* kDataNotStoredMsg = "Data not Corrected, so not Stored:";
+
+TImportOutcome RunDetailImport(const std::vector<std::string>& billLines, const std::string& billKind,
+                               const TRegisterFields& fields, const TImportSettings& settings,
+                               const TNameValueLookup& book, const TNameValueLookup& codes,
+                               TImportSink& sink);
+
+// The older importer of text bills, which nothing calls: rows of one to
+// twelve tokens for the hidden staging list. It stops at the first error and
+// passes it on.
+std::vector<std::vector<std::string>> ImportDetailLinesOld(const std::vector<std::string>& billLines,
+                                                           const TRegisterFields& fields,
+                                                           const TNameValueLookup& book,
+                                                           std::string* typeExplanationUtf8 = nullptr,
+                                                           std::string* codeExplanationUtf8 = nullptr);

@@ -1,0 +1,345 @@
+#include "app/core/BillImport.h"
+#include "app/core/CodePages.h"
+#include "app/core/MonthSummary.h"
+#include "util/Searching.h"
+#include "ListsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string cp(const std::string& utf8) { return ConvertCoding(utf8, 11); }
+
+std::vector<std::string> BillLines(const std::string& name)
+{
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadTextLines(std::string(VOSTREL_TEST_DATA) + "/bills/" + name, lines)) << name;
+    return lines;
+}
+
+TCallRecord Rec(std::vector<std::string> texts)
+{
+    TCallRecord r;
+    for (std::size_t i = 0; i < 12; ++i)
+        r[i] = i < texts.size() ? texts[i] : std::string();
+    return r;
+}
+
+struct RecordingSink : TImportSink {
+    std::vector<TCallRecord> records;
+    std::vector<std::string> owners, messages;
+    std::string type, code;
+    int typeCalls = 0, codeCalls = 0, callsLines = 0, chargeRows = 0;
+    bool tableOpen = true;
+
+    void OwnerMet(const std::string& owner) override { owners.push_back(owner); }
+    void TypeExplanation(const std::string& t) override { type = t; ++typeCalls; }
+    void CodeExplanation(const std::string& c) override { code = c; ++codeCalls; }
+    bool StoreRecord(const TCallRecord& r) override
+    {
+        if (!tableOpen)
+            return false;
+        records.push_back(r);
+        return true;
+    }
+    void CallsLineDone() override { ++callsLines; }
+    void ChargeRowStored() override { ++chargeRows; }
+    void NotStoredMessage(const std::string& m) override { messages.push_back(m); }
+};
+
+TImportOutcome Import(const std::string& fixture, RecordingSink& sink, const TImportSettings& settings = {},
+                      const TNameValueLookup& book = {}, const TNameValueLookup& codes = {},
+                      const TRegisterFields& fields = BuiltInRegisterFields())
+{
+    return RunDetailImport(BillLines(fixture), BillKindOf(fixture), fields, settings, book, codes, sink);
+}
+
+} // namespace
+
+TEST(BillImport, OneOwnerBillGivesChargeRowsAndCallsRecords)
+{
+    RecordingSink sink;
+    const TNameValueLookup book({"[Abonents]", "9121234567=" + std::string("Иван")});
+    const auto outcome = Import("one-owner.txt", sink, {}, book);
+
+    const std::string owner = "0123456789";
+    const std::string date = "2009.01.31 00:00:01";
+    const std::vector<TCallRecord> expected = {
+        Rec({owner, date, "S" + owner, cp("Ежемесячная минимальная оплата за трафик"), "service", "service",
+             "0.00", "0.00", "123.45", "0.00", "123.45", ""}),
+        Rec({owner, date, "S" + owner, cp("Услуга \"Свои Люди\""), "service", "service", "0.00", "0.00",
+             "30.00", "0.00", "30.00", ""}),
+        Rec({owner, date, "S" + owner, cp("Ежемесячная абонентская плата за дополнительные услуги"), "service",
+             "service", "0.00", "0.00", "15.00", "0.00", "15.00", ""}),
+        Rec({owner, "2009.01.05 10:15:30", "9121234567", "Иван", "G", "1", "65", "2", "3.00", "0.00", "3.00", ""}),
+        // No code: the integer stands in the type's place.
+        Rec({owner, "2009.01.06 11:00:00", "9127654321", "", "", "2", "30", "1", "0.00", "0.00", "0.00", ""}),
+        // No seconds: a number with "." in their place gets "0" before it.
+        Rec({owner, "2009.01.07 12:00:00", "9121234567", "Иван", "G", "8", "0", "1.00", "1.20", "0.00", "1.20", ""}),
+    };
+    ASSERT_EQ(sink.records.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(sink.records[i], expected[i]) << "record " << i;
+
+    EXPECT_FALSE(outcome.Stopped);
+    EXPECT_EQ(outcome.RecordsStored, 6);
+    EXPECT_EQ(outcome.OwnerNumber, owner);
+    EXPECT_EQ(sink.chargeRows, 3);
+    EXPECT_EQ(sink.type, "Тип: 1 - исходящий, 2 - входящий 8 - SMS исходящее");
+    EXPECT_EQ(sink.code, "Код: G - GSM, M - MMS");
+    EXPECT_EQ(sink.typeCalls, 1);
+    EXPECT_EQ(sink.codeCalls, 1);
+    // The line of 14 tokens goes silently; the one of 10 is reported.
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0], "Data not Corrected, so not Stored:\r\n2009.01.09 14:00:00 9121234567");
+    EXPECT_EQ(sink.callsLines, 5);
+}
+
+TEST(BillImport, TwoOwnersRoamingAndPerAccountBalanceDate)
+{
+    RecordingSink sink;
+    const auto outcome = Import("two-owners-roaming.txt", sink);
+    ASSERT_EQ(sink.records.size(), 4u);
+    EXPECT_EQ(sink.records[0], Rec({"0123456789", "2009.01.10 09:00:00", "9121234567", "", "G", "1", "60", "1",
+                                    "2.00", "0.00", "2.00", ""}));
+    EXPECT_EQ(sink.records[1], Rec({"0123456789", "2009.01.11 09:00:00", "9121234567", "", "G", "1", "60", "",
+                                    "5.00", "", "5.00", cp("Италия TIM")}));
+    // A header without "+7/" skips lines until one holds it; that line names the owner.
+    EXPECT_EQ(sink.records[2], Rec({"0987654321", "2009.01.12 08:30:00", "84951234567", "", "G", "1", "15", "1",
+                                    "0.50", "0.00", "0.50", ""}));
+    EXPECT_EQ(sink.records[3], Rec({"0987654321", "2009.02.28 00:00:01", "S0987654321",
+                                    cp("Ежемесячная абонентская плата"), "service", "service", "0.00", "0.00",
+                                    "99.00", "0.00", "99.00", ""}));
+    EXPECT_EQ(sink.type, "Тип: 1 - исходящий");
+    EXPECT_EQ(outcome.OwnerNumber, "0987654321");
+    EXPECT_EQ(sink.owners.front(), "0123456789");
+    EXPECT_EQ(sink.owners.back(), "0987654321");
+}
+
+TEST(BillImport, HtmlBillTakesOwnerFromPhoneLineAndEndsAtOfficeAddress)
+{
+    RecordingSink sink;
+    const auto outcome = Import("bill.html", sink);
+    ASSERT_EQ(sink.records.size(), 2u);
+    // The balance date line opens the charges section of an HTML bill.
+    EXPECT_EQ(sink.records[0][2], "S0123456789");
+    EXPECT_EQ(sink.records[0][8], "123.45");
+    EXPECT_EQ(sink.records[1], Rec({"0123456789", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2",
+                                    "3.00", "0.00", "3.00", ""}));
+    EXPECT_FALSE(outcome.Stopped);
+}
+
+TEST(BillImport, StopsAtALineThatIsNoDateAndKeepsWhatCameBefore)
+{
+    RecordingSink sink;
+    const auto outcome = Import("broken.txt", sink);
+    ASSERT_EQ(sink.records.size(), 1u);
+    EXPECT_TRUE(outcome.Stopped);
+    EXPECT_EQ(outcome.StopLine, 3);
+    EXPECT_NE(outcome.StopReason.find("32.01.2009"), std::string::npos);
+    EXPECT_EQ(outcome.RecordsStored, 1);
+}
+
+TEST(BillImport, ChargeBeforeAnyBalanceDateStopsTheImport)
+{
+    RecordingSink sink;
+    const auto outcome = Import("charges-first.txt", sink);
+    EXPECT_TRUE(sink.records.empty());
+    EXPECT_TRUE(outcome.Stopped);
+    EXPECT_EQ(outcome.StopLine, 2);
+}
+
+TEST(BillImport, ClosedTableStoresNothingButCountersStillFollowCallsLines)
+{
+    RecordingSink sink;
+    sink.tableOpen = false;
+    const auto outcome = Import("two-owners-roaming.txt", sink);
+    EXPECT_EQ(outcome.RecordsStored, 0);
+    EXPECT_EQ(sink.callsLines, 3);
+    EXPECT_EQ(sink.chargeRows, 0);
+}
+
+TEST(BillImport, PrimaryServiceNumberOwnsTheChargeRows)
+{
+    RecordingSink sink;
+    TImportSettings settings;
+    settings.UsePrimaryServiceNumber = true;
+    settings.PrimaryServiceNumber = "9000000000";
+    Import("two-owners-roaming.txt", sink, settings);
+    EXPECT_EQ(sink.records.back()[0], "9000000000");
+    EXPECT_EQ(sink.records.back()[2], "S9000000000");
+    EXPECT_EQ(sink.records.front()[0], "0123456789");
+}
+
+TEST(BillImport, FillsNamesThroughVariantsAndIndications)
+{
+    RecordingSink sink;
+    TImportSettings settings;
+    settings.FillAbonNamesOnAddDetalization = true;
+    settings.FillCodesTypesOnAddDetalization = true;
+    settings.modePhoneCode = 1;
+    const TNameValueLookup book({"[Abonents]", "+79121234567=Friend"});
+    const TNameValueLookup codes({"G=GSM", "1=Outgoing", "service=Monthly"});
+    Import("two-owners-roaming.txt", sink, settings, book, codes);
+    EXPECT_EQ(sink.records[0][3], "Friend");
+    EXPECT_EQ(sink.records[0][4], "GSM");
+    EXPECT_EQ(sink.records[0][5], "Outgoing");
+    EXPECT_EQ(sink.records[3][4], "Monthly");
+    EXPECT_EQ(sink.records[3][5], "Monthly");
+}
+
+TEST(BillImport, MinusWordsSkipCallsLines)
+{
+    const std::vector<std::string> bill = {cp("Ведомость разговоров +7/0123456789"),
+                                           "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00 -",
+                                           "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00 <",
+                                           "11.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00"};
+    RecordingSink sink;
+    RunDetailImport(bill, "txt", BuiltInRegisterFields(), {}, {}, {}, sink);
+    ASSERT_EQ(sink.records.size(), 1u);
+    EXPECT_EQ(sink.records[0][1], "2009.01.11 09:00:00");
+}
+
+TEST(BillImport, HtmOtherKindImportsRoamingSectionsOnly)
+{
+    const std::vector<std::string> bill = {cp("Ведомость разговоров +7/0123456789"),
+                                           "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00",
+                                           cp("Ведомость разговоров при роуминге +7/0123456789"),
+                                           "11.01.2009 09:00:00 9121234567 G 1 60 5.00 X"};
+    RecordingSink sink;
+    RunDetailImport(bill, BillKindOf("bill.htm"), BuiltInRegisterFields(), {}, {}, {}, sink);
+    ASSERT_EQ(sink.records.size(), 1u);
+    EXPECT_EQ(sink.records[0][11], "X");
+}
+
+TEST(BillImport, OwnerNumberTable)
+{
+    struct Case {
+        std::string line;
+        std::string owner;
+    } cases[] = {
+        {"+7/ 123 456 78 90", "1234567"},
+        {"+7/1234567890", "1234567890"},
+        {"abc +7/12345678901234", "1234567890"},
+        {"+7/", ""},
+    };
+    for (const auto& c : cases) {
+        const int p = static_cast<int>(c.line.find("+7/")) + 1;
+        EXPECT_EQ(ExtractOwnerNumber(c.line, p), c.owner) << c.line;
+    }
+}
+
+TEST(BillImport, BalanceDateRuleTable)
+{
+    const std::string caption = cp("БАЛАНС НА");
+    struct Case {
+        std::string line;
+        std::string date;
+    } cases[] = {
+        {cp("БАЛАНС НА 31.01.2009 г."), "31.01.2009"},
+        {cp("Баланс на: 31-01-2009"), "31.01.2009"},
+        {cp("БАЛАНС НА  31 .01.2009"), "31.01.200"},
+        {cp("БАЛАНС НА"), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BalanceDateOfLine(c.line, PosText(caption, c.line), static_cast<int>(caption.size()), 10), c.date)
+            << c.line;
+}
+
+TEST(BillImport, ChargeAmountTable)
+{
+    const std::string rub = cp("Руб");
+    struct Case {
+        std::string caption, line, endWord;
+        bool found;
+        std::string amount;
+    } cases[] = {
+        {cp("Услуга"), cp("Услуга: 150.00 Руб."), rub, true, "150.00"},
+        {cp("Услуга"), cp("Услуга: 150.00"), rub, true, ""},
+        {cp("Услуга"), cp("Руб Услуга: 150.00"), rub, true, ""},
+        {"", cp("Услуга: 150.00 Руб."), rub, false, "keep"},
+        {cp("Услуга"), cp("Услуга: 150.00 Руб."), "", true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string amount = "keep";
+        EXPECT_EQ(ExtractChargeAmount(c.caption, c.line, c.endWord, amount), c.found);
+        EXPECT_EQ(amount, c.amount);
+    }
+}
+
+TEST(BillImport, DecodeLooksUpIntegersByValue)
+{
+    const TNameValueLookup codes({"7=Seven", "G=GSM"});
+    std::vector<std::string> tokens = {"o", "d", "n", "a", "G", "07"};
+    DecodeCodeTypeTokens(tokens, codes);
+    EXPECT_EQ(tokens[4], "GSM");
+    EXPECT_EQ(tokens[5], "Seven");
+    std::vector<std::string> shortTokens = {"o", "d", "n", "a", "G"};
+    DecodeCodeTypeTokens(shortTokens, codes);
+    EXPECT_EQ(shortTokens[4], "G");
+}
+
+TEST(MonthSummary, TextBillLayoutAndName)
+{
+    ScratchDir dir;
+    const auto write = SaveMonthSummaryFile(BillLines("one-owner.txt"), "txt", dir.Dir(), BuiltInRegisterFields(), "");
+    ASSERT_TRUE(write.Written) << write.Message;
+    EXPECT_EQ(write.Path, dir.Dir() + "0123456789-[2009.Januar].sum");
+    const auto bill = BillLines("one-owner.txt");
+    std::vector<std::string> expected = {"", bill[2], bill[3], "", bill[4], bill[5], kSummarySeparator};
+    for (int i = 6; i <= 19; ++i)
+        expected.push_back(bill[i]);
+    expected.push_back(kSummarySeparator);
+    for (int i = 20; i <= 23; ++i)
+        expected.push_back(bill[i]);
+    expected.push_back(kSummarySeparator);
+    std::string bytes;
+    for (const auto& l : expected)
+        bytes += l + "\n";
+    EXPECT_EQ(ReadBytes(write.Path), bytes);
+}
+
+TEST(MonthSummary, HtmlAccountWithTagsStaysInTheBillsFolder)
+{
+    ScratchDir dir;
+    const auto write = SaveMonthSummaryFile(BillLines("bill.html"), "html", dir.Dir(), BuiltInRegisterFields(),
+                                            "Russian");
+    ASSERT_TRUE(write.Written) << write.Message;
+    EXPECT_EQ(write.Path, dir.Dir() + "0123456789-[2009.Январь].sum");
+    // Six lines come off the end of an HTML summary.
+    const std::string expected = "\n" + cp("Клиент: Иванов Иван") + "\n" + cp("СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА") +
+                                 "\n\n" + cp("БАЛАНС НА 31.01.2009") + "\n";
+    EXPECT_EQ(ReadBytes(write.Path), expected);
+}
+
+TEST(MonthSummary, NameIsReducedToAPlainFileName)
+{
+    struct Case {
+        std::string account, date, name;
+    } cases[] = {
+        {"0123456789", "31.01.2009", "0123456789-[2009.Januar].sum"},
+        {"0123456789", "NullDate", "0123456789-[NullDate.].sum"},
+        {"../../etc/x", "31.01.2009", ".etcx-[2009.Januar].sum"},
+        {"<b>12</b>\x01", "31.01.2009", "12-[2009.Januar].sum"},
+        {"<b></b>", "31.01.2009", ""},
+        {"12", "31.01.../2009", "12-[2009.Januar].sum"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MonthSummaryFileName(c.account, c.date, ""), c.name) << c.account;
+}
+
+TEST(MonthSummary, MissingKeyEndsTheSummaryAndOtherKindsUseTwoFields)
+{
+    auto bill = BillLines("one-owner.txt");
+    bill.erase(bill.begin() + 17); // "Premium SMS CP"
+    const auto summary = BuildMonthSummary(bill, "txt", BuiltInRegisterFields());
+    EXPECT_EQ(summary.Lines.back(), bill[16]); // key 14's line
+
+    const auto other = BuildMonthSummary(BillLines("one-owner.txt"), "htm", BuiltInRegisterFields());
+    EXPECT_EQ(other.Date, "");
+    ASSERT_EQ(other.Lines.size(), 2u);
+    EXPECT_EQ(other.Lines[0], "");
+}
