@@ -1,6 +1,7 @@
 #include "app/forms/SplashForm.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -40,6 +41,19 @@ QPixmap MakeLogo()
     return logo;
 }
 
+// Counters of a big table ("1000000 / 1000000") are wider than their label:
+// a smaller font keeps the whole count readable instead of cutting its ends.
+void FitText(QLabel* label, const QString& text)
+{
+    QFont fitted = label->parentWidget() != nullptr ? label->parentWidget()->font() : label->font();
+    const int width = label->width() - 2;
+    while (fitted.pixelSize() > 8 && QFontMetrics(fitted).horizontalAdvance(text) > width)
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+    if (fitted != label->font())
+        label->setFont(fitted);
+    label->setText(text);
+}
+
 } // namespace
 
 TSplashForm::TSplashForm(QWidget* parent)
@@ -49,6 +63,10 @@ TSplashForm::TSplashForm(QWidget* parent)
     setWindowTitle(QStringLiteral("SplashForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(180, 193);
+    // The labels are 13 pixels high; a desktop's default font would not fit them.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
 
     QPalette silver = palette();
     silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
@@ -83,7 +101,8 @@ TSplashForm::TSplashForm(QWidget* parent)
     lLoading->setObjectName(QStringLiteral("lLoading"));
     lCounter1 = MakeLabel(Panel, QStringLiteral("\\"), 15, 168, 62, 13, Qt::AlignHCenter);
     lCounter1->setObjectName(QStringLiteral("lCounter1"));
-    lCounter2 = MakeLabel(Panel, QStringLiteral("/"), 75, 168, 90, 13, Qt::AlignHCenter);
+    // Wider than the 90 pixels of old, up to the panel's edge, for the counts of big tables.
+    lCounter2 = MakeLabel(Panel, QStringLiteral("/"), 75, 168, 102, 13, Qt::AlignHCenter);
     lCounter2->setObjectName(QStringLiteral("lCounter2"));
 
     counter1_.text = lCounter1->text();
@@ -176,9 +195,9 @@ void TSplashForm::Flush()
     const QString text1 = counter1_.Format();
     const QString text2 = counter2_.Format();
     if (lCounter1->text() != text1)
-        lCounter1->setText(text1);
+        FitText(lCounter1, text1);
     if (lCounter2->text() != text2)
-        lCounter2->setText(text2);
+        FitText(lCounter2, text2);
     if (isVisible())
         repaint();
     ++repaintCount_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 
@@ -36,7 +37,7 @@ TEST_F(SplashFormTest, LayoutHasTheWindowsTextsAndSize)
     EXPECT_EQ(form.lProgName1->text(), "Vostrel ");
     EXPECT_EQ(form.lProgName2->text(), " Detalization");
     EXPECT_EQ(form.lCounter1->geometry(), QRect(15, 168, 62, 13));
-    EXPECT_EQ(form.lCounter2->geometry(), QRect(75, 168, 90, 13));
+    EXPECT_EQ(form.lCounter2->geometry(), QRect(75, 168, 102, 13));
     EXPECT_EQ(form.lLoading->geometry(), QRect(19, 150, 137, 13));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
 }
@@ -181,6 +182,18 @@ TEST_F(SplashFormTest, FirstWriteAfterAQuietSpellIsShownAtOnce)
     }
     form->SetCounter2(QStringLiteral("0 / 1"));
     EXPECT_EQ(form->lCounter2->text(), "0 / 1");
+}
+
+TEST_F(SplashFormTest, CountsOfAMillionRecordsFitTheirLabel)
+{
+    SplashScope scope(true, false);
+    TSplashForm* form = scope.Form();
+    form->SetCounter1(QStringLiteral("1 / 1"));
+    form->SetCounter2(1000000, 1000000);
+    form->Flush();
+    const QLabel* label = form->lCounter2;
+    EXPECT_EQ(label->text(), "1000000 / 1000000");
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
 }
 
 TEST_F(SplashFormTest, SetStateIsShownAtOnce)
