@@ -5,7 +5,7 @@
 //   t.SetExclusive(true);  t.Open();  t.AddIndex("Owner", "Owner");  t.AddIndex("DateTime", "DateTime");
 //   t.Append();  t.FieldByName("Owner").SetAsString("700062");  t.Post();
 //   t.SetIndexName("DateTime");  for (t.First(); !t.Eof(); t.Next()) use(t.FieldByName("Owner").AsString());
-//   t.Close();   // writes the index tags changed since they were last written
+//   t.Close();   // writes appended records still held back and the changed index tags
 // A lazy grid uses VisibleCount() and RecordAt(k) (no cursor move) and watches ModificationCount().
 // Record numbers (RecNo) are the 1-based physical numbers in the file; deleted records stay in the file
 // and in RecordCount() but every scan skips them. Errors throw EDbfError with a readable message.
@@ -112,6 +112,9 @@ public:
     void CreateTable();   // writes a new empty table file from FieldDefs; refuses to replace an existing file
     bool Exclusive() const { return exclusive_; }
     void SetExclusive(bool value);           // only while closed
+    // Reads the table (a damaged or truncated file throws and is left as it is) and its .mdx:
+    // a stored tag is used only when it matches the records exactly, otherwise it is rebuilt;
+    // a missing .mdx is rebuilt when its tags are known (from UpdateIndexDefs or AddIndex).
     void Open();
     void Close();                            // posts a pending edit, writes changed tags, closes the file
     bool Active() const;
@@ -126,7 +129,7 @@ public:
     std::string IndexDefName(int i) const;   // tag name as stored (upper case)
     void FlushIndex();                       // writes the .mdx now if tags changed since last written
     const std::string &IndexName() const { return indexName_; }
-    void SetIndexName(const std::string &tagName);   // "" = physical order
+    void SetIndexName(const std::string &tagName);   // "" = physical order; while closed, applied at Open
     std::string IndexFieldNames() const;
     void SetIndexFieldNames(const std::string &fieldName);  // "" = physical order
 
@@ -146,7 +149,8 @@ public:
     // --- changing records --------------------------------------------------------------------
     void Append();    // starts a new blank record; Post stores it at the end of the file
     void Edit();      // makes the current record changeable
-    void Post();      // stores the pending record (no-op when nothing is pending)
+    void Post();      // stores the pending record (no-op when nothing is pending); appended
+                      // records reach the disk in batches, each before the header count covering it
     void Delete();    // marks the current record deleted; the cursor moves to the following row
     void Refresh();   // drops cached records and re-reads the order
     // Writes appended records still held back (they go to disk in batches) and changed tags.
