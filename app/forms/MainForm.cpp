@@ -159,6 +159,19 @@ QAction* MakeSeparator(QMenu* menu, const QString& name)
     return action;
 }
 
+// An error that escapes a command is shown with its own message; the window goes on.
+template <typename Handler>
+void RunGuarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowErrorBox(QStringLiteral("Unknown error"));
+    }
+}
+
 const char* const kFilterCaptions[FilterViewModel::ColumnCount] = {
     "Owner", "Date / Time", "Number", "Abonent", "Code", "Type",
     "Sec", "Min", "Cost", "MTP", "All", "Roaming"};
@@ -529,7 +542,7 @@ void TMainForm::CreateMenus()
 void TMainForm::ConnectHandlers()
 {
     const auto on = [this](QAction* action, void (TMainForm::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(action, &QAction::triggered, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
     };
     on(mnAddDetalization, &TMainForm::mnAddDetalizationClick);
     on(mnShowMonthSummary, &TMainForm::mnShowMonthSummaryClick);
@@ -571,7 +584,7 @@ void TMainForm::ConnectHandlers()
     popup(lvFilter);
 
     const auto onToggle = [this](QCheckBox* box, void (TMainForm::*handler)()) {
-        connect(box, &QCheckBox::toggled, this, [this, handler] { (this->*handler)(); });
+        connect(box, &QCheckBox::toggled, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
     };
     onToggle(chkbFilterOwner, &TMainForm::chkbFilterOwnerClick);
     onToggle(chkbFilterDate, &TMainForm::chkbFilterDateClick);
@@ -585,17 +598,19 @@ void TMainForm::ConnectHandlers()
     onToggle(chkbFilterNull, &TMainForm::chkbFilterOperCodeClick);
     onToggle(chkbFilterExclude, &TMainForm::chkbFilterExcludeClick);
 
-    connect(btnSortFilterOwner, &QPushButton::clicked, this, [this] { btnSortFilterOwnerClick(); });
-    connect(btnCheckedDataFilter, &QPushButton::clicked, this, [this] { btnCheckedDataFilterClick(); });
+    connect(btnSortFilterOwner, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSortFilterOwnerClick(); }); });
+    connect(btnCheckedDataFilter, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnCheckedDataFilterClick(); }); });
 
     // The owner text changes the table's order only when the user changes it.
-    connect(edFilterOwner->lineEdit(), &QLineEdit::textEdited, this, [this] { edFilterOwnerChange(); });
-    connect(edFilterOwner, &QComboBox::activated, this, [this] { edFilterOwnerChange(); });
-    connect(dtpDateBegin, &QDateEdit::dateChanged, this, [this] { dtpDateBeginChange(); });
-    connect(dtpDateEnd, &QDateEdit::dateChanged, this, [this] { dtpDateEndChange(); });
+    connect(edFilterOwner->lineEdit(), &QLineEdit::textEdited, this, [this] { RunGuarded([this] { edFilterOwnerChange(); }); });
+    connect(edFilterOwner, &QComboBox::activated, this, [this] { RunGuarded([this] { edFilterOwnerChange(); }); });
+    connect(dtpDateBegin, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { dtpDateBeginChange(); }); });
+    connect(dtpDateEnd, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { dtpDateEndChange(); }); });
 
-    connect(lvFilter->header(), &QHeaderView::sectionClicked, this, [this](int column) { lvFilterColumnClick(column); });
-    connect(dbgDetaliz, &QTableView::clicked, this, [this](const QModelIndex& index) { dbgDetalizCellClick(index); });
+    connect(lvFilter->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { RunGuarded([&] { lvFilterColumnClick(column); }); });
+    connect(dbgDetaliz, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { RunGuarded([&] { dbgDetalizCellClick(index); }); });
     // The grid's current row is the table's current record, as in a data-aware grid.
     connect(dbgDetaliz->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -625,9 +640,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         // A held key repeats its release; only a real release counts, so holding Delete
         // does not sweep through the table.
         if (!key->isAutoRepeat())
-            dbgDetalizKeyUp(key->key());
+            RunGuarded([&] { dbgDetalizKeyUp(key->key()); });
     } else if (watched == lvFilter->viewport() && type == QEvent::MouseMove) {
-        lvFilterMouseMove();
+        RunGuarded([this] { lvFilterMouseMove(); });
     } else if (watched == panSplitterMiddle || watched == panSplitterRight) {
         const bool middle = watched == panSplitterMiddle;
         if (type == QEvent::MouseButtonPress)
@@ -648,7 +663,7 @@ bool TMainForm::event(QEvent* event)
 {
     const bool result = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        RunGuarded([this] { FormActivate(); });
     return result;
 }
 
@@ -668,7 +683,7 @@ void TMainForm::showEvent(QShowEvent* event)
     dbgDetaliz->setFocus();
     // Without a window manager no activation may come: open the table once the
     // window has been painted.
-    QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
