@@ -1,0 +1,210 @@
+// The filter, the two count commands and the filter statistic over a generated
+// table of a million call records, filling the filter view's model as the
+// main window does (one bulk insert).
+#include "gen_records.h"
+
+#include "app/core/Counts.h"
+#include "app/core/FilterEngine.h"
+#include "app/core/FilterStatistic.h"
+#include "app/forms/FilterViewModel.h"
+#include "dbf/TDbf.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kRecords = 1000000;
+
+bool tableMade = false;
+
+// Made once per run: the generated table with both tags, in a scratch directory.
+const std::string& TableDir()
+{
+    static const std::string dir = [] {
+        std::string name = "vostrel-bench-filter-";
+        name += std::to_string(static_cast<long>(::getpid()));
+        std::string d = (fs::temp_directory_path() / name).string();
+        d += '/';
+        WriteGeneratedRecordTable(d, kRecords);
+        TDbf t;
+        t.SetFilePath(d);
+        t.SetTableName("Vostrel.dbf");
+        t.SetExclusive(true);
+        t.Open();
+        t.AddIndex("Owner", "Owner");
+        t.AddIndex("DateTime", "DateTime");
+        tableMade = true;
+        return d;
+    }();
+    return dir;
+}
+
+struct OpenTable {
+    TDbf Table;
+    explicit OpenTable(const char* order)
+    {
+        Table.SetFilePath(TableDir());
+        Table.SetTableName("Vostrel.dbf");
+        Table.SetExclusive(true);
+        Table.UpdateIndexDefs();
+        Table.Open();
+        Table.SetIndexName(order);
+    }
+};
+
+std::string Field(std::size_t record, int field)
+{
+    return GenerateCallRecord(record, kRecords)[static_cast<std::size_t>(field)];
+}
+
+// One run of the filter into a fresh view, with a progress callback as the window passes.
+void RunFilterBench(benchmark::State& state, const char* order, const TFilterCriteria& criteria)
+{
+    OpenTable t(order);
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        FilterViewModel view;
+        std::int64_t lastRecNo = 0;
+        {
+            FilterViewModel::BulkUpdate bulk(view);
+            const TFilterResult r = RunFilter(
+                t.Table, criteria, [&view](const TFilterRow& row) { view.AppendRow(row); },
+                [&lastRecNo](std::int64_t recNo, std::int64_t) { lastRecNo = recNo; });
+            if (!r.Completed)
+                state.SkipWithError(r.Error.c_str());
+        }
+        rows = view.RowCount();
+        benchmark::DoNotOptimize(lastRecNo);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRecords));
+}
+
+void BM_FilterOwnerInOwnerOrder(benchmark::State& state)
+{
+    TFilterCriteria c;
+    c.Owner = true;
+    c.OwnerText = Field(kRecords / 2, 0);
+    RunFilterBench(state, "Owner", c);
+}
+
+void BM_FilterOwnerAndDateInDateTimeOrder(benchmark::State& state)
+{
+    TFilterCriteria c;
+    c.Owner = true;
+    c.OwnerText = Field(kRecords / 2, 0);
+    c.Date = true;
+    c.DateBegin = MakeDateKey(2024, 3, 1);
+    c.DateEnd = MakeDateKey(2024, 5, 31);
+    RunFilterBench(state, "DateTime", c);
+}
+
+void BM_FilterNumber(benchmark::State& state)
+{
+    TFilterCriteria c;
+    c.Number = true;
+    c.NumberText = Field(12345, 2).substr(1);  // ten digits: matches the 11-digit stored form
+    RunFilterBench(state, "DateTime", c);
+}
+
+void BM_FilterCallsExclude(benchmark::State& state)
+{
+    TFilterCriteria c;
+    c.Calls = true;
+    c.Exclude = true;
+    c.CallsID = "1#2#G#m#M#\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9";  // with the indication of outgoing calls
+    RunFilterBench(state, "DateTime", c);
+}
+
+// "To Count && Find Max Activity": totals and most frequent values over the table.
+void BM_CountTable(benchmark::State& state)
+{
+    OpenTable t("DateTime");
+    for (auto _ : state) {
+        const TCountsResult r = CountTable(t.Table);
+        if (!r.Ok)
+            state.SkipWithError(r.Error.c_str());
+        benchmark::DoNotOptimize(r.Values.Number);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRecords));
+}
+
+// A filter view holding every record, as after a filter with no box checked.
+FilterViewModel& FullView()
+{
+    static FilterViewModel* view = [] {
+        auto* v = new FilterViewModel;
+        OpenTable t("DateTime");
+        FilterViewModel::BulkUpdate bulk(*v);
+        RunFilter(t.Table, TFilterCriteria{}, [v](const TFilterRow& row) { v->AppendRow(row); });
+        return v;
+    }();
+    return *view;
+}
+
+TRowSource ViewRows(const FilterViewModel& view)
+{
+    return TRowSource{view.RowCount(), [&view](int row, int column) { return view.ItemView(row, column); }};
+}
+
+// "To Count && Find Max Activity in Filter" over a million rows.
+void BM_CountFilterView(benchmark::State& state)
+{
+    FilterViewModel& view = FullView();
+    for (auto _ : state) {
+        const TCountsResult r = CountRows(ViewRows(view));
+        if (!r.Ok)
+            state.SkipWithError(r.Error.c_str());
+        benchmark::DoNotOptimize(r.Values.Number);
+    }
+    state.SetItemsProcessed(state.iterations() * view.RowCount());
+}
+
+// The statistic list over a million rows, rebuilt from the indications.
+void BM_FilterStatistic(benchmark::State& state)
+{
+    FilterViewModel& view = FullView();
+    const std::vector<std::string> indications = {
+        "\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9", "\xc2\xf5\xee\xe4\xff\xf9\xe8\xe9", "SMS", "MMS", "GPRS", "fax"};
+    std::vector<TStatisticRow> list;
+    for (auto _ : state) {
+        const TStatisticResult r = ComputeFilterStatistic(list, true, indications, "All", ViewRows(view));
+        if (!r.Ok)
+            state.SkipWithError(r.Error.c_str());
+        benchmark::DoNotOptimize(list.back().Cost);
+    }
+    state.SetItemsProcessed(state.iterations() * view.RowCount());
+}
+
+BENCHMARK(BM_FilterOwnerInOwnerOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterOwnerAndDateInDateTimeOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterNumber)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterCallsExclude)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountFilterView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterStatistic)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (tableMade) {
+        std::error_code ec;
+        fs::remove_all(TableDir(), ec);
+    }
+    return 0;
+}
