@@ -74,7 +74,7 @@ std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count) {
     r[6] = std::to_string(duration);
     r[7] = std::to_string(minutes);
     r[8] = cost;
-    r[9] = "0";
+    r[9].assign(1, '0');
     r[10] = cost;
     r[11] = (h >> 40) % 20 == 0 ? "\xd0\xee\xf3\xec\xe8\xed\xe3" : "";
     return r;

@@ -149,6 +149,11 @@ struct Tag {
     }
     void Settle() {
         if (pending.empty()) return;
+        if (pending.size() > sorted.size() / 8) {
+            // Mostly new records (a big import): one full sort beats sorting them by memcmp.
+            SortAll(static_cast<uint32_t>(keys.size() / keyLength));
+            return;
+        }
         auto less = [this](uint32_t a, uint32_t b) { return Less(a, b); };
         std::sort(pending.begin(), pending.end(), less);
         const std::size_t mid = sorted.size();
