@@ -35,8 +35,8 @@ int MainProgram(int argc, char* argv[])
     TApplication application(argc, argv);
     Q_INIT_RESOURCE(MainForm);
     application.setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // The application's title; a display name would be appended to every dialog's caption.
     application.setApplicationName(QStringLiteral("Vostrel Detalization"));
-    application.setApplicationDisplayName(QStringLiteral("Vostrel Detalization"));
 
     int result = 0;
     {
