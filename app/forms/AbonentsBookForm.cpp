@@ -92,11 +92,12 @@ TAbonentsBookForm::TAbonentsBookForm(const TListsContext& context, QWidget* pare
     connect(pmDelete, &QAction::triggered, this, [this] { pmDeleteClick(); });
     connect(lvAbonentsBook, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmAbonentsBook->popup(lvAbonentsBook->viewport()->mapToGlobal(pos)); });
-    connect(lvAbonentsBook, &QTreeWidget::itemDoubleClicked, this, [this] { lvAbonentsBookDblClick(); });
     connect(lvAbonentsBook->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { lvAbonentsBookColumnClick(column); });
     connect(btnClose, &QPushButton::clicked, this, [this] { accept(); });
     lvAbonentsBook->installEventFilter(this);
+    // A double click on a row or on the empty part of the list.
+    lvAbonentsBook->viewport()->installEventFilter(this);
     btnClose->installEventFilter(this);
 
     ExecAbonentForm = [](TAbonentForm& form) { return form.exec(); };
@@ -281,6 +282,12 @@ void TAbonentsBookForm::keyPressEvent(QKeyEvent* event)
 
 bool TAbonentsBookForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == lvAbonentsBook->viewport()) {
+        // Let the list select the row under the pointer first.
+        const bool handled = QDialog::eventFilter(watched, event);
+        lvAbonentsBookDblClick();
+        return handled;
+    }
     if (event->type() == QEvent::KeyPress && watched == lvAbonentsBook) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete || key->key() == Qt::Key_F4) {

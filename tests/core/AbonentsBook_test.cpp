@@ -2,6 +2,7 @@
 
 #include "tests/core/ListsTestUtil.h"
 #include "tests/util/W1251.h"
+#include "dbf/TDbf.h"
 
 #include <filesystem>
 
@@ -270,6 +271,55 @@ TEST(NoNameCollector, CountsCharactersOfUtf8TextsNotBytes)
     TNoNameCollector bytes(lookup, options, 6, false);
     bytes.Add("12345\xB9" "6", "");
     EXPECT_EQ(bytes.Lines(), std::vector<std::string>{"+749512345\xB9" "6=NN"});
+}
+
+} // namespace
+
+namespace {
+
+// A small record table with the fields up to Abonent.
+void MakeTable(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& rows, TDbf& t)
+{
+    t.SetFilePath(directory);
+    t.SetTableName("Vostrel.dbf");
+    t.SetTableLevel(25);
+    t.FieldDefs().Add("Owner", 12, true);
+    t.FieldDefs().Add("DateTime", 19, true);
+    t.FieldDefs().Add("Number", 12, true);
+    t.FieldDefs().Add("Abonent", 100, true);
+    t.CreateTable();
+    t.SetExclusive(true);
+    t.Open();
+    for (const auto& [number, name] : rows) {
+        t.Append();
+        t.FieldByName("Number").SetAsString(number);
+        t.FieldByName("Abonent").SetAsString(name);
+        t.Post();
+    }
+}
+
+TEST_F(AbonentsBookFile, CollectsFromTheTableAndLeavesItAfterItsLastRecord)
+{
+    WriteBytes(path, "[Abonents]\n79165555555=Known\n");
+    TDbf table;
+    MakeTable(dir.Dir(), {{"79161234567", ""}, {"79165555555", ""}, {"79160000001", "Named"},
+                          {"79161234567", ""}, {"12345", ""}, {"79167777777", ""}},
+              table);
+    const TNoNameOptions options{"", 0, "NN"};
+    const auto result = AddNoNameNumbersFromTable(table, 3, 6, options, path, true);
+    EXPECT_FALSE(result.BookMissing);
+    EXPECT_EQ(result.Lines, (std::vector<std::string>{"79161234567=NN", "79167777777=NN"}));
+    EXPECT_TRUE(table.Eof());
+}
+
+TEST_F(AbonentsBookFile, TheTableCollectionNeedsTheBook)
+{
+    TDbf table;
+    MakeTable(dir.Dir(), {{"79161234567", ""}}, table);
+    const auto result = AddNoNameNumbersFromTable(table, 3, 6, TNoNameOptions{"", 0, "NN"}, path, true);
+    EXPECT_TRUE(result.BookMissing);
+    EXPECT_TRUE(result.Lines.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 } // namespace

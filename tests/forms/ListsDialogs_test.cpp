@@ -9,7 +9,9 @@
 #include "tests/core/ListsTestUtil.h"
 #include "tests/util/W1251.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +173,27 @@ TEST_F(ListsDialogs, BookAddOfAKnownNumberRenamesTheEntryAndShowsASecondRow)
     form.lvAbonentsBookKeyDown(Qt::Key_Insert);
     EXPECT_EQ(ReadBytes(book), "[Abonents]\n79161234567=Anna\n79160000002=Bob\n");
     EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 3);
+}
+
+TEST_F(ListsDialogs, BookDoubleClickEditsTheSelectedRowOrAdds)
+{
+    WriteBytes(book, "[Abonents]\n79160000001=Ann\n");
+    TAbonentsBookForm form(context);
+    QStringList opened;
+    form.ExecAbonentForm = [&](TAbonentForm& f) {
+        opened << f.edNumber->text();
+        return int(QDialog::Rejected);
+    };
+    const auto doubleClick = [&] {
+        QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.lvAbonentsBook->viewport(), &event);
+    };
+    form.lvAbonentsBook->clearSelection();
+    doubleClick();
+    SelectRow(form.lvAbonentsBook, 0);
+    doubleClick();
+    EXPECT_EQ(opened, (QStringList{"79", "79160000001"}));
 }
 
 TEST_F(ListsDialogs, BookCancelledAddChangesNothing)
