@@ -595,7 +595,7 @@ void TDbf::Open() {
     const uint32_t count = GetU32(h + 4);
     const uint32_t headerLength = GetU16(h + 8);
     const uint32_t recordLength = GetU16(h + 10);
-    if (headerLength < 32 + 32 + 1 + backlink || (headerLength - 1 - backlink) % 32 != 0 || headerLength > fileSize)
+    if (headerLength < 32 + 32 + 1 + backlink || headerLength > fileSize)
         fail("the header is damaged (header length " + std::to_string(headerLength) + ")");
     std::vector<unsigned char> header(headerLength);
     try {
@@ -603,8 +603,12 @@ void TDbf::Open() {
     } catch (const EDbfError &e) {
         fail(e.what());
     }
-    const uint32_t fieldCount = (headerLength - 1 - backlink - 32) / 32;
-    if (header[32 + 32 * fieldCount] != kHeaderTerminator) fail("the header is damaged (no field list terminator)");
+    // Descriptors run up to the terminator; some writers leave spare bytes after it.
+    uint32_t fieldCount = 0;
+    while (32 + 32 * (fieldCount + 1) + 1 + backlink <= headerLength && header[32 + 32 * fieldCount] != kHeaderTerminator)
+        ++fieldCount;
+    if (fieldCount == 0 || header[32 + 32 * fieldCount] != kHeaderTerminator)
+        fail("the header is damaged (no field list terminator)");
     std::vector<FieldInfo> fields;
     uint32_t offset = 0;
     for (uint32_t i = 0; i < fieldCount; ++i) {

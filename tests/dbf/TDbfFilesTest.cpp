@@ -431,3 +431,21 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ForeignHeader, SpareBytesAfterTheFieldTerminatorAreAccepted) {
+    ScratchDir dir;
+    CopySample("ours-5rec", dir);
+    std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+    bytes.insert(417, std::string("\0\0", 2));
+    bytes[8] = static_cast<char>(0xA3);  // header length 419
+    WriteBytes(dir.File("Vostrel.dbf"), bytes);
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.FieldCount(), 12);
+    EXPECT_EQ(t.RecordCount(), 5);
+    t.First();
+    EXPECT_EQ(t.FieldByName("Owner").AsString(), "700062");
+    EXPECT_EQ(t.FieldByName("DateTime").AsString(), "2024.02.04 05:11:01");
+    t.Last();
+    EXPECT_EQ(t.FieldByName("Number").AsString(), "70000000005");
+}
