@@ -95,7 +95,8 @@ void TCodesTypesForm::FormCreate()
         ListViewQt view(*StringListView);
         LoadListViewFromFile(view, CodesTypesFile(), saveFileInUTF8_);
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromUtf8(e.what()));
+        loadError_ = QString::fromUtf8(e.what());
+        ShowErrorBox(loadError_);
     }
     Modified = false;
 }
@@ -196,7 +197,10 @@ void TCodesTypesForm::bbtnCloseClick()
 {
     if (!edString4ListView->isHidden())
         return;
-    if (Modified) {
+    if (Modified && !loadError_.isEmpty()) {
+        // The rows are not the file's: writing them would lose what could not be read.
+        ShowErrorBox(loadError_);
+    } else if (Modified) {
         try {
             ListViewQt view(*StringListView);
             SaveListViewToFile(view, CodesTypesFile(), saveFileInUTF8_);

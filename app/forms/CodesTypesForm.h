@@ -60,6 +60,7 @@ private:
     std::string language_;
     int modeConvertCodingIFace_;
     bool saveFileInUTF8_;
+    QString loadError_;  // "codetype.dat" exists but could not be read
 };
 
 // Makes the dialog, shows it modally and frees it; true when its rows changed
