@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -72,6 +73,15 @@ std::string_view TenDigitPart(std::string_view number)
 bool EndsWith(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Column 0 the Owner, then the fields from the second on, as far as the table has them.
+void FillRow(TDbf& table, int ownerField, int lastField, TFilterRow& row)
+{
+    row.fill(std::string_view());
+    row[0] = table.FieldView(ownerField);
+    for (int i = 1; i <= lastField; ++i)
+        row[static_cast<std::size_t>(i)] = table.FieldView(i);
 }
 
 } // namespace
@@ -240,12 +250,37 @@ TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowS
             if (c.MMS && mmsIDs.Contains(table.FieldView(typeField)) == exclude)
                 continue;
 
-            row.fill(std::string_view());
-            row[0] = table.FieldView(ownerField);
-            for (int i = 1; i <= lastField; ++i)
-                row[static_cast<std::size_t>(i)] = table.FieldView(i);
+            FillRow(table, ownerField, lastField, row);
             sink(row);
             ++result.Rows;
+        }
+        result.Completed = true;
+    } catch (const std::exception& e) {
+        result.Error = e.what();
+    }
+    return result;
+}
+
+TFilterResult ScanByFieldValue(TDbf& table, const std::string& value, int fieldPosition,
+                               const TFilterRowSink& sink)
+{
+    TFilterResult result;
+    try {
+        table.First();
+        if (!table.Eof()) {
+            if (fieldPosition < 0 || fieldPosition >= table.FieldCount())
+                throw std::out_of_range("The record table has no field " + std::to_string(fieldPosition));
+            const int ownerField = table.FieldByName("Owner").Index();
+            const int lastField = std::min(table.FieldCount(), 12) - 1;
+            TFilterRow row;
+            for (; !table.Eof(); table.Next()) {
+                ++result.Visited;
+                if (table.FieldView(fieldPosition) != value)
+                    continue;
+                FillRow(table, ownerField, lastField, row);
+                sink(row);
+                ++result.Rows;
+            }
         }
         result.Completed = true;
     } catch (const std::exception& e) {

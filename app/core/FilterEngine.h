@@ -98,3 +98,9 @@ struct TFilterResult {
 // field, a broken file) stop the scan; rows already handed out stay handed out.
 TFilterResult RunFilter(TDbf& table, const TFilterCriteria& criteria, const TFilterRowSink& sink,
                         const TFilterProgress& progress = {});
+
+// Every record, in the table's current order, whose field at `fieldPosition`
+// (0 Owner .. 11 Roaming) is exactly `value`, as rows built as the filter
+// builds them. A position the table does not have stops it with the reason.
+TFilterResult ScanByFieldValue(TDbf& table, const std::string& value, int fieldPosition,
+                               const TFilterRowSink& sink);

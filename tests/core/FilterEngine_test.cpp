@@ -524,4 +524,24 @@ TEST(FilterRunTest, ErrorInTheSinkStopsTheScanKeepingEarlierRows)
     EXPECT_EQ(r.Rows, 1);
 }
 
+TEST(ScanByFieldValueTest, KeepsExactMatchesOfOneField)
+{
+    RecordTable t({Call("700", "2008.03.05 10:00:00", "911", "A", "voice"), Call("800", "2008.03.05 10:00:01", "911", "a"),
+                   Call("700", "2008.03.05 10:00:02", "9111", "A")});
+    std::vector<std::string> numbers;
+    const auto sink = [&numbers](const TFilterRow& row) { numbers.emplace_back(row[2]); };
+    TFilterResult r = ScanByFieldValue(t.Table, "911", 2, sink);
+    EXPECT_TRUE(r.Completed);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"911", "911"}));
+    numbers.clear();
+    ScanByFieldValue(t.Table, "A", 4, sink);  // Code, compared exactly
+    EXPECT_EQ(numbers, (std::vector<std::string>{"911", "9111"}));
+    numbers.clear();
+    ScanByFieldValue(t.Table, "800", 0, sink);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"911"}));
+    r = ScanByFieldValue(t.Table, "x", 12, sink);
+    EXPECT_FALSE(r.Completed);
+    EXPECT_FALSE(r.Error.empty());
+}
+
 } // namespace
