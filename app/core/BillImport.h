@@ -90,6 +90,27 @@ std::string BalanceDateOfLine(const std::string& line, int captionPos, int capti
 bool ExtractChargeAmount(const std::string& caption, const std::string& line,
                          const std::string& endWord, std::string& amount);
 
+class TDbf;
+
+// The part of a sink that stores records into the record table: append, the
+// twelve fields set by name, post. A table that lacks one of the fields
+// throws at the first store, which ends the import.
+class TTableImportSink : public TImportSink {
+public:
+    explicit TTableImportSink(TDbf& table) : table_(table) {}
+    bool StoreRecord(const TCallRecord& record) override;
+
+protected:
+    TDbf& table_;
+
+private:
+    std::array<int, 12> fieldIndex_{};
+    bool resolved_ = false;
+};
+
+// The field names of a call record, in order.
+extern const std::array<const char*, 12> kCallRecordFieldNames;
+
 // The message that a broken calls line gets.
 inline constexpr const char* kDataNotStoredMsg = "Data not Corrected, so not Stored:";
 
