@@ -29,6 +29,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -171,6 +173,43 @@ void RunGuarded(Handler&& handler)
         ShowErrorBox(QStringLiteral("Unknown error"));
     }
 }
+
+// The grid's row indicator: a narrow bar that marks the current row, as a data
+// grid shows it, instead of row numbers that would take the width of a column.
+class TRowIndicator : public QHeaderView {
+public:
+    explicit TRowIndicator(QTableView* grid)
+        : QHeaderView(Qt::Vertical, grid), grid_(grid)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setFixedWidth(12);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        option.text.clear();
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        if (grid_->currentIndex().row() != logicalIndex)
+            return;
+        const QPointF middle = QRectF(rect).center();
+        const QPointF arrow[] = {{middle.x() - 2.5, middle.y() - 4}, {middle.x() + 2.5, middle.y()},
+                                 {middle.x() - 2.5, middle.y() + 4}};
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().color(QPalette::WindowText));
+        painter->drawPolygon(arrow, 3);
+        painter->restore();
+    }
+
+private:
+    QTableView* grid_;
+};
 
 const char* const kFilterCaptions[FilterViewModel::ColumnCount] = {
     "Owner", "Date / Time", "Number", "Abonent", "Code", "Type",
@@ -413,9 +452,8 @@ void TMainForm::CreateMainPanel()
     dbgDetaliz->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     dbgDetaliz->horizontalHeader()->setStretchLastSection(false);
     // Fixed row heights: the view never measures a million rows.
-    dbgDetaliz->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dbgDetaliz->setVerticalHeader(new TRowIndicator(dbgDetaliz));
     dbgDetaliz->verticalHeader()->setDefaultSectionSize(dbgDetaliz->fontMetrics().height() + 4);
-    dbgDetaliz->verticalHeader()->setMinimumWidth(12);
     dbgDetaliz->setStyleSheet(QStringLiteral("QTableView::item:focus { border: 1px solid red; }"));
     dbgDetaliz->setFixedHeight(160);
     dbgDetaliz->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -622,6 +660,8 @@ void TMainForm::ConnectHandlers()
                     // A row that cannot be read leaves the cursor where it was.
                 }
             });
+    connect(dbgDetaliz->selectionModel(), &QItemSelectionModel::currentRowChanged, dbgDetaliz->verticalHeader()->viewport(),
+            [this] { dbgDetaliz->verticalHeader()->viewport()->update(); });
     connect(DataSource, &QAbstractItemModel::modelReset, this, [this] { DataSourceStateChange(); });
 
     dbgDetaliz->installEventFilter(this);
