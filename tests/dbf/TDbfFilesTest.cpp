@@ -449,3 +449,62 @@ TEST(ForeignHeader, SpareBytesAfterTheFieldTerminatorAreAccepted) {
     t.Last();
     EXPECT_EQ(t.FieldByName("Number").AsString(), "70000000005");
 }
+
+// Random damage anywhere in the index: opening never trusts it and the orders stay exact.
+TEST(BrokenIndexFuzz, RandomlyDamagedIndexesNeverChangeTheOrders) {
+    ScratchDir dir;
+    {
+        TDbf t;
+        CreateOpenWithTags(t, dir);
+        FillTable(t);
+    }
+    const std::string good = ReadBytes(dir.File("Vostrel.mdx"));
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 60; ++round) {
+        std::string bad = good;
+        const int hits = 1 + static_cast<int>(rng() % 8);
+        for (int k = 0; k < hits; ++k) {
+            // Mostly where it matters: the header, the tag headers and the first nodes.
+            const std::size_t at = rng() % 3 == 0 ? rng() % bad.size() : rng() % std::min<std::size_t>(bad.size(), 8192);
+            bad[at] = static_cast<char>(rng());
+        }
+        WriteBytes(dir.File("Vostrel.mdx"), bad);
+        TDbf t;
+        OpenExisting(t, dir);
+        t.AddIndex("Owner", "Owner");
+        t.AddIndex("DateTime", "DateTime");
+        ExpectExactOrders(t);
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "round " << round;
+            return;
+        }
+    }
+}
+
+// Random damage in the table's header: the open either fails with EDbfError or reads a
+// table of the stated shape; nothing else (no crash, no other exception).
+TEST(DamagedTableFuzz, RandomHeaderDamageFailsCleanlyOrOpens) {
+    ScratchDir dir;
+    CopySample("ours-5rec", dir);
+    const std::string good = ReadBytes(dir.File("Vostrel.dbf"));
+    std::mt19937 rng(77);
+    for (int round = 0; round < 200; ++round) {
+        std::string bad = good;
+        for (int k = 0; k < 3; ++k) bad[rng() % 420] = static_cast<char>(rng());
+        WriteBytes(dir.File("Vostrel.dbf"), bad);
+        TDbf t;
+        t.SetFilePath(dir.Dir());
+        t.SetTableName("Vostrel.dbf");
+        try {
+            t.Open();
+            int64_t rows = 0;
+            for (t.First(); !t.Eof(); t.Next()) {
+                for (int f = 0; f < t.FieldCount(); ++f) (void)t.FieldView(f);
+                ++rows;
+            }
+            EXPECT_LE(rows, t.RecordCount());
+        } catch (const EDbfError &) {
+            EXPECT_FALSE(t.Active());
+        }
+    }
+}
