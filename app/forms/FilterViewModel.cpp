@@ -294,6 +294,13 @@ void FilterViewModel::EndUpdate()
         if (shownRows_ > 0)
             emit dataChanged(index(0, 0), index(shownRows_ - 1, ColumnCount - 1), {Qt::DisplayRole});
     }
+    AnnouncePendingRows();
+}
+
+// Rows gathered by an open bulk update are announced before a sort, so the
+// views know every row that moves.
+void FilterViewModel::AnnouncePendingRows()
+{
     const int total = RowCount();
     if (total > shownRows_) {
         beginInsertRows(QModelIndex(), shownRows_, total - 1);
@@ -302,27 +309,9 @@ void FilterViewModel::EndUpdate()
     }
 }
 
-void FilterViewModel::Sort(const RowCompare& compare)
+// Puts row order[i] at position i, keeping the views' persistent indexes on their rows.
+void FilterViewModel::ApplyOrder(const std::vector<std::uint32_t>& order)
 {
-    if (!compare)
-        return;
-    // Rows gathered by an open bulk update are announced first, so the views
-    // know every row that moves.
-    const int total = RowCount();
-    if (total > shownRows_) {
-        beginInsertRows(QModelIndex(), shownRows_, total - 1);
-        shownRows_ = total;
-        endInsertRows();
-    }
-    if (total < 2)
-        return;
-
-    std::vector<std::uint32_t> order(static_cast<std::size_t>(total));
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compare(RowRef(this, a), RowRef(this, b)) < 0;
-    });
-
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<Slot> sorted(order.size());
     std::vector<int> newPosition(order.size());
@@ -335,7 +324,7 @@ void FilterViewModel::Sort(const RowCompare& compare)
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& idx : before) {
-        if (idx.isValid() && idx.row() < total)
+        if (idx.isValid() && static_cast<std::size_t>(idx.row()) < newPosition.size())
             after.append(index(newPosition[static_cast<std::size_t>(idx.row())], idx.column()));
         else
             after.append(QModelIndex());
@@ -344,9 +333,35 @@ void FilterViewModel::Sort(const RowCompare& compare)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void FilterViewModel::Sort(const RowCompare& compare)
+{
+    if (!compare)
+        return;
+    AnnouncePendingRows();
+    if (RowCount() < 2)
+        return;
+    std::vector<std::uint32_t> order(slots_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compare(RowRef(this, a), RowRef(this, b)) < 0;
+    });
+    ApplyOrder(order);
+}
+
 void FilterViewModel::SortByColumn(int column, const TextCompare& compare)
 {
     if (!compare || column < 0 || column >= ColumnCount)
         return;
-    Sort([&](const RowRef& a, const RowRef& b) { return compare(SlotItem(a.slot_, column), SlotItem(b.slot_, column)); });
+    AnnouncePendingRows();
+    if (RowCount() < 2)
+        return;
+    // The keys side by side: the sort then touches one small array, not every row.
+    std::vector<std::string_view> keys(slots_.size());
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        keys[i] = SlotItem(i, column);
+    std::vector<std::uint32_t> order(slots_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return compare(keys[a], keys[b]) < 0; });
+    ApplyOrder(order);
 }

@@ -122,6 +122,8 @@ private:
     std::string_view SlotItem(std::size_t slot, int column) const;
     void StoreRow(const std::array<std::string_view, ColumnCount>& texts);
     void CompactIfWasteful();
+    void AnnouncePendingRows();
+    void ApplyOrder(const std::vector<std::uint32_t>& order);
 
     TextArena arena_;
     std::vector<Slot> slots_;

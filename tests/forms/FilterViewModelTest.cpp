@@ -231,6 +231,24 @@ TEST(FilterViewModel, SortIsStableAndUsesTheCallersCompare)
     EXPECT_EQ(model.SubItem(3, 0), "1");
 }
 
+TEST(FilterViewModel, SortInsideBulkUpdateAnnouncesGatheredRowsFirst)
+{
+    FilterViewModel model;
+    model.AppendRow(MakeRow("b", "1", "1"));
+    SignalLog log(model);
+    {
+        FilterViewModel::BulkUpdate bulk(model);
+        model.AppendRow(MakeRow("a", "2", "2"));
+        model.SortByColumn(0, ByteCompare);
+        EXPECT_EQ(model.rowCount(), 2);
+        model.AppendRow(MakeRow("c", "3", "3"));
+    }
+    EXPECT_EQ(log.inserted, (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}));
+    EXPECT_EQ(model.Caption(0), "a");
+    EXPECT_EQ(model.Caption(1), "b");
+    EXPECT_EQ(model.Caption(2), "c");
+}
+
 TEST(FilterViewModel, SortKeepsSelectionOnTheSameRow)
 {
     FilterViewModel model;
