@@ -632,6 +632,27 @@ TEST_F(MainFormTest, TableFileTakesTheSafeExtension)
     EXPECT_FALSE(std::filesystem::exists(Dir() + "../escape"));
 }
 
+TEST_F(MainFormTest, ChangingTheTableTypeStartsANewTableAndLeavesTheOldOne)
+{
+    MakeTable({Call("700002", "2008.01.02 00:00:00"), Call("700001", "2008.01.01 00:00:00")});
+    const std::string oldTable = Read("Vostrel.dbf");
+
+    Write("settings.ini", "[DB]\nDB_Type=txt\n");
+    TMainForm& other = Start();
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(other.TableDet.RecordCount(), 0);
+    other.TableDet.SetIndexName("Owner");
+    EXPECT_TRUE(Owners(other.TableDet).empty());
+    Stop();
+    EXPECT_EQ(Read("Vostrel.dbf"), oldTable);
+
+    // Back to the first table: the shared index file is rebuilt for it.
+    Write("settings.ini", "[DB]\nDB_Type=dbf\n");
+    TMainForm& first = Start();
+    first.TableDet.SetIndexName("Owner");
+    EXPECT_EQ(Owners(first.TableDet), (std::vector<std::string>{"700001", "700002"}));
+}
+
 TEST_F(MainFormTest, WidthsNoFieldCanHoldFailTheCreationWithTheMessage)
 {
     Write("settings.ini", "[DB]\nAbonent_Field=300\n");
