@@ -239,6 +239,10 @@ void BusyCursorScope::Restore()
 SplashScope::SplashScope(bool showWindow, bool busyCursor)
     : cursor_(busyCursor)
 {
+    // Widgets need a QApplication; without one (a tool or test without a
+    // screen) the operation runs without the window.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        showWindow = false;
     if (showWindow && SplashForm == nullptr) {
         owned_ = new TSplashForm();
         SplashForm = owned_;
