@@ -25,6 +25,14 @@ bool LoadBookForChange(const std::string& path, IniFile& ini)
     return ini.Load(path);
 }
 
+// Removes every line of the key: a later line of a repeated key would
+// otherwise name the number again once the first is gone.
+void DeleteAllLinesOfKey(IniFile& ini, const std::string& key)
+{
+    while (ini.KeyExists(kAbonentsSection, key))
+        ini.DeleteKey(kAbonentsSection, key);
+}
+
 std::size_t CharCount(std::string_view text, bool utf8)
 {
     if (!utf8)
@@ -112,7 +120,7 @@ bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
     if (!LoadBookForChange(path, ini))
         return false;
     if (!oldNumber.empty())
-        ini.DeleteKey(kAbonentsSection, oldNumber);
+        DeleteAllLinesOfKey(ini, oldNumber);
     ini.WriteString(kAbonentsSection, number,
                     namesInUtf8 ? nameUtf8 : ConvertCoding(nameUtf8, cmUtf8ToWin1251));
     return ini.Save(path);
@@ -126,7 +134,7 @@ bool DeleteAbonentEntry(const std::string& path, const std::string& number)
     // Deleting a key the book does not hold changes nothing.
     if (!ini.KeyExists(kAbonentsSection, number))
         return true;
-    ini.DeleteKey(kAbonentsSection, number);
+    DeleteAllLinesOfKey(ini, number);
     return ini.Save(path);
 }
 

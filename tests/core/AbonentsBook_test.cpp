@@ -125,6 +125,17 @@ TEST_F(AbonentsBookFile, DuplicateKeysShowTheFirstValueAndTheRowsKeepFileOrder)
             EXPECT_EQ(row.Name, "Ann");
 }
 
+TEST_F(AbonentsBookFile, ARepeatedKeyIsRenamedInItsFirstLineAndDeletedWhole)
+{
+    WriteBytes(path, "[Abonents]\n;c\n1111=A\n2222=B\n1111=Dup\n");
+    ASSERT_TRUE(WriteAbonentEntry(path, "", "1111", "Z", true));
+    EXPECT_EQ(FindAbonentName("1111", "", 0, LoadAbonentLookup(path, true)), "Z");
+    ASSERT_TRUE(DeleteAbonentEntry(path, "1111"));
+    // No later line of the key names the number once it is deleted.
+    EXPECT_EQ(FindAbonentName("1111", "", 0, LoadAbonentLookup(path, true)), "");
+    EXPECT_EQ(ReadBytes(path), "[Abonents]\n;c\n2222=B\n");
+}
+
 TEST_F(AbonentsBookFile, FirstAddCreatesTheBookWithSectionAndEntry)
 {
     ASSERT_TRUE(WriteAbonentEntry(path, "", "79161234567", "Ann", true));
