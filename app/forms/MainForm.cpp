@@ -779,6 +779,19 @@ void TMainForm::SetDataSourceEnabled(bool enabled)
 void TMainForm::RefreshGrid()
 {
     DataSource->Refresh();
+    ShowTableCursorInGrid();
+}
+
+void TMainForm::ShowTableCursorInGrid()
+{
+    if (!DataSource->Enabled() || !TableDet.Active() || TableDet.RecNo() <= 0)
+        return;
+    const std::int64_t position = TableDet.Position();
+    if (position < 0 || position >= DataSource->rowCount())
+        return;
+    const int column = std::max(0, dbgDetaliz->currentIndex().column());
+    dbgDetaliz->selectionModel()->setCurrentIndex(DataSource->index(static_cast<int>(position), column),
+                                                  QItemSelectionModel::ClearAndSelect);
 }
 
 // The splitter bars only show their cursors; dragging them changes nothing.

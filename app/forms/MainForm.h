@@ -239,8 +239,10 @@ public:
     void panSplitterRightMouseUp();
     // Data source enabled: the grid follows the table only when enabled.
     void SetDataSourceEnabled(bool enabled);
-    // The grid re-reads the table (after records or the order changed).
+    // The grid re-reads the table (after records or the order changed) and marks
+    // the table's current record, as a data-aware grid does.
     void RefreshGrid();
+    void ShowTableCursorInGrid();
 
     // --- record table (MainFormTable.cpp) -------------------------------------------------
     void CreateRecordTable(TDbf& table, bool createAndOpen, bool detachGrid);

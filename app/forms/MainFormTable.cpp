@@ -220,6 +220,7 @@ void TMainForm::LoadMainBase(const std::string& fileName, bool showProgress, boo
             }
             stRecCount->setText(QString::number(TableDet.RecordCount()));
             stRecNo->setText(QString::number(TableDet.RecNo()));
+            ShowTableCursorInGrid();
         }
     } catch (const std::exception&) {
         ShowErrorBox(QStringLiteral("Error on Load Main DataBase!"));
@@ -260,6 +261,7 @@ void TMainForm::mnDBReOpenClick()
         }
         stRecCount->setText(QString::number(TableDet.RecordCount()));
         stRecNo->setText(QString::number(TableDet.RecNo()));
+        ShowTableCursorInGrid();
     } catch (const std::exception&) {
         DataSource->Reload();
         ShowErrorBox(QStringLiteral("Error on Re-Open DataBase!"));

@@ -341,6 +341,8 @@ TEST_F(MainFormTest, DeleteKeyOnTheGridDeletesTheCurrentRecordOnly)
     Write("Vostrel.dat", "700001\n");
     TMainForm& form = Start();
     ASSERT_EQ(form.TableDet.RecNo(), 1);
+    // The grid marks the table's current record.
+    EXPECT_EQ(form.dbgDetaliz->currentIndex().row(), 0);
 
     form.dbgDetalizKeyUp(Qt::Key_A);
     form.dbgDetalizKeyUp(Qt::Key_Backspace);
@@ -356,10 +358,16 @@ TEST_F(MainFormTest, DeleteKeyOnTheGridDeletesTheCurrentRecordOnly)
     form.TableDet.SetIndexName("");
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700002", "700003"}));
 
+    // The row the user makes current in the grid is the one deleted.
+    form.RefreshGrid();
+    form.dbgDetaliz->setCurrentIndex(form.DataSource->index(1, 2));
+    form.dbgDetalizKeyUp(Qt::Key_Delete);
+    EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700002"}));
+
     Stop();
     TMainForm& again = Start();
     again.TableDet.SetIndexName("");
-    EXPECT_EQ(Owners(again.TableDet), (std::vector<std::string>{"700002", "700003"}));
+    EXPECT_EQ(Owners(again.TableDet), (std::vector<std::string>{"700002"}));
 }
 
 TEST_F(MainFormTest, DeleteKeyOnAnEmptyTableDoesNothing)
