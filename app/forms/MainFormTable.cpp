@@ -210,7 +210,7 @@ void TMainForm::LoadMainBase(const std::string& fileName, bool showProgress, boo
             if (TableDet.Active() && TableDet.RecordCount() > 0) {
                 TableDet.First();
                 if (!TableDet.Eof()) {
-                    edFilterOwner->setEditText(FromUtf8(TableDet.FieldByName("Owner").AsString()));
+                    edFilterOwner->setEditText(DefaultDisplayText(TableDet.FieldByName("Owner").AsStringView()));
                     try {
                         SetBeginDateFromRecord(dtpDateBegin, TableDet.FieldByName("DateTime").AsString());
                     } catch (...) {
@@ -252,7 +252,7 @@ void TMainForm::mnDBReOpenClick()
         if (TableDet.Active() && TableDet.RecordCount() > 0) {
             TableDet.First();
             if (!TableDet.Eof()) {
-                edFilterOwner->setEditText(FromUtf8(TableDet.FieldByName("Owner").AsString()));
+                edFilterOwner->setEditText(DefaultDisplayText(TableDet.FieldByName("Owner").AsStringView()));
                 try {
                     SetBeginDateFromRecord(dtpDateBegin, TableDet.FieldByName("DateTime").AsString());
                 } catch (...) {
