@@ -117,12 +117,24 @@ void TMostFrequent::Add(std::string_view value)
 {
     if (value.empty())
         return;
-    auto found = FoldsToItself(value) ? index_.find(value) : index_.find(FoldCountsKey(value));
+    std::string_view key = value;
+    if (!FoldsToItself(value)) {
+        // Folded into a reused buffer: no allocation per value once it has grown.
+        if (IsValidUtf8Text(value)) {
+            foldBuffer_ = FoldNameKey(value);
+        } else {
+            foldBuffer_.assign(value);
+            for (char& c : foldBuffer_)
+                c = LowerChar(c);
+        }
+        key = foldBuffer_;
+    }
+    const auto found = index_.find(key);
     if (found != index_.end()) {
         ++entries_[found->second].Count;
         return;
     }
-    index_.emplace(FoldCountsKey(value), entries_.size());
+    index_.emplace(std::string(key), entries_.size());
     entries_.push_back(Entry{std::string(value), 1});
 }
 

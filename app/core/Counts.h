@@ -38,6 +38,7 @@ private:
     };
     std::vector<Entry> entries_;  // in the order first met
     std::unordered_map<std::string, std::size_t, Hash, Equal> index_;  // folded value -> entry
+    std::string foldBuffer_;
 };
 
 // Letter case folded for counting: UTF-8 texts fold Latin and Cyrillic
