@@ -211,6 +211,23 @@ private:
     QTableView* grid_;
 };
 
+// The record grid asks its layout for its design height; the filter view below it
+// takes what is left. A height the window cannot hold shrinks the grid instead of
+// forcing the window taller than the screen.
+class TDesignHeightGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    int DesignHeight = 160;
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QTableView::sizeHint();
+        hint.setHeight(DesignHeight);
+        return hint;
+    }
+};
+
 const char* const kFilterCaptions[FilterViewModel::ColumnCount] = {
     "Owner", "Date / Time", "Number", "Abonent", "Code", "Type",
     "Sec", "Min", "Cost", "MTP", "All", "Roaming"};
@@ -438,7 +455,7 @@ void TMainForm::CreateMainPanel()
     DataSource->setObjectName(QStringLiteral("DataSource"));
     DataSource->SetTable(&TableDet);
 
-    dbgDetaliz = new QTableView(panelDetFil);
+    dbgDetaliz = new TDesignHeightGrid(panelDetFil);
     dbgDetaliz->setObjectName(QStringLiteral("dbgDetaliz"));
     dbgDetaliz->setModel(DataSource);
     dbgDetaliz->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -455,7 +472,7 @@ void TMainForm::CreateMainPanel()
     dbgDetaliz->setVerticalHeader(new TRowIndicator(dbgDetaliz));
     dbgDetaliz->verticalHeader()->setDefaultSectionSize(dbgDetaliz->fontMetrics().height() + 4);
     dbgDetaliz->setStyleSheet(QStringLiteral("QTableView::item:focus { border: 1px solid red; }"));
-    dbgDetaliz->setFixedHeight(160);
+    dbgDetaliz->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     dbgDetaliz->setContextMenuPolicy(Qt::CustomContextMenu);
 
     panSplitterMiddle = new QFrame(panelDetFil);
@@ -769,6 +786,17 @@ void TMainForm::SetInterfaceCoding(int mode)
 {
     CodingFileToUi = mode;
     CodingUiToFile = InverseCodingMode(mode);
+}
+
+void TMainForm::SetGridHeight(int height)
+{
+    static_cast<TDesignHeightGrid*>(dbgDetaliz)->DesignHeight = std::max(0, height);
+    dbgDetaliz->updateGeometry();
+}
+
+int TMainForm::GridHeight() const
+{
+    return static_cast<const TDesignHeightGrid*>(dbgDetaliz)->DesignHeight;
 }
 
 void TMainForm::SetDataSourceEnabled(bool enabled)

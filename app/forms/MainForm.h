@@ -237,6 +237,10 @@ public:
     void panSplitterRightMouseDown();
     void panSplitterRightMouseMove();
     void panSplitterRightMouseUp();
+    // The grid's height as the settings give it (DetalizHeight); the filter view
+    // below takes the rest of the window.
+    void SetGridHeight(int height);
+    int GridHeight() const;
     // Data source enabled: the grid follows the table only when enabled.
     void SetDataSourceEnabled(bool enabled);
     // The grid re-reads the table (after records or the order changed) and marks

@@ -167,7 +167,7 @@ void TMainForm::ApplySettingsToWindow()
     if (!(windowState() & Qt::WindowMaximized))
         resize(std::max(0, s.MainWidth), std::max(0, s.MainHeight));
 
-    dbgDetaliz->setFixedHeight(std::max(0, s.DetalizHeight));
+    SetGridHeight(s.DetalizHeight);
 
     for (int column = 0; column < 12; ++column)
         lvFilter->setColumnWidth(column, std::max(0, s.ListViewCol[static_cast<std::size_t>(column)]));
@@ -211,7 +211,7 @@ void TMainForm::CollectSettingsFromWindow()
     s.MainWindowState = isMaximized() ? "Maximized" : "Normal";
     s.MainHeight = height();
     s.MainWidth = width();
-    s.DetalizHeight = dbgDetaliz->height();
+    s.DetalizHeight = GridHeight();
     for (int column = 0; column < 12 && column < lvFilterItems->columnCount(); ++column)
         s.ListViewCol[static_cast<std::size_t>(column)] = lvFilter->columnWidth(column);
     for (int column = 0; column < 4 && column < lvStat->columnCount(); ++column)

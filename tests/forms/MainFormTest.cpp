@@ -422,6 +422,35 @@ TEST_F(MainFormTest, ResizeKeepsTheMinimumHeightAndTheCountersAtTheRightEnd)
     form.hide();
 }
 
+TEST_F(MainFormTest, GridTakesItsHeightAndTheFilterViewTheRest)
+{
+    TMainForm& form = Start();
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.dbgDetaliz->height(), 160);
+    const int filterHeight = form.lvFilter->height();
+    EXPECT_GT(filterHeight, 100);
+
+    form.resize(form.width(), 610);
+    QApplication::processEvents();
+    EXPECT_EQ(form.dbgDetaliz->height(), 160);
+    EXPECT_EQ(form.lvFilter->height(), filterHeight + 100);
+    form.hide();
+}
+
+TEST_F(MainFormTest, GridHeightTheWindowCannotHoldKeepsTheWindowSize)
+{
+    Write("settings.ini", "[Window]\nDetalizHeight=100000\n");
+    TMainForm& form = Start();
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), QSize(800, 510));
+    EXPECT_LT(form.dbgDetaliz->height(), 510);
+    form.hide();
+    Stop();
+    EXPECT_NE(Read("settings.ini").find("DetalizHeight=100000\n"), std::string::npos);
+}
+
 TEST_F(MainFormTest, HiddenMenuItemsNeverShow)
 {
     TMainForm& form = Start();
