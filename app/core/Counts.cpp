@@ -55,21 +55,42 @@ constexpr int kCodeColumn = 4;
 constexpr int kTypeColumn = 5;
 constexpr int kRoamingColumn = 11;
 
+template <typename ItemOf>
+void AddTotals(std::array<double, 5>& sums, const ItemOf& item)
+{
+    for (std::size_t k = 0; k < kTotalColumns.size(); ++k) {
+        const std::string_view text = item(kTotalColumns[k]);
+        if (text.empty())
+            continue;
+        const std::optional<double> value = ParseNumber(text);
+        if (!value)
+            throw std::runtime_error(NotANumberMessage(text));
+        sums[k] += *value;
+    }
+}
+
+std::array<std::string, 5> FormatTotals(const std::array<double, 5>& sums)
+{
+    std::array<std::string, 5> texts;
+    for (std::size_t k = 0; k < sums.size(); ++k)
+        texts[k] = FormatNumber(sums[k]);
+    return texts;
+}
+
+// A field position the table lacks would be read past its record.
+void RequireField(const TDbf& table, int position)
+{
+    if (position < 0 || position >= table.FieldCount())
+        throw std::out_of_range("The record table has no field " + std::to_string(position));
+}
+
 class TCountsAccumulator {
 public:
     // Throws std::runtime_error for a total text that is no number.
     template <typename ItemOf>
     void Add(const ItemOf& item)
     {
-        for (std::size_t k = 0; k < kTotalColumns.size(); ++k) {
-            const std::string_view text = item(kTotalColumns[k]);
-            if (text.empty())
-                continue;
-            const std::optional<double> value = ParseNumber(text);
-            if (!value)
-                throw std::runtime_error(NotANumberMessage(text));
-            sums_[k] += *value;
-        }
+        AddTotals(sums_, item);
         number_.Add(item(kNumberColumn));
         code_.Add(item(kCodeColumn));
         type_.Add(item(kTypeColumn));
@@ -79,8 +100,7 @@ public:
     TCountsValues Values() const
     {
         TCountsValues v;
-        for (std::size_t k = 0; k < sums_.size(); ++k)
-            v.Totals[k] = FormatNumber(sums_[k]);
+        v.Totals = FormatTotals(sums_);
         v.Number = number_.Result();
         v.Code = code_.Result();
         v.Type = type_.Result();
@@ -147,15 +167,48 @@ std::string TMostFrequent::Result() const
     return best ? best->Value : std::string();
 }
 
+std::array<std::string, 5> SumTableTotals(TDbf& table)
+{
+    std::array<double, 5> sums{};
+    RequireField(table, kTotalColumns.back());
+    for (table.First(); !table.Eof(); table.Next())
+        AddTotals(sums, [&table](int column) { return table.FieldView(column); });
+    return FormatTotals(sums);
+}
+
+std::array<std::string, 5> SumFilterViewTotals(const TRowSource& rows)
+{
+    std::array<double, 5> sums{};
+    for (int r = 0; r < rows.RowCount; ++r)
+        AddTotals(sums, [&rows, r](int column) { return rows.Item(r, column); });
+    return FormatTotals(sums);
+}
+
+std::string MostFrequentFieldValue(TDbf& table, int position)
+{
+    TMostFrequent counter;
+    RequireField(table, position);
+    for (table.First(); !table.Eof(); table.Next())
+        counter.Add(table.FieldView(position));
+    return counter.Result();
+}
+
+std::string MostFrequentColumnValue(const TRowSource& rows, int index)
+{
+    TMostFrequent counter;
+    for (int r = 0; r < rows.RowCount; ++r)
+        counter.Add(rows.Item(r, index + 1));
+    return counter.Result();
+}
+
 TCountsResult CountTable(TDbf& table)
 {
     TCountsResult result;
     try {
         TCountsAccumulator counts;
         table.First();
-        if (!table.Eof() && table.FieldCount() < 12)
-            throw std::runtime_error("The record table has " + std::to_string(table.FieldCount()) +
-                                     " fields instead of 12");
+        if (!table.Eof())
+            RequireField(table, kRoamingColumn);
         for (; !table.Eof(); table.Next())
             counts.Add([&table](int column) { return table.FieldView(column); });
         result.Values = counts.Values();

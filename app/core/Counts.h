@@ -67,7 +67,18 @@ struct TCountsResult {
 // The reason given when a Sec..All text is no number.
 std::string NotANumberMessage(std::string_view text);
 
-// One pass over the table from its first record in its current order; it ends
+// The single steps, one pass each. A Sec..All text that is no number throws
+// std::runtime_error with NotANumberMessage.
+// Totals of Sec, Min, Cost, MTP and All (field positions 6..10) in the general format.
+std::array<std::string, 5> SumTableTotals(TDbf& table);
+// The same over rows of the filter view (sub-items 5..9).
+std::array<std::string, 5> SumFilterViewTotals(const TRowSource& rows);
+// The most frequent non-empty value of the field at `position` over all records.
+std::string MostFrequentFieldValue(TDbf& table, int position);
+// The most frequent non-empty value of sub-item `index` over all rows.
+std::string MostFrequentColumnValue(const TRowSource& rows, int index);
+
+// The whole count in one pass over the table from its first record in its current order; it ends
 // on the last record. A Sec..All text that is no number stops it with Ok false.
 TCountsResult CountTable(TDbf& table);
 // The same over rows laid out as the filter view's.

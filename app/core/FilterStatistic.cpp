@@ -2,8 +2,10 @@
 
 #include "app/core/Counts.h"
 #include "app/core/Formats.h"
+#include "dbf/TDbf.h"
 
 #include <array>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -38,9 +40,14 @@ std::vector<TStatisticRow> FillStatisticRows(const std::vector<std::string>& ind
     return rows;
 }
 
-TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool rebuild,
-                                        const std::vector<std::string>& indications,
-                                        const std::string& allCaption, const TRowSource& view)
+namespace {
+
+// The computation over any rows: `scan` calls its argument once per row with
+// the row's Type and a reader of its k-th summed text (Sec, Min, Cost).
+template <typename Scan>
+TStatisticResult ComputeStatistic(std::vector<TStatisticRow>& list, bool rebuild,
+                                  const std::vector<std::string>& indications, const std::string& allCaption,
+                                  const Scan& scan)
 {
     TStatisticResult result;
     if (rebuild)
@@ -52,13 +59,13 @@ TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool r
     std::unordered_map<std::string, TSums, StringViewHash, std::equal_to<>> sums;
     for (std::size_t r = 0; r + 1 < list.size(); ++r)
         sums.try_emplace(list[r].Caption);
-    for (int row = 0; row < view.RowCount; ++row) {
-        const auto found = sums.find(view.Item(row, kTypeColumn));
+    scan([&sums](std::string_view type, const auto& summedText) {
+        const auto found = sums.find(type);
         if (found == sums.end() || !found->second.Error.empty())
-            continue;
+            return;
         TSums& typeSums = found->second;
-        for (std::size_t k = 0; k < kSummedColumns.size(); ++k) {
-            const std::string_view text = view.Item(row, kSummedColumns[k]);
+        for (std::size_t k = 0; k < typeSums.Values.size(); ++k) {
+            const std::string_view text = summedText(k);
             if (text.empty())
                 continue;
             const std::optional<double> value = ParseNumber(text);
@@ -68,7 +75,7 @@ TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool r
             }
             typeSums.Values[k] += *value;
         }
-    }
+    });
 
     // The rows in list order, as a row-by-row computation would leave them.
     std::array<double, 3> totals{};
@@ -100,4 +107,40 @@ TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool r
     total.Min = FormatNumber(totals[1]);
     total.Cost = FormatNumber(totals[2]);
     return result;
+}
+
+} // namespace
+
+TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool rebuild,
+                                        const std::vector<std::string>& indications,
+                                        const std::string& allCaption, const TRowSource& view)
+{
+    return ComputeStatistic(list, rebuild, indications, allCaption, [&view](const auto& visit) {
+        for (int row = 0; row < view.RowCount; ++row)
+            visit(view.Item(row, kTypeColumn),
+                  [&view, row](std::size_t k) { return view.Item(row, kSummedColumns[k]); });
+    });
+}
+
+TStatisticResult CountTableStatistic(std::vector<TStatisticRow>& list, bool rebuild,
+                                     const std::vector<std::string>& indications,
+                                     const std::string& allCaption, TDbf& table)
+{
+    try {
+        table.First();
+        if (table.Eof())
+            return ComputeStatistic(list, rebuild, indications, allCaption, [](const auto&) {});
+        const int typeField = table.FieldByName("Type").Index();
+        const std::array<int, 3> summed{table.FieldByName("Sec").Index(), table.FieldByName("Min").Index(),
+                                        table.FieldByName("Cost").Index()};
+        return ComputeStatistic(list, rebuild, indications, allCaption, [&](const auto& visit) {
+            for (; !table.Eof(); table.Next())
+                visit(table.FieldView(typeField), [&](std::size_t k) { return table.FieldView(summed[k]); });
+        });
+    } catch (const std::exception& e) {
+        TStatisticResult result;
+        result.Ok = false;
+        result.Error = e.what();
+        return result;
+    }
 }

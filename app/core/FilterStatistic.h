@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TDbf;
+
 struct TStatisticRow {
     std::string Caption;  // the indication, as the filter view's Type texts hold it
     std::string Sec;
@@ -35,3 +37,10 @@ struct TStatisticResult {
 TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool rebuild,
                                         const std::vector<std::string>& indications,
                                         const std::string& allCaption, const TRowSource& view);
+
+// The same over the records of the whole table (fields Type, Sec, Min, Cost),
+// from its first record in its current order. Offered; the program itself
+// computes the statistic over the filter view.
+TStatisticResult CountTableStatistic(std::vector<TStatisticRow>& list, bool rebuild,
+                                     const std::vector<std::string>& indications,
+                                     const std::string& allCaption, TDbf& table);

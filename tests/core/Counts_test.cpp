@@ -129,6 +129,40 @@ TEST(CountTableTest, OnePassOverAllRecordsEndsOnTheLast)
     EXPECT_EQ(t.Table.RecNo(), 1);  // the last record in DateTime order
 }
 
+TEST(CountTableTest, SingleStepsAgreeWithTheOnePassCount)
+{
+    RecordTable t({
+        Rec{"700", "2008.03.05 10:00:03", "911", "", "C1", "voice", "60", "1", "1.50", "0.00", "1.50", "R"},
+        Rec{"700", "2008.03.05 10:00:01", "922", "", "c1", "SMS", "", "", "0.10", "0.00", "0.10", ""},
+        Rec{"800", "2008.03.05 10:00:02", "922", "", "C2", "sms", "30", "0.5", "0.75", "0.00", "0.75", "r"},
+    });
+    t.Table.SetIndexName("Owner");
+    const TCountsResult all = CountTable(t.Table);
+    ASSERT_TRUE(all.Ok);
+    EXPECT_EQ(SumTableTotals(t.Table), all.Values.Totals);
+    EXPECT_EQ(MostFrequentFieldValue(t.Table, 2), all.Values.Number);
+    EXPECT_EQ(MostFrequentFieldValue(t.Table, 4), "C1");
+    EXPECT_EQ(MostFrequentFieldValue(t.Table, 5), "SMS");
+    EXPECT_EQ(MostFrequentFieldValue(t.Table, 11), "R");
+    EXPECT_THROW(MostFrequentFieldValue(t.Table, 12), std::out_of_range);
+
+    Rows rows{{ViewRow("A", "1", "t", "1", "2", "3", "4", "5", ""), ViewRow("B", "1", "t", "x", "", "", "", "", "")}};
+    EXPECT_EQ(MostFrequentColumnValue(rows.Source(), 1), "A");
+    EXPECT_EQ(MostFrequentColumnValue(rows.Source(), 3), "1");
+    EXPECT_THROW(SumFilterViewTotals(rows.Source()), std::runtime_error);
+    rows.cells.pop_back();
+    EXPECT_EQ(SumFilterViewTotals(rows.Source()), (std::array<std::string, 5>{"1", "2", "3", "4", "5"}));
+}
+
+TEST(CountTableTest, TableWithoutTheLastFieldsIsReported)
+{
+    RecordTable t({Rec{"700", "", "911", "", "", "", "1", "", "", "", "", ""}}, 10);
+    const TCountsResult r = CountTable(t.Table);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Error.empty());
+    EXPECT_THROW(SumTableTotals(t.Table), std::out_of_range);
+}
+
 TEST(CountTableTest, BadNumberInTheTableIsReported)
 {
     RecordTable t({Rec{"700", "", "911", "", "", "", "1:00", "", "", "", "", ""}});

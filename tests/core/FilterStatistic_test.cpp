@@ -1,5 +1,7 @@
 #include "app/core/FilterStatistic.h"
 
+#include "FilterTestTable.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,6 +134,23 @@ TEST(FilterStatisticTest, BadNumberOfAnUnlistedTypeIsNeverRead)
     std::vector<TStatisticRow> list;
     ASSERT_TRUE(ComputeFilterStatistic(list, true, {"voice"}, "All", view.Source()).Ok);
     EXPECT_EQ(Shown(list), (Table{{"voice", "1", "0", "0"}, {"All", "1", "0", "0"}}));
+}
+
+TEST(CountTableStatisticTest, SumsTheRecordsOfTheWholeTable)
+{
+    using filtertest::Rec;
+    filtertest::RecordTable t({
+        Rec{"700", "2008.03.05 10:00:00", "1", "", "", "voice", "60", "1", "1.5", "", "", ""},
+        Rec{"800", "2008.03.05 10:00:01", "2", "", "", "SMS", "", "", "0.1", "", "", ""},
+        Rec{"700", "2008.03.05 10:00:02", "3", "", "", "voice", "30", "0.5", "0.5", "", "", ""},
+    });
+    std::vector<TStatisticRow> list;
+    ASSERT_TRUE(CountTableStatistic(list, true, {"voice", "SMS", "fax"}, "All", t.Table).Ok);
+    EXPECT_EQ(Shown(list), (Table{{"voice", "90", "1.5", "2"}, {"SMS", "0", "0", "0.1"}, {"All", "90", "1.5", "2.1"}}));
+
+    filtertest::RecordTable empty({});
+    ASSERT_TRUE(CountTableStatistic(list, true, {"voice"}, "All", empty.Table).Ok);
+    EXPECT_EQ(Shown(list), (Table{{"All", "0", "0", "0"}}));
 }
 
 } // namespace
