@@ -127,9 +127,10 @@ QLabel* MakeCounter(const QString& name, QWidget* parent, int left)
     return counter;
 }
 
-QTreeView* MakeListView(const QString& name, QWidget* parent)
+QTreeView* MakeListView(const QString& name, QWidget* parent, QTreeView* view = nullptr)
 {
-    auto* view = new QTreeView(parent);
+    if (view == nullptr)
+        view = new QTreeView(parent);
     view->setObjectName(name);
     view->setRootIsDecorated(false);
     view->setItemsExpandable(false);
@@ -214,19 +215,30 @@ private:
 // The record grid asks its layout for its design height; the filter view below it
 // takes what is left. A height the window cannot hold shrinks the grid instead of
 // forcing the window taller than the screen.
-class TDesignHeightGrid : public QTableView {
+template <typename View>
+class TDesignHeight : public View {
 public:
-    using QTableView::QTableView;
+    using View::View;
 
-    int DesignHeight = 160;
+    int DesignHeight = 0;
 
     QSize sizeHint() const override
     {
-        QSize hint = QTableView::sizeHint();
+        QSize hint = View::sizeHint();
         hint.setHeight(DesignHeight);
         return hint;
     }
+
+    // A low design height (the counts row's 36) is allowed below the scroll area's own minimum.
+    QSize minimumSizeHint() const override
+    {
+        QSize hint = View::minimumSizeHint();
+        hint.setHeight(std::min(hint.height(), DesignHeight));
+        return hint;
+    }
 };
+using TDesignHeightGrid = TDesignHeight<QTableView>;
+using TDesignHeightList = TDesignHeight<QTreeView>;
 
 const char* const kFilterCaptions[FilterViewModel::ColumnCount] = {
     "Owner", "Date / Time", "Number", "Abonent", "Code", "Type",
@@ -456,6 +468,7 @@ void TMainForm::CreateMainPanel()
     DataSource->SetTable(&TableDet);
 
     dbgDetaliz = new TDesignHeightGrid(panelDetFil);
+    static_cast<TDesignHeightGrid*>(dbgDetaliz)->DesignHeight = 160;
     dbgDetaliz->setObjectName(QStringLiteral("dbgDetaliz"));
     dbgDetaliz->setModel(DataSource);
     dbgDetaliz->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -520,10 +533,11 @@ void TMainForm::CreateMainPanel()
     stRecCount = MakeCounter(QStringLiteral("stRecCount"), Panel, 478);
     stRecNo = MakeCounter(QStringLiteral("stRecNo"), Panel, 532);
 
-    lvCounts = MakeListView(QStringLiteral("lvCounts"), panelMain);
+    lvCounts = MakeListView(QStringLiteral("lvCounts"), panelMain, new TDesignHeightList(panelMain));
     lvCounts->setModel(lvCountsItems);
     lvCounts->setHeaderHidden(true);
-    lvCounts->setFixedHeight(36);
+    lvCounts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    SetCountsHeight(36);
     lvCounts->setColumnWidth(1, 112);
 
     mainColumn->addWidget(panelDetFil, 1);
@@ -797,6 +811,17 @@ void TMainForm::SetGridHeight(int height)
 int TMainForm::GridHeight() const
 {
     return static_cast<const TDesignHeightGrid*>(dbgDetaliz)->DesignHeight;
+}
+
+void TMainForm::SetCountsHeight(int height)
+{
+    static_cast<TDesignHeightList*>(lvCounts)->DesignHeight = std::max(0, height);
+    lvCounts->updateGeometry();
+}
+
+int TMainForm::CountsRowHeight() const
+{
+    return static_cast<const TDesignHeightList*>(lvCounts)->DesignHeight;
 }
 
 void TMainForm::SetDataSourceEnabled(bool enabled)

@@ -241,6 +241,9 @@ public:
     // below takes the rest of the window.
     void SetGridHeight(int height);
     int GridHeight() const;
+    // The counts row's height, kept the same way.
+    void SetCountsHeight(int height);
+    int CountsRowHeight() const;
     // Data source enabled: the grid follows the table only when enabled.
     void SetDataSourceEnabled(bool enabled);
     // The grid re-reads the table (after records or the order changed) and marks

@@ -35,5 +35,5 @@ void TMainForm::ApplyFontAndCountsHeight(int fontSize, int countsHeight, bool us
         height = countsHeight;
     else if (fontSize > 8)
         height = fontSize + 32;
-    lvCounts->setFixedHeight(std::max(0, height));
+    SetCountsHeight(height);
 }

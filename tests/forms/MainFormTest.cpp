@@ -451,6 +451,29 @@ TEST_F(MainFormTest, GridHeightTheWindowCannotHoldKeepsTheWindowSize)
     EXPECT_NE(Read("settings.ini").find("DetalizHeight=100000\n"), std::string::npos);
 }
 
+TEST_F(MainFormTest, CountsRowHeightFollowsFontSizeAndItsSetting)
+{
+    const struct {
+        const char* settings;
+        int height;
+    } cases[] = {
+        {"", 36},
+        {"FontSize=10\n", 42},
+        {"FontSize=6\n", 36},
+        {"FontSize=10\nSetCountsHeight=1\nCountsHeight=50\n", 50},
+    };
+    for (const auto& entry : cases) {
+        Write("settings.ini", std::string("[Settings]\n") + entry.settings);
+        TMainForm& form = Start();
+        form.show();
+        QApplication::processEvents();
+        EXPECT_EQ(form.CountsRowHeight(), entry.height) << entry.settings;
+        EXPECT_EQ(form.lvCounts->height(), entry.height) << entry.settings;
+        form.hide();
+        Stop();
+    }
+}
+
 TEST_F(MainFormTest, HiddenMenuItemsNeverShow)
 {
     TMainForm& form = Start();
