@@ -32,6 +32,7 @@
 // the signals; the owner combo reacts to user edits and choices only.
 #pragma once
 
+#include "app/core/RegisterFields.h"
 #include "app/core/Settings.h"
 #include "app/forms/Dialogs.h"
 #include "dbf/TDbf.h"
@@ -40,6 +41,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FilterViewModel;
@@ -203,6 +205,8 @@ public:
     bool FActivated = false;
     bool FilterSplash = true;
     std::vector<std::string> RegisterFieldsList;  // the lines of "fields.dat"
+    TRegisterFields RegisterFields = BuiltInRegisterFields();  // the captions in force since start
+    std::string OwnerNumber;  // the owner of the last imported section
     QClipboard* Clipboard = nullptr;
     QString MsgAll = QStringLiteral("All");
     QString MsgBaseNotCreated = QStringLiteral("Base not Created! Reload the Program!");
@@ -264,10 +268,18 @@ public:
     void DataSourceStateChange();
     // The owner list at exit (part of FormDestroy).
     void SaveOwnerList();
+    // The begin date from a record's DateTime: 2000.01.01 when it is empty; a
+    // text that is no date leaves the date as it was. Runs no date handler.
+    void SetBeginDateFromTable(std::string_view dateTime);
 
     // --- import (MainFormImport.cpp) -------------------------------------------------------
     void mnAddDetalizationClick();
     void mnShowMonthSummaryClick();
+    // The import proper; the month summary written before it.
+    void ImportDetailFile(const std::string& fileName);
+    void SaveMonthSummary(const std::string& fileName, const std::string& directory);
+    // The older importer of text bills into the staging list; nothing calls it.
+    void ImportDetailFileOld(const std::string& fileName);
 
     // --- filter panel and filter view (MainFormFilter.cpp) -----------------------------------
     void btnCheckedDataFilterClick();

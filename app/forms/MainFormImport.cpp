@@ -1,8 +1,280 @@
 // Importing the operator's detail files and showing month summaries.
 #include "app/forms/MainForm.h"
 
-// Detail-file import: to be filled.
-void TMainForm::mnAddDetalizationClick() {}
+#include "app/core/AbonentsBook.h"
+#include "app/core/BillImport.h"
+#include "app/core/CodePages.h"
+#include "app/core/CodesTypes.h"
+#include "app/core/MonthSummary.h"
+#include "app/forms/DisplayText.h"
+#include "app/forms/FilterViewModel.h"
+#include "app/forms/MemoForm.h"
+#include "app/forms/RecordGridModel.h"
+#include "app/forms/SplashForm.h"
+#include "util/Extraction.h"
+#include "util/Paths.h"
 
-// Month summary window: to be filled.
-void TMainForm::mnShowMonthSummaryClick() {}
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTableView>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kCp1251ToUtf8 = 1;
+constexpr int kUtf8ToKoi8r = 10;
+const char* const kFileNotExists = "File is not exists!";
+
+bool IsFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::vector<std::string> ReadBill(const std::string& fileName)
+{
+    std::vector<std::string> lines;
+    if (!ReadTextLines(fileName, lines))
+        throw std::runtime_error("The file \"" + fileName + "\" cannot be read.");
+    return lines;
+}
+
+// What the import does to the window: the owner combo, the explanation labels,
+// the progress counter, the record counters and the grid. The counters and the
+// grid follow at most a few dozen times a second; Finish() writes them exactly.
+class WindowImportSink : public TTableImportSink {
+public:
+    explicit WindowImportSink(TMainForm& form) : TTableImportSink(form.TableDet), form_(form) { clock_.start(); }
+
+    void OwnerMet(const std::string& owner) override
+    {
+        const QString text = DefaultDisplayText(owner);
+        if (form_.edFilterOwner->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+            form_.edFilterOwner->addItem(text);
+    }
+
+    void TypeExplanation(const std::string& textUtf8) override
+    {
+        form_.lType->setText(QString::fromStdString(textUtf8));
+    }
+
+    void CodeExplanation(const std::string& textUtf8) override
+    {
+        QLabel* lType = form_.lType;
+        form_.lCode->move(form_.lCode->x(), lType->y() + lType->height() + 8);
+        form_.lCode->resize(188, form_.lCode->height());
+        form_.lCode->setText(QString::fromStdString(textUtf8));
+    }
+
+    bool StoreRecord(const TCallRecord& record) override
+    {
+        if (!TTableImportSink::StoreRecord(record))
+            return false;
+        if (TSplashForm* splash = VisibleSplashForm())
+            splash->SetCounter2(table_.RecNo(), table_.RecordCount());
+        return true;
+    }
+
+    void CallsLineDone() override
+    {
+        if (clock_.elapsed() < TSplashForm::RepaintIntervalMs)
+            return;
+        clock_.restart();
+        ShowCounters();
+    }
+
+    void NotStoredMessage(const std::string& text) override
+    {
+        ShowMessageBox(DefaultDisplayText(ConvertCoding(text, kCp1251ToUtf8)));
+    }
+
+    void Finish() { ShowCounters(); }
+
+private:
+    void ShowCounters()
+    {
+        form_.stRecCount->setText(QString::number(table_.RecordCount()));
+        form_.stRecNo->setText(QString::number(table_.RecNo()));
+        form_.RefreshGrid();
+    }
+
+    TMainForm& form_;
+    QElapsedTimer clock_;
+};
+
+} // namespace
+
+void TMainForm::mnAddDetalizationClick()
+{
+    if (TableDet.FieldCount() < 12)
+        ShowMessageBox(MsgBaseNotCreated);
+    if (Settings.DefaultDetalExtID > 0)
+        OpenDialog.FilterIndex = Settings.DefaultDetalExtID;
+    const bool useLastDir = Settings.SaveAddDetalizationDir && !Settings.AddDetalizationDir.empty();
+    OpenDialog.InitialDir = QString::fromStdString(useLastDir ? Settings.AddDetalizationDir : DataDir);
+    if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
+        return;
+    const std::string fileName = OpenDialog.FileName.toStdString();
+    if (!IsFile(fileName)) {
+        ShowMessageBox(kFileNotExists);
+        return;
+    }
+
+    // The progress window, the busy cursor and the grid come back on every way
+    // out, also when the bill cannot be read or the summary fails.
+    SplashScope splash(Settings.ShowSplash, false);
+    if (TSplashForm* form = splash.Form()) {
+        form->SetCounter1(QStringLiteral("1 / 1"));
+        form->ShowNow();
+    }
+    SetDataSourceEnabled(false);
+    struct GridBack {
+        TMainForm* form;
+        ~GridBack() { form->SetDataSourceEnabled(true); }
+    } gridBack{this};
+    const int gridColumns = DataSource->columnCount();
+
+    Settings.AddDetalizationDir = CopyBeforeLastCharBack(fileName, '/');
+    SaveMonthSummary(fileName, Settings.AddDetalizationDir);
+    ImportDetailFile(fileName);
+
+    if (TableDet.Active() && TableDet.RecordCount() > 0) {
+        TableDet.First();
+        if (!TableDet.Eof()) {
+            edFilterOwner->setEditText(DefaultDisplayText(TableDet.FieldByName("Owner").AsStringView()));
+            try {
+                SetBeginDateFromTable(TableDet.FieldByName("DateTime").AsString());
+            } catch (...) {
+                // The begin date keeps its value.
+            }
+        }
+        TableDet.Last();
+    }
+    // Opening the grid again shows the table's columns; titles follow the filter view.
+    DataSource->Reload();
+    if (DataSource->columnCount() > gridColumns) {
+        for (int i = 0; i < DataSource->columnCount() && i < FilterViewModel::ColumnCount; ++i) {
+            QString title = lvFilterItems->ColumnCaption(i);
+            if (Settings.modeConvertCodingIFace > 0)
+                title = DefaultDisplayText(ConvertCoding(title.toStdString(), kUtf8ToKoi8r));
+            DataSource->SetColumnTitle(i, title);
+        }
+    }
+}
+
+void TMainForm::ImportDetailFile(const std::string& fileName)
+{
+    if (TSplashForm* form = VisibleSplashForm()) {
+        form->SetCounter2(QStringLiteral("0 / 1"));
+        form->Flush();
+    }
+    BusyCursorScope busy;
+    TableDet.SetIndexFieldNames("");
+
+    const std::vector<std::string> bill = ReadBill(fileName);
+    TNameValueLookup book;
+    const std::string bookPath = DataFile(kAbonentsFileName);
+    if (IsFile(bookPath)) {
+        book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
+    } else {
+        busy.Restore();
+        ShowMessageBox(kFileNotExists);
+    }
+    TNameValueLookup codes;
+    const std::string codesPath = DataFile(kCodesTypesFileName);
+    if (IsFile(codesPath))
+        codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
+
+    TImportSettings importSettings;
+    importSettings.FillAbonNamesOnAddDetalization = Settings.FillAbonNamesOnAddDetalization;
+    importSettings.FillCodesTypesOnAddDetalization = Settings.FillCodesTypesOnAddDetalization;
+    importSettings.modePhoneCode = Settings.modePhoneCode;
+    importSettings.PhoneCodeTown = Settings.PhoneCodeTown;
+    importSettings.UsePrimaryServiceNumber = Settings.UsePrimaryServiceNumber;
+    importSettings.PrimaryServiceNumber = Settings.PrimaryServiceNumber;
+
+    OwnerNumber.clear();
+    WindowImportSink sink(*this);
+    const TImportOutcome outcome =
+        RunDetailImport(bill, BillKindOf(fileName), RegisterFields, importSettings, book, codes, sink);
+    OwnerNumber = outcome.OwnerNumber;
+    sink.Finish();
+    if (TSplashForm* form = VisibleSplashForm())
+        form->Flush();
+    busy.Restore();
+    if (outcome.Stopped) {
+        ShowMessageBox(QStringLiteral("The import stopped at line %1 of the bill: %2.\n%3 records were stored.")
+                           .arg(outcome.StopLine)
+                           .arg(QString::fromStdString(outcome.StopReason))
+                           .arg(outcome.RecordsStored));
+    }
+}
+
+void TMainForm::ImportDetailFileOld(const std::string& fileName)
+{
+    BusyCursorScope busy;
+    const std::vector<std::string> bill = ReadBill(fileName);
+    TNameValueLookup book;
+    const std::string bookPath = DataFile(kAbonentsFileName);
+    if (IsFile(bookPath)) {
+        book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
+    } else {
+        busy.Restore();
+        ShowMessageBox(kFileNotExists);
+    }
+    std::string type, code;
+    const auto rows = ImportDetailLinesOld(bill, RegisterFields, book, &type, &code);
+    if (!type.empty())
+        lType->setText(QString::fromStdString(type));
+    if (!code.empty())
+        lCode->setText(QString::fromStdString(code));
+    std::vector<FilterViewModel::RowTexts> staged;
+    staged.reserve(rows.size());
+    for (const auto& tokens : rows) {
+        FilterViewModel::RowTexts row;
+        for (std::size_t i = 0; i < tokens.size() && i < row.size(); ++i)
+            row[i] = tokens[i];
+        staged.push_back(std::move(row));
+    }
+    lvDetalizItems->AppendRows(staged);
+}
+
+void TMainForm::SaveMonthSummary(const std::string& fileName, const std::string& directory)
+{
+    if (TSplashForm* form = VisibleSplashForm()) {
+        form->SetCounter2(QStringLiteral("0 / 1"));
+        form->Flush();
+    }
+    BusyCursorScope busy;
+    TableDet.SetIndexFieldNames("");
+    const TSummaryWrite written =
+        SaveMonthSummaryFile(ReadBill(fileName), BillKindOf(fileName), directory, RegisterFields, Settings.Language);
+    if (!written.Message.empty()) {
+        busy.Restore();
+        ShowMessageBox(QString::fromStdString(written.Message));
+    }
+}
+
+void TMainForm::mnShowMonthSummaryClick()
+{
+    const bool useLastDir = Settings.SaveAddDetalizationDir && !Settings.AddDetalizationDir.empty();
+    OpenDialog.InitialDir = QString::fromStdString(useLastDir ? Settings.AddDetalizationDir : DataDir);
+    OpenDialog.FilterIndex = 5;
+    if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
+        return;
+    const std::string fileName = OpenDialog.FileName.toStdString();
+    if (!IsFile(fileName)) {
+        ShowMessageBox(QStringLiteral("File ") + OpenDialog.FileName + QStringLiteral(" is not exists!"));
+        return;
+    }
+    QString caption;
+    std::vector<std::string> language;
+    const std::string languageFile = DataDir + Settings.Language + ".lng";
+    if (IsFile(languageFile) && ReadTextLines(languageFile, language) && language.size() > 109)
+        caption = QString::fromStdString(GetConvertedLine(&language, 110, kCp1251ToUtf8));
+    ShowTextFile(caption, fileName, Settings.modeConvertCodingIFace + 4);
+}

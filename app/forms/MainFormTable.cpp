@@ -162,8 +162,9 @@ bool TMainForm::OpenRecordTableAtActivation()
 
 // The begin date from a record's DateTime: "2000.01.01" when empty; a text that is
 // no date leaves the begin date as it was.
-static void SetBeginDateFromRecord(QDateEdit* dateEdit, std::string_view dateTime)
+void TMainForm::SetBeginDateFromTable(std::string_view dateTime)
 {
+    QDateEdit* dateEdit = dtpDateBegin;
     const QSignalBlocker blocker(dateEdit);
     if (dateTime.empty()) {
         dateEdit->setDate(QDate(2000, 1, 1));
@@ -212,7 +213,7 @@ void TMainForm::LoadMainBase(const std::string& fileName, bool showProgress, boo
                 if (!TableDet.Eof()) {
                     edFilterOwner->setEditText(DefaultDisplayText(TableDet.FieldByName("Owner").AsStringView()));
                     try {
-                        SetBeginDateFromRecord(dtpDateBegin, TableDet.FieldByName("DateTime").AsString());
+                        SetBeginDateFromTable(TableDet.FieldByName("DateTime").AsString());
                     } catch (...) {
                         // The begin date stays as it was.
                     }
@@ -254,7 +255,7 @@ void TMainForm::mnDBReOpenClick()
             if (!TableDet.Eof()) {
                 edFilterOwner->setEditText(DefaultDisplayText(TableDet.FieldByName("Owner").AsStringView()));
                 try {
-                    SetBeginDateFromRecord(dtpDateBegin, TableDet.FieldByName("DateTime").AsString());
+                    SetBeginDateFromTable(TableDet.FieldByName("DateTime").AsString());
                 } catch (...) {
                 }
             }

@@ -1,0 +1,180 @@
+// "Add Detalization..." and "Show Month Summary..." through the window's
+// handlers and the real record table, headless in a temporary data directory.
+#include "app/forms/MainForm.h"
+
+#include "DialogRecorder.h"
+#include "app/core/CodePages.h"
+#include "app/forms/MemoForm.h"
+#include "app/forms/RecordGridModel.h"
+#include "dbf/TDbf.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string cp(const std::string& utf8) { return ConvertCoding(utf8, 11); }
+
+class ImportCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(bills_.isValid());
+        SetDataDirOverride(Dir());
+        for (const char* name : {"one-owner.txt", "two-owners-roaming.txt", "broken.txt", "bill.html"})
+            std::filesystem::copy_file(std::string(VOSTREL_TEST_DATA) + "/bills/" + name, Bill(name));
+        Write(Dir() + "abonents.dat", "[Abonents]\n9121234567=Иван\n"); // UTF-8, as SaveFileInUTF8 keeps it
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        SetDataDirOverride(std::string());
+    }
+
+    std::string Dir() const { return dir_.path().toStdString() + "/"; }
+    std::string Bill(const std::string& name) const { return bills_.path().toStdString() + "/" + name; }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void Write(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+
+    TMainForm& Start()
+    {
+        window_ = std::make_unique<TMainForm>();
+        window_->FormActivate();
+        return *window_;
+    }
+
+    void Import(const std::string& name)
+    {
+        dialogs_.OpenFiles.push_back(QString::fromStdString(Bill(name)));
+        window_->mnAddDetalizationClick();
+    }
+
+    std::vector<std::string> Record(int position)
+    {
+        TDbfRow row = window_->TableDet.RecordAt(position);
+        std::vector<std::string> fields;
+        for (int i = 0; i < 12; ++i)
+            fields.emplace_back(row.Field(i));
+        return fields;
+    }
+
+    QTemporaryDir dir_;
+    QTemporaryDir bills_;
+    DialogRecorder dialogs_;
+    std::unique_ptr<TMainForm> window_;
+};
+
+TEST_F(ImportCommandTest, OneOwnerBillFillsTableOwnerDateCountersAndSummary)
+{
+    TMainForm& form = Start();
+    form.Settings.FillAbonNamesOnAddDetalization = true;
+    Import("one-owner.txt");
+
+    ASSERT_EQ(form.TableDet.RecordCount(), 6);
+    form.TableDet.SetIndexFieldNames("");
+    EXPECT_EQ(Record(0), (std::vector<std::string>{"0123456789", "2009.01.31 00:00:01", "S0123456789",
+                                                   cp("Ежемесячная минимальная оплата за трафик"), "service",
+                                                   "service", "0.00", "0.00", "123.45", "0.00", "123.45", ""}));
+    EXPECT_EQ(Record(3), (std::vector<std::string>{"0123456789", "2009.01.05 10:15:30", "9121234567", "Иван", "G",
+                                                   "1", "65", "2", "3.00", "0.00", "3.00", ""}));
+    EXPECT_EQ(form.lType->text().toStdString(), "Тип: 1 - исходящий, 2 - входящий 8 - SMS исходящее");
+    EXPECT_EQ(form.lCode->text().toStdString(), "Код: G - GSM, M - MMS");
+    EXPECT_EQ(form.edFilterOwner->count(), 1);
+    EXPECT_EQ(form.edFilterOwner->currentText(), "0123456789");
+    EXPECT_EQ(form.dtpDateBegin->date(), QDate(2009, 1, 31));
+    EXPECT_EQ(form.stRecCount->text(), "6");
+    EXPECT_EQ(form.OwnerNumber, "0123456789");
+    EXPECT_EQ(form.Settings.AddDetalizationDir, bills_.path().toStdString());
+    EXPECT_EQ(form.DataSource->rowCount(), 6);
+    // The broken line of ten tokens is reported once; nothing else.
+    ASSERT_EQ(dialogs_.Messages.size(), 1);
+    EXPECT_TRUE(dialogs_.Messages[0].startsWith("Data not Corrected, so not Stored:"));
+    EXPECT_TRUE(dialogs_.Errors.isEmpty());
+
+    const std::string summary = Read(Bill("0123456789-[2009.Januar].sum"));
+    EXPECT_NE(summary.find(cp("Клиент : Иванов Иван Иванович")), std::string::npos);
+}
+
+TEST_F(ImportCommandTest, SecondOwnerIsAddedToTheCombo)
+{
+    TMainForm& form = Start();
+    Import("two-owners-roaming.txt");
+    ASSERT_EQ(form.edFilterOwner->count(), 2);
+    EXPECT_EQ(form.edFilterOwner->itemText(0), "0123456789");
+    EXPECT_EQ(form.edFilterOwner->itemText(1), "0987654321");
+    EXPECT_EQ(form.TableDet.RecordCount(), 4);
+}
+
+TEST_F(ImportCommandTest, StoppedImportKeepsEarlierRecordsAndSaysWhere)
+{
+    TMainForm& form = Start();
+    Import("broken.txt");
+    EXPECT_EQ(form.TableDet.RecordCount(), 1);
+    ASSERT_EQ(dialogs_.Messages.size(), 1);
+    EXPECT_TRUE(dialogs_.Messages[0].contains("line 3")) << dialogs_.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs_.Messages[0].contains("1 records were stored"));
+}
+
+TEST_F(ImportCommandTest, MissingBookIsReportedAndTheImportGoesOn)
+{
+    std::filesystem::remove(Dir() + "abonents.dat");
+    TMainForm& form = Start();
+    Import("two-owners-roaming.txt");
+    EXPECT_EQ(form.TableDet.RecordCount(), 4);
+    ASSERT_FALSE(dialogs_.Messages.isEmpty());
+    EXPECT_EQ(dialogs_.Messages[0], "File is not exists!");
+}
+
+TEST_F(ImportCommandTest, CancelledOrMissingFileImportsNothing)
+{
+    TMainForm& form = Start();
+    form.mnAddDetalizationClick(); // the dialog is cancelled
+    dialogs_.OpenFiles.push_back(QString::fromStdString(Bill("no-such-bill.txt")));
+    form.mnAddDetalizationClick();
+    EXPECT_EQ(form.TableDet.RecordCount(), 0);
+    ASSERT_EQ(dialogs_.Messages.size(), 1);
+    EXPECT_EQ(dialogs_.Messages[0], "File is not exists!");
+}
+
+TEST_F(ImportCommandTest, ShowMonthSummaryShowsTheFileReadOnly)
+{
+    TMainForm& form = Start();
+    Import("one-owner.txt");
+    QString shown;
+    bool readOnly = false;
+    TextWindowShowHook() = [&](TmemoForm& memoForm) {
+        shown = memoForm.memo->toPlainText();
+        readOnly = memoForm.memo->isReadOnly();
+    };
+    dialogs_.OpenFiles.push_back(QString::fromStdString(Bill("0123456789-[2009.Januar].sum")));
+    form.mnShowMonthSummaryClick();
+    TextWindowShowHook() = nullptr;
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(shown.contains("Клиент : Иванов Иван Иванович"));
+    EXPECT_EQ(form.OpenDialog.FilterIndex, 5);
+}
+
+} // namespace
