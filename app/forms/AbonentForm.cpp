@@ -81,8 +81,10 @@ void TAbonentForm::SetAbonent(const QString& number, const QString& name)
 void TAbonentForm::UpdateOkButton()
 {
     const QString number = edNumber->text();
-    btnOK->setEnabled(!edName->text().isEmpty() && number.size() >= 4 &&
-                      IsSafeAbonentNumber(number.toStdString()));
+    const QString name = edName->text();
+    // A line break in the name would start a line of its own in the book.
+    btnOK->setEnabled(!name.isEmpty() && !name.contains('\n') && !name.contains('\r') &&
+                      number.size() >= 4 && IsSafeAbonentNumber(number.toStdString()));
 }
 
 void TAbonentForm::FormShow()

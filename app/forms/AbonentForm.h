@@ -34,8 +34,8 @@ public:
     void edNumberChange();
     void btnOKClick();
     void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
-    // OK only for a name and a number of at least four characters that can
-    // stand as a key of the book.
+    // OK only for a name on one line and a number of at least four
+    // characters that can stand as a key of the book.
     void UpdateOkButton();
 
 protected:
