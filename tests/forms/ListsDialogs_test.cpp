@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -477,6 +478,54 @@ TEST_F(ListsDialogs, ChangeCodeTypeCaptionsFollowTheLanguageFile)
     EXPECT_EQ(form.rgMode->title(), " L64 ");
     EXPECT_EQ(form.rbType->text(), "L9");
     EXPECT_EQ(form.btnCancel->text(), "L44");
+}
+
+// Runs `action` on the modal dialog once it is shown.
+template <typename Dialog, typename Action>
+void WhenShown(Action action)
+{
+    QTimer::singleShot(0, [action] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget()))
+            action(*dialog);
+    });
+}
+
+TEST_F(ListsDialogs, ChangeCodeTypeCancelLeavesTheCallersValues)
+{
+    int mode = 7;
+    std::string find = "keep", replace = "these";
+    WhenShown<TChangeCodeTypeForm>([](TChangeCodeTypeForm& form) {
+        form.cbFilter1->setEditText("X");
+        form.btnCancel->click();
+    });
+    EXPECT_FALSE(ExecuteChangeCodeType(mode, find, replace, context, {"A"}));
+    EXPECT_EQ(mode, 7);
+    EXPECT_EQ(find, "keep");
+    EXPECT_EQ(replace, "these");
+
+    WhenShown<TChangeCodeTypeForm>([](TChangeCodeTypeForm& form) {
+        form.cbFilter1->setEditText("Вызов");
+        form.cbFilter2->setEditText("B");
+        form.btnOK->click();
+    });
+    EXPECT_TRUE(ExecuteChangeCodeType(mode, find, replace, context, {"A"}));
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(find, "Вызов");
+    EXPECT_EQ(replace, "B");
+}
+
+TEST_F(ListsDialogs, ExecuteCodesTypesTellsWhetherTheRowsChanged)
+{
+    WriteBytes(codes, "1=One\n2=Two\n");
+    WhenShown<TCodesTypesForm>([](TCodesTypesForm& form) { form.bbtnCloseClick(); });
+    EXPECT_FALSE(ExecuteCodesTypes(context.DataDir, "none", 0, true));
+    WhenShown<TCodesTypesForm>([](TCodesTypesForm& form) {
+        SelectRow(form.StringListView, 0);
+        form.pmDeleteClick();
+        form.bbtnCloseClick();
+    });
+    EXPECT_TRUE(ExecuteCodesTypes(context.DataDir, "none", 0, true));
+    EXPECT_EQ(ReadBytes(codes), "2=Two\n");
 }
 
 // --- register fields -------------------------------------------------------------------
