@@ -32,6 +32,7 @@
 // the signals; the owner combo reacts to user edits and choices only.
 #pragma once
 
+#include "app/core/NameValueLookup.h"
 #include "app/core/RegisterFields.h"
 #include "app/core/Settings.h"
 #include "app/forms/Dialogs.h"
@@ -44,6 +45,7 @@
 #include <string_view>
 #include <vector>
 
+class BusyCursorScope;
 class FilterViewModel;
 class QCheckBox;
 class QClipboard;
@@ -271,6 +273,9 @@ public:
     // The begin date from a record's DateTime: 2000.01.01 when it is empty; a
     // text that is no date leaves the date as it was. Runs no date handler.
     void SetBeginDateFromTable(std::string_view dateTime);
+    // When the table has records: the first one in the current order gives the
+    // owner combo's text and the begin date (errors leave the date as it was).
+    void ShowFirstRecordOwnerAndDate();
 
     // --- import (MainFormImport.cpp) -------------------------------------------------------
     void mnAddDetalizationClick();
@@ -280,6 +285,7 @@ public:
     void SaveMonthSummary(const std::string& fileName, const std::string& directory);
     // The older importer of text bills into the staging list; nothing calls it.
     void ImportDetailFileOld(const std::string& fileName);
+    TNameValueLookup LoadImportBook(BusyCursorScope& busy);
 
     // --- filter panel and filter view (MainFormFilter.cpp) -----------------------------------
     void btnCheckedDataFilterClick();

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kCp1251ToUtf8 = 1;
-constexpr int kUtf8ToKoi8r = 10;
 const char* const kFileNotExists = "File is not exists!";
 
 bool IsFile(const std::string& path)
@@ -143,27 +142,24 @@ void TMainForm::mnAddDetalizationClick()
     ImportDetailFile(fileName);
 
     if (TableDet.Active() && TableDet.RecordCount() > 0) {
-        TableDet.First();
-        if (!TableDet.Eof()) {
-            edFilterOwner->setEditText(DefaultDisplayText(TableDet.FieldByName("Owner").AsStringView()));
-            try {
-                SetBeginDateFromTable(TableDet.FieldByName("DateTime").AsString());
-            } catch (...) {
-                // The begin date keeps its value.
-            }
-        }
+        ShowFirstRecordOwnerAndDate();
         TableDet.Last();
     }
-    // Opening the grid again shows the table's columns; titles follow the filter view.
+    // A grid that gained its columns takes its titles from the filter view.
     DataSource->Reload();
-    if (DataSource->columnCount() > gridColumns) {
-        for (int i = 0; i < DataSource->columnCount() && i < FilterViewModel::ColumnCount; ++i) {
-            QString title = lvFilterItems->ColumnCaption(i);
-            if (Settings.modeConvertCodingIFace > 0)
-                title = DefaultDisplayText(ConvertCoding(title.toStdString(), kUtf8ToKoi8r));
-            DataSource->SetColumnTitle(i, title);
-        }
-    }
+    if (DataSource->columnCount() > gridColumns)
+        ApplyGridColumnTitles();
+}
+
+// The book of an import; a missing one is said and the import names nothing.
+TNameValueLookup TMainForm::LoadImportBook(BusyCursorScope& busy)
+{
+    const std::string bookPath = DataFile(kAbonentsFileName);
+    if (IsFile(bookPath))
+        return LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
+    busy.Restore();
+    ShowMessageBox(kFileNotExists);
+    return {};
 }
 
 void TMainForm::ImportDetailFile(const std::string& fileName)
@@ -176,14 +172,7 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
     TableDet.SetIndexFieldNames("");
 
     const std::vector<std::string> bill = ReadBill(fileName);
-    TNameValueLookup book;
-    const std::string bookPath = DataFile(kAbonentsFileName);
-    if (IsFile(bookPath)) {
-        book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
-    } else {
-        busy.Restore();
-        ShowMessageBox(kFileNotExists);
-    }
+    const TNameValueLookup book = LoadImportBook(busy);
     TNameValueLookup codes;
     const std::string codesPath = DataFile(kCodesTypesFileName);
     if (IsFile(codesPath))
@@ -218,14 +207,7 @@ void TMainForm::ImportDetailFileOld(const std::string& fileName)
 {
     BusyCursorScope busy;
     const std::vector<std::string> bill = ReadBill(fileName);
-    TNameValueLookup book;
-    const std::string bookPath = DataFile(kAbonentsFileName);
-    if (IsFile(bookPath)) {
-        book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
-    } else {
-        busy.Restore();
-        ShowMessageBox(kFileNotExists);
-    }
+    const TNameValueLookup book = LoadImportBook(busy);
     std::string type, code;
     const auto rows = ImportDetailLinesOld(bill, RegisterFields, book, &type, &code);
     if (!type.empty())

@@ -208,23 +208,28 @@ void TMainForm::LoadMainBase(const std::string& fileName, bool showProgress, boo
                 form->SetCounter2(QStringLiteral("0 / %1").arg(TableDet.Active() ? TableDet.RecordCount() : 0));
                 form->Flush();
             }
-            if (TableDet.Active() && TableDet.RecordCount() > 0) {
-                TableDet.First();
-                if (!TableDet.Eof()) {
-                    edFilterOwner->setEditText(DefaultDisplayText(TableDet.FieldByName("Owner").AsStringView()));
-                    try {
-                        SetBeginDateFromTable(TableDet.FieldByName("DateTime").AsString());
-                    } catch (...) {
-                        // The begin date stays as it was.
-                    }
-                }
-            }
+            ShowFirstRecordOwnerAndDate();
             stRecCount->setText(QString::number(TableDet.RecordCount()));
             stRecNo->setText(QString::number(TableDet.RecNo()));
             ShowTableCursorInGrid();
         }
     } catch (const std::exception&) {
         ShowErrorBox(QStringLiteral("Error on Load Main DataBase!"));
+    }
+}
+
+void TMainForm::ShowFirstRecordOwnerAndDate()
+{
+    if (!TableDet.Active() || TableDet.RecordCount() == 0)
+        return;
+    TableDet.First();
+    if (TableDet.Eof())
+        return;
+    edFilterOwner->setEditText(DefaultDisplayText(TableDet.FieldByName("Owner").AsStringView()));
+    try {
+        SetBeginDateFromTable(TableDet.FieldByName("DateTime").AsString());
+    } catch (...) {
+        // The begin date stays as it was.
     }
 }
 
@@ -250,16 +255,7 @@ void TMainForm::mnDBReOpenClick()
         TableDet.Open();
         DataSource->Reload();
         ApplyGridColumnTitles();
-        if (TableDet.Active() && TableDet.RecordCount() > 0) {
-            TableDet.First();
-            if (!TableDet.Eof()) {
-                edFilterOwner->setEditText(DefaultDisplayText(TableDet.FieldByName("Owner").AsStringView()));
-                try {
-                    SetBeginDateFromTable(TableDet.FieldByName("DateTime").AsString());
-                } catch (...) {
-                }
-            }
-        }
+        ShowFirstRecordOwnerAndDate();
         stRecCount->setText(QString::number(TableDet.RecordCount()));
         stRecNo->setText(QString::number(TableDet.RecNo()));
         ShowTableCursorInGrid();
