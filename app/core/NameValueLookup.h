@@ -33,7 +33,8 @@ public:
     static TNameValueLookup FromFile(const std::string& path, bool fileIsUtf8, bool* readOk = nullptr);
 
     // The value of the first line whose key matches; empty when there is none
-    // or when that first line's value is empty.
+    // or when that first line's value is empty. Uses a buffer of the object:
+    // one thread at a time.
     const std::string& Find(std::string_view key) const;
 
     const std::vector<std::string>& Lines() const { return lines_; }
