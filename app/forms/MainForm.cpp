@@ -826,7 +826,16 @@ int TMainForm::CountsRowHeight() const
 
 void TMainForm::SetDataSourceEnabled(bool enabled)
 {
+    // A detached grid loses its columns; it gets their widths and order back
+    // when it shows the same columns again.
+    QHeaderView* header = dbgDetaliz->horizontalHeader();
+    if (!enabled && DataSource->Enabled()) {
+        gridHeaderState_ = header->saveState();
+        gridHeaderColumns_ = DataSource->columnCount();
+    }
     DataSource->SetEnabled(enabled);
+    if (enabled && !gridHeaderState_.isEmpty() && DataSource->columnCount() == gridHeaderColumns_)
+        header->restoreState(gridHeaderState_);
 }
 
 void TMainForm::RefreshGrid()

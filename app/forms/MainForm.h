@@ -38,6 +38,7 @@
 #include "app/forms/Dialogs.h"
 #include "dbf/TDbf.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 
@@ -367,6 +368,8 @@ private:
     // Puts a child at its design position inside a group box's client area.
     void PlaceInBox(QWidget* child, QGroupBox* box, int left, int top, int width, int height);
 
+    QByteArray gridHeaderState_;
+    int gridHeaderColumns_ = 0;
     bool shownOnce_ = false;
     bool destroyed_ = false;
 };

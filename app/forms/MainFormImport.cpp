@@ -88,6 +88,10 @@ public:
 
     void NotStoredMessage(const std::string& text) override
     {
+        // The message is modal: what was stored so far shows behind it.
+        ShowCounters();
+        if (TSplashForm* splash = VisibleSplashForm())
+            splash->Flush();
         ShowMessageBox(DefaultDisplayText(ConvertCoding(text, kCp1251ToUtf8)));
     }
 
@@ -130,12 +134,12 @@ void TMainForm::mnAddDetalizationClick()
         form->SetCounter1(QStringLiteral("1 / 1"));
         form->ShowNow();
     }
+    const int gridColumns = DataSource->columnCount();
     SetDataSourceEnabled(false);
     struct GridBack {
         TMainForm* form;
         ~GridBack() { form->SetDataSourceEnabled(true); }
     } gridBack{this};
-    const int gridColumns = DataSource->columnCount();
 
     Settings.AddDetalizationDir = CopyBeforeLastCharBack(fileName, '/');
     SaveMonthSummary(fileName, Settings.AddDetalizationDir);
@@ -146,7 +150,7 @@ void TMainForm::mnAddDetalizationClick()
         TableDet.Last();
     }
     // A grid that gained its columns takes its titles from the filter view.
-    DataSource->Reload();
+    SetDataSourceEnabled(true);
     if (DataSource->columnCount() > gridColumns)
         ApplyGridColumnTitles();
 }

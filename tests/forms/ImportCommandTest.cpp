@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,15 @@ TEST_F(ImportCommandTest, OneOwnerBillFillsTableOwnerDateCountersAndSummary)
 
     const std::string summary = Read(Bill("0123456789-[2009.Januar].sum"));
     EXPECT_NE(summary.find(cp("Клиент : Иванов Иван Иванович")), std::string::npos);
+}
+
+TEST_F(ImportCommandTest, GridKeepsItsColumnWidthsThroughAnImport)
+{
+    TMainForm& form = Start();
+    form.dbgDetaliz->setColumnWidth(2, 137);
+    Import("two-owners-roaming.txt");
+    EXPECT_EQ(form.dbgDetaliz->columnWidth(2), 137);
+    EXPECT_EQ(form.DataSource->rowCount(), 4);
 }
 
 TEST_F(ImportCommandTest, SecondOwnerIsAddedToTheCombo)
