@@ -9,12 +9,8 @@
 #include <cmath>
 #include <ctime>
 
-namespace {
-
-constexpr long long MSecPerDay = 86400000;
-
 // Days from 1 January 1970 of a date of the proleptic Gregorian calendar.
-long long daysFromCivil(long long y, unsigned m, unsigned d)
+long long DaysFromCivil(long long y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
@@ -24,7 +20,7 @@ long long daysFromCivil(long long y, unsigned m, unsigned d)
     return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-void civilFromDays(long long z, int& year, int& month, int& day)
+void CivilFromDays(long long z, int& year, int& month, int& day)
 {
     z += 719468;
     const long long era = (z >= 0 ? z : z - 146096) / 146097;
@@ -37,7 +33,11 @@ void civilFromDays(long long z, int& year, int& month, int& day)
     year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
 }
 
-const long long EpochOffset = daysFromCivil(1899, 12, 30);
+namespace {
+
+constexpr long long MSecPerDay = 86400000;
+
+const long long EpochOffset = DaysFromCivil(1899, 12, 30);
 
 void stepDay(DateTimeParts& p)
 {
@@ -118,7 +118,7 @@ double EncodeDateTime(const DateTimeParts& p)
         || p.MSec < 0 || p.MSec > 999)
         throw ConversionError("Invalid argument to time encode");
     const auto date = static_cast<double>(
-        daysFromCivil(p.Year, static_cast<unsigned>(p.Month), static_cast<unsigned>(p.Day)) - EpochOffset);
+        DaysFromCivil(p.Year, static_cast<unsigned>(p.Month), static_cast<unsigned>(p.Day)) - EpochOffset);
     const double time = ((p.Hour * 60.0 + p.Minute) * 60.0 + p.Second) * 1000.0 + p.MSec;
     // Before the epoch the fraction still counts forward from midnight.
     return date < 0 ? date - time / MSecPerDay : date + time / MSecPerDay;
@@ -136,7 +136,7 @@ DateTimeParts DecodeDateTime(double value)
         day += value < 0 ? -1 : 1;
     }
     DateTimeParts p;
-    civilFromDays(day + EpochOffset, p.Year, p.Month, p.Day);
+    CivilFromDays(day + EpochOffset, p.Year, p.Month, p.Day);
     p.Hour = static_cast<int>(msec / 3600000);
     p.Minute = static_cast<int>(msec / 60000 % 60);
     p.Second = static_cast<int>(msec / 1000 % 60);

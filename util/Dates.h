@@ -22,6 +22,10 @@ struct FormatSettings {
 
 FormatSettings& ProcessFormats();
 
+// Days from 1 January 1970 of a date of the proleptic Gregorian calendar, and back.
+long long DaysFromCivil(long long year, unsigned month, unsigned day);
+void CivilFromDays(long long days, int& year, int& month, int& day);
+
 // A text or a set of date parts that makes no number or no date.
 class ConversionError : public std::runtime_error {
 public:
