@@ -115,7 +115,12 @@
 //       ShowErrorBox(error);
 //
 // --- ResetCountsRow / ApplyFontAndCountsHeight --------------------------------------------
-//   As written in MainFormCounts.cpp; the height rule is CountsRowHeight(size, height, use).
+//   As written in MainFormCounts.cpp; the height rule is ::CountsRowHeight(size, height, use)
+//   (app/core/Counts.h; the window has a member of the same name, hence the "::").
+//
+// --- LoadCodesTypesIndications (MainFormLists.cpp), when it builds lvStat anew --------------
+//   for (const TStatisticRow& row : FillStatisticRows(keys, MsgAll.toStdString()))  // each indication once
+//       lvStat row: caption = the combo's item text for the key (MsgAll for the last), three empty sums.
 //
 // --- mnServicesIDClick (MainFormLists.cpp) ---------------------------------------------------
 //   QStringList types; for (int i = 0; i < cbFilterType->count(); ++i) types << cbFilterType->itemText(i);
