@@ -29,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,9 @@ struct OwnerListCase {
     const char* content;
     QStringList items;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const OwnerListCase& c, std::ostream* os) { *os << c.name; }
+
 
 class OwnerListLineEnds : public MainFormTest, public ::testing::WithParamInterface<OwnerListCase> {};
 
@@ -293,6 +297,9 @@ struct DamagedTableCase {
     bool truncate;  // else garbage
     bool reopen;    // the answer to "Try Reopen DataBase?"
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DamagedTableCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DamagedTableAtStart : public MainFormTest, public ::testing::WithParamInterface<DamagedTableCase> {};
 
@@ -589,6 +596,9 @@ struct WindowStateCase {
     const char* state;
     bool maximized;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const WindowStateCase& c, std::ostream* os) { *os << c.name; }
+
 
 class WindowStateSetting : public MainFormTest, public ::testing::WithParamInterface<WindowStateCase> {};
 
