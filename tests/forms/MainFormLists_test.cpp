@@ -1,0 +1,116 @@
+// The main window's reference-list steps: start, close and the unnamed-number commands.
+#include "app/forms/FilterViewModel.h"
+#include "app/forms/MainForm.h"
+#include "tests/core/ListsTestUtil.h"
+
+#include <QComboBox>
+#include <QTreeWidget>
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+class MainFormLists : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    std::unique_ptr<TMainForm> window;
+    QStringList errors;
+
+    void SetUp() override
+    {
+        SetDataDirOverride(dir.Dir());
+        DialogHooks().ErrorBox = [this](const QString& text) { errors << text; };
+        DialogHooks().MessageBox = [this](const QString& text) { errors << text; };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetDataDirOverride(std::string());
+        DialogHooks() = TDialogHooks{};
+    }
+    TMainForm& Start()
+    {
+        window = std::make_unique<TMainForm>();
+        window->FormActivate();
+        return *window;
+    }
+    void Stop()
+    {
+        window->close();
+        window.reset();
+    }
+    static QStringList Items(const QComboBox* combo)
+    {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+};
+
+TEST_F(MainFormLists, StartFillsTheChoicesAndCloseWritesTheRegisterFieldsBack)
+{
+    WriteBytes(dir.File("codetype.dat"), "1=Call\nGPRS\n3=SMS\n");
+    WriteBytes(dir.File("abonents.dat"), "[Abonents]\n;c\n79160000001=Ann\n79160000002=Bob\n");
+    std::string fields;
+    for (int i = 0; i < 20; ++i)
+        fields += (i == 15 ? std::string("12") : "line " + std::to_string(i) + "  ") + "\n";
+    WriteBytes(dir.File("fields.dat"), fields);
+
+    TMainForm& form = Start();
+    EXPECT_EQ(Items(form.cbFilterCode), (QStringList{"Call", "", "SMS"}));
+    EXPECT_EQ(Items(form.cbFilterType), (QStringList{"Call", "", "SMS"}));
+    ASSERT_EQ(form.lvStat->topLevelItemCount(), 4);
+    EXPECT_EQ(form.lvStat->topLevelItem(3)->text(0), "All");
+    EXPECT_EQ(Items(form.cbFilterNumber), (QStringList{"79160000001", "79160000002"}));
+    EXPECT_EQ(form.RegisterFields.VedomostTalk, "line 8  ");
+    EXPECT_EQ(form.RegisterFields.DateLength, 12);
+    std::filesystem::remove(dir.File("fields.dat"));
+    Stop();
+    EXPECT_EQ(ReadBytes(dir.File("fields.dat")), fields);
+}
+
+TEST_F(MainFormLists, AFirstStartWritesAnEmptyFieldsFile)
+{
+    TMainForm& form = Start();
+    EXPECT_EQ(form.cbFilterCode->count(), 0);
+    EXPECT_EQ(form.RegisterFields.DateLength, 10);
+    Stop();
+    EXPECT_TRUE(std::filesystem::exists(dir.File("fields.dat")));
+    EXPECT_EQ(ReadBytes(dir.File("fields.dat")), "");
+}
+
+TEST_F(MainFormLists, UnnamedNumbersOfTheFilterViewGoIntoTheBookAndTheNumberChoice)
+{
+    WriteBytes(dir.File("abonents.dat"), "[Abonents]\n79160000001=Ann\n");
+    TMainForm& form = Start();
+    form.NoNameAbonent = "NoName";
+    std::array<std::string_view, 12> row{"700062", "2024.01.01 10:00:00", "79161234567", ""};
+    form.lvFilterItems->AppendRow(row);
+    row[2] = "79160000001";
+    form.lvFilterItems->AppendRow(row);
+    form.mnAddNoNameNumbersToAbonBookFromFilterClick();
+    EXPECT_EQ(ReadBytes(dir.File("abonents.dat")), "[Abonents]\n79160000001=Ann\n79161234567=NoName\n");
+    EXPECT_EQ(Items(form.cbFilterNumber), (QStringList{"79160000001", "79161234567"}));
+}
+
+TEST_F(MainFormLists, UnnamedNumbersOfTheTableNeedTheBook)
+{
+    TMainForm& form = Start();
+    ASSERT_TRUE(form.TableDet.Active());
+    form.TableDet.Append();
+    form.TableDet.FieldByName("Number").SetAsString("79161234567");
+    form.TableDet.Post();
+    form.NoNameAbonent = "NoName";
+    form.mnAddNoNameNumbersToAbonBookClick();
+    EXPECT_EQ(errors, QStringList{"Can't open file \"abonents.dat\"!"});
+    EXPECT_FALSE(std::filesystem::exists(dir.File("abonents.dat")));
+
+    WriteBytes(dir.File("abonents.dat"), "[Abonents]\n");
+    form.mnAddNoNameNumbersToAbonBookClick();
+    EXPECT_EQ(ReadBytes(dir.File("abonents.dat")), "[Abonents]\n79161234567=NoName\n");
+}
+
+} // namespace
