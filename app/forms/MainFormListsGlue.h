@@ -1,8 +1,9 @@
 // How the main window's handlers of the reference lists call the lists' logic
 // (app/core/AbonentsBook.h, CodesTypes.h, RegisterFields.h) and dialogs
 // (AbonentsBookForm.h, CodesTypesForm.h, ChangeCodeTypeForm.h,
-// RegisterFieldsForm.h). Nothing here is compiled; it is the wiring, written
-// out so that MainFormLists.cpp is a short job.
+// RegisterFieldsForm.h). Nothing here is compiled. MainFormLists.cpp now does
+// all of it but the fills and mnChangeCodesTypesClick, whose calls stand at the
+// end; the rest stays as the map from each handler to its functions.
 //
 // A helper the handlers share: the dialogs' view of the settings.
 //
