@@ -208,6 +208,7 @@ public:
     bool FActivated = false;
     bool FilterSplash = true;
     std::vector<std::string> RegisterFieldsList;  // the lines of "fields.dat"
+    bool RegisterFieldsReadFailed = false;  // "fields.dat" existed but was unreadable: not replaced at exit
     TRegisterFields RegisterFields = BuiltInRegisterFields();  // the captions in force since start
     std::string OwnerNumber;  // the owner of the last imported section
     QClipboard* Clipboard = nullptr;

@@ -47,9 +47,6 @@ void SetNumberItems(QComboBox* combo, const std::vector<std::string>& numbers)
     ReplaceItems(combo, items);
 }
 
-// "fields.dat" existed but could not be read at start: it is not replaced at exit.
-bool registerFieldsReadFailed = false;
-
 // The step shared by the start and the codes/types command.
 void LoadIndications(TMainForm& form, bool keepStatisticRows)
 {
@@ -169,10 +166,10 @@ void TMainForm::LoadRegisterFields()
     TRegisterFieldsLoad load = ::LoadRegisterFields(DataFile(kRegisterFieldsFileName));
     RegisterFieldsList = std::move(load.List);
     RegisterFields = load.Fields;
-    registerFieldsReadFailed = load.ReadFailed;
+    RegisterFieldsReadFailed = load.ReadFailed;
 }
 
 void TMainForm::SaveRegisterFields()
 {
-    ::SaveRegisterFields(DataFile(kRegisterFieldsFileName), RegisterFieldsList, registerFieldsReadFailed);
+    ::SaveRegisterFields(DataFile(kRegisterFieldsFileName), RegisterFieldsList, RegisterFieldsReadFailed);
 }
