@@ -81,7 +81,9 @@ bool IsSafeAbonentNumber(std::string_view number)
 {
     if (number.find_first_of("=\r\n") != std::string_view::npos)
         return false;
-    return number.empty() || (number.front() != '[' && number.front() != ';');
+    // The reader looks at a line without its leading blanks.
+    const auto first = number.find_first_not_of(" \t");
+    return first == std::string_view::npos || (number[first] != '[' && number[first] != ';');
 }
 
 std::vector<TAbonentEntry> LoadAbonentsBookEntries(const std::string& path, bool saveFileInUTF8,

@@ -37,7 +37,7 @@ std::string FindAbonentName(const std::string& number, const std::string& townCo
                             int modePhoneCode, const TAbonentLookup& lookup);
 
 // A number that can stand as a key line of the ini file: no "=", no line
-// break, not beginning with "[" or ";".
+// break, not beginning with "[" or ";" (after leading blanks).
 bool IsSafeAbonentNumber(std::string_view number);
 
 struct TAbonentEntry {

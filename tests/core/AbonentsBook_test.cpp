@@ -74,8 +74,26 @@ TEST(AbonentNumberSafety, RefusesKeysThatWouldRestructureTheFile)
 {
     EXPECT_TRUE(IsSafeAbonentNumber("+79161234567"));
     EXPECT_TRUE(IsSafeAbonentNumber("79[1]"));
-    for (const char* bad : {"79=1", "[Abonents]", ";7916", "7916\n1", "7916\r"})
+    for (const char* bad : {"79=1", "[Abonents]", ";7916", "7916\n1", "7916\r", " [7916", "\t;7916"})
         EXPECT_FALSE(IsSafeAbonentNumber(bad)) << bad;
+}
+
+// The reader trims a line before it looks for "[" and ";": a key that only
+// begins with them after its blanks would still open a section or hide the entry.
+TEST(AbonentNumberSafety, EveryAcceptedNumberReadsBackAsItsOwnEntry)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("abonents.dat");
+    for (const char* number : {" [7916", " ;7916", "\t[7916", "+7916", "79[1]"}) {
+        WriteBytes(path, "[Abonents]\n79160000001=Ann\n");
+        if (!IsSafeAbonentNumber(number))
+            continue;
+        ASSERT_TRUE(WriteAbonentEntry(path, "", number, "x]", true));
+        WriteBytes(path, ReadBytes(path) + "79160000002=Bob\n");
+        const auto entries = LoadAbonentsBookEntries(path, true);
+        ASSERT_EQ(entries.size(), 3u) << number << "\n" << ReadBytes(path);
+        EXPECT_EQ(entries[2].Name, "Bob") << number;
+    }
 }
 
 class AbonentsBookFile : public ::testing::Test {

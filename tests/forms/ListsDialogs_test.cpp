@@ -80,7 +80,8 @@ TEST_F(ListsDialogs, AbonentOkNeedsANameAndASafeNumberOfFourCharacters)
     };
     for (const Case c : {Case{"79", "", false}, Case{"79", "Ann", false}, Case{"791", "Ann", false},
                          Case{"7916", "Ann", true}, Case{"7916", "", false}, Case{"+7916", "Ann", true},
-                         Case{"79=16", "Ann", false}, Case{"[7916]", "Ann", false}, Case{";7916", "Ann", false}}) {
+                         Case{"79=16", "Ann", false}, Case{"[7916]", "Ann", false}, Case{";7916", "Ann", false},
+                         Case{" [7916", "Ann", false}, Case{" ;7916", "Ann", false}}) {
         form.SetAbonent(c.number, c.name);
         EXPECT_EQ(form.btnOK->isEnabled(), c.enabled) << c.number << " / " << c.name;
     }
