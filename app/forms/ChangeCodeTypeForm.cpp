@@ -72,6 +72,9 @@ void TChangeCodeTypeForm::FormCreate()
     }
     cbFilter1->addItems(codeItems_);
     cbFilter2->addItems(codeItems_);
+    // Offered, not chosen: both texts start empty.
+    cbFilter1->setCurrentIndex(-1);
+    cbFilter2->setCurrentIndex(-1);
 }
 
 void TChangeCodeTypeForm::btnOKClick()

@@ -469,6 +469,18 @@ TEST_F(ListsDialogs, ChangeCodeTypeOffersTheIndicationsAndReturnsTheChoice)
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
+// The items are offered, not chosen: OK without a choice gives two empty texts.
+TEST_F(ListsDialogs, ChangeCodeTypeStartsWithEmptyTexts)
+{
+    TChangeCodeTypeForm form(context, {"Call", "SMS"});
+    EXPECT_EQ(form.cbFilter1->currentText(), "");
+    EXPECT_EQ(form.cbFilter2->currentText(), "");
+    form.btnOKClick();
+    EXPECT_EQ(form.Mode, 0);
+    EXPECT_EQ(form.FindText, "");
+    EXPECT_EQ(form.ReplaceText, "");
+}
+
 TEST_F(ListsDialogs, ChangeCodeTypeCaptionsFollowTheLanguageFile)
 {
     WriteLanguageFile(context.LanguageFile(), 67);
