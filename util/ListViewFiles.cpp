@@ -45,15 +45,35 @@ std::string convert(const std::string& text, const char* from, const char* to)
 std::string fromWindows1251(const std::string& text) { return convert(text, "WINDOWS-1251", "UTF-8"); }
 std::string toWindows1251(const std::string& text) { return convert(text, "UTF-8", "WINDOWS-1251"); }
 
-bool equalIgnoringLatinCase(const std::string& a, const std::string& b)
+// The library's letters in their UTF-8 form: A..Z, А..Я and Ё lower-cased, every other
+// byte as it is. "Ё" pairs with "ё" only, as in the windows-1251 case map.
+std::string foldUtf8Case(const std::string& text)
 {
-    if (a.size() != b.size())
-        return false;
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out += static_cast<char>(c + 0x20);
+            continue;
+        }
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if (c == 0xD0 && next >= 0x90 && next <= 0x9F) { // А..П
+            out += '\xD0';
+            out += static_cast<char>(next + 0x20);
+            ++i;
+        } else if (c == 0xD0 && next >= 0xA0 && next <= 0xAF) { // Р..Я
+            out += '\xD1';
+            out += static_cast<char>(next - 0x20);
+            ++i;
+        } else if (c == 0xD0 && next == 0x81) { // Ё
+            out += "\xD1\x91";
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -117,9 +137,10 @@ void ListViewCaptionsToStrings(const TwoColumnListView& view, std::vector<std::s
 
 int IndexOfListViewCaption(const TwoColumnListView& view, const std::string& text)
 {
+    const std::string wanted = foldUtf8Case(text);
     const int count = view.ItemCount();
     for (int i = 0; i < count; ++i)
-        if (equalIgnoringLatinCase(view.Caption(i), text))
+        if (foldUtf8Case(view.Caption(i)) == wanted)
             return i;
     return -1;
 }

@@ -23,5 +23,6 @@ void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, 
 void SaveListViewToFile(const TwoColumnListView& view, const std::string& fileName, bool keepUtf8);
 void LoadListViewFromStrings(TwoColumnListView& view, const std::vector<std::string>& texts, bool textsAreUtf8);
 void ListViewCaptionsToStrings(const TwoColumnListView& view, std::vector<std::string>& list);
-// Latin letters match without regard to case; -1 when no caption matches.
+// Captions match without regard to the case of Latin and Russian letters ("Ё" and "Е"
+// stay different); -1 when no caption matches.
 int IndexOfListViewCaption(const TwoColumnListView& view, const std::string& text);
