@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -60,6 +61,10 @@ TEST_F(DataFiles, VersionHeaderOnAMissingFileIsItsOnlyLine)
     const std::string text = read("settings.ini");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(text, match, kHeaderLine)) << text;
+    // The general format: at most 15 significant digits.
+    std::string digits = match[1].str();
+    std::erase(digits, '.');
+    EXPECT_LE(digits.size() - std::min(digits.find_first_not_of('0'), digits.size()), 15u) << text;
     const double stamp = std::stod(match[1].str());
     EXPECT_GE(stamp, before - 1e-6);
     EXPECT_LE(stamp, CurrentDateTime() + 1e-6);

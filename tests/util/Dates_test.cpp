@@ -215,6 +215,20 @@ TEST_F(Dates, MonthName)
         EXPECT_EQ(MonthName(c.language, c.month), c.expected) << c.language << " " << c.month;
 }
 
+TEST_F(Dates, MonthNameKeepsEveryStoredSpelling)
+{
+    // Month summary files are named with these, misspellings included.
+    const std::vector<std::string> english = {"Januar", "Februar", "Mart", "April", "May", "June",
+                                              "Jule", "August", "September", "Oktober", "November", "December"};
+    const std::vector<std::string> russian = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь",
+                                              "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+    for (int month = 1; month <= 12; ++month) {
+        const auto i = static_cast<std::size_t>(month - 1);
+        EXPECT_EQ(MonthName("English", std::to_string(month)), english[i]) << month;
+        EXPECT_EQ(MonthName("Russian", std::to_string(month)), russian[i]) << month;
+    }
+}
+
 TEST_F(Dates, FormatsByMode)
 {
     const double value = dt(2009, 1, 2, 3, 4, 5);

@@ -227,6 +227,10 @@ TEST(MaskListHasExt, ComparesOnlyTokensWithADelimiterBefore)
         {"", "txt", false},
         {"abc", "", false},
         {"*.a *.b", "a", true},
+        // An empty extension matches between two delimiters side by side, or after a last one.
+        {"txt;", "", true},
+        {"a;;b", "", true},
+        {"a;b", "", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MaskListHasExt(c.masks, c.ext), c.expected) << c.masks << " / " << c.ext;

@@ -276,7 +276,7 @@ TEST(CropByRatio, CutsByTheRatioAtTheChosenPlace)
         {"abcdefghij", 1, 2, 0, "abcde"}, {"abcdefghij", 1, 2, 1, "bcdef"}, {"abcdefghij", 1, 2, 2, "fghij"},
         {"abcdefghij", 1, 2, 7, "abcde"}, {"abcdefghij", 3, 2, 0, ""}, {"abcdefghij", 1, 1, 1, "abcdefghij"},
         {"abc", 1, 4, 0, ""}, {"abcdefghij", 0, 2, 0, ""}, {"abcdefghij", 1, 0, 0, ""}, {"", 1, 2, 1, ""},
-        {"abcdefghij", -1, 2, 0, ""},
+        {"abcdefghij", -1, 2, 0, ""}, {"aaaa bbbbbb cc", 1, 2, 0, "aaaa bb"}, {"aaaa bbbbbb cc", 1, 2, 2, "bbbb cc"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CropByRatio(c.text, static_cast<std::int8_t>(c.num), static_cast<std::int8_t>(c.den),
