@@ -343,3 +343,144 @@ TEST(MonthSummary, MissingKeyEndsTheSummaryAndOtherKindsUseTwoFields)
     ASSERT_EQ(other.Lines.size(), 2u);
     EXPECT_EQ(other.Lines[0], "");
 }
+
+namespace {
+
+struct LoopCase {
+    const char* name;
+    std::string kind;
+    std::vector<std::string> bill; // UTF-8, converted before the import
+    std::vector<TCallRecord> records;
+    std::string owner;
+};
+
+std::string Line(const std::string& utf8) { return cp(utf8); }
+
+} // namespace
+
+TEST(BillImport, LineLoopEdgeCases)
+{
+    const std::string talk = "05.01.2009 10:15:30 9121234567 G 1 65 2 3.00 0.00 3.00";
+    const LoopCase cases[] = {
+        {"header without owner: lines skipped until one holds +7/, which is a calls line itself", "txt",
+         {"Ведомость разговоров", talk, "Номер абонента", "05.01.2009 10:15:30 +7/0987654321 G 1 65 2 3.00 0.00 3.00",
+          talk},
+         {Rec({"0987654321", "2009.01.05 10:15:30", "+7/0987654321", "", "G", "1", "65", "2", "3.00", "0.00", "3.00"}),
+          Rec({"0987654321", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2", "3.00", "0.00", "3.00"})},
+         "0987654321"},
+        {"HTML phone line without +7/ names no owner: its charges are skipped", "html",
+         {"<td>Телефон: 0123456789</td>", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "<td>БАЛАНС НА 31.01.2009</td>",
+          "Ежемесячная абонентская плата    99.00 Руб", "Ведомость разговоров. +7/0555555555", talk},
+         {Rec({"0555555555", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2", "3.00", "0.00", "3.00"})},
+         "0555555555"},
+        {"HTML phone line with +7/ owns the charges that the balance date opens", "html",
+         {"<td>Телефон: +7/0123456789</td>", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "<td>БАЛАНС НА 31.01.2009</td>",
+          "Ежемесячная абонентская плата    99.00 Руб"},
+         {Rec({"0123456789", "2009.01.31 00:00:01", "S0123456789", "Ежемесячная абонентская плата", "service",
+               "service", "0.00", "0.00", "99.00", "0.00", "99.00"})},
+         "0123456789"},
+        {".htm: the balance block is read but opens no charges section; talk sections are not read", "htm",
+         {"Ведомость разговоров при роуминге +7/0123456789", "11.01.2009 09:00:00 9121234567 G 1 60 5.00 X",
+          "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.01.2009", "Ежемесячная абонентская плата    99.00 Руб",
+          "11.01.2009 09:00:00 9121234567 G 1 60 5.00 Y", "Ведомость разговоров +7/0987654321", talk},
+         {Rec({"0123456789", "2009.01.11 09:00:00", "9121234567", "", "G", "1", "60", "", "5.00", "", "5.00", "X"})},
+         "0123456789"},
+        {"a text bill's two accounts carry their own balance dates", "txt",
+         {"СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.01.2009", "Ведомость начислений +7/0123456789",
+          "Ежемесячная абонентская плата    10.00 Руб", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 28.02.2009",
+          "Ведомость начислений +7/0987654321", "Ежемесячная абонентская плата    20.00 Руб"},
+         {Rec({"0123456789", "2009.01.31 00:00:01", "S0123456789", "Ежемесячная абонентская плата", "service",
+               "service", "0.00", "0.00", "10.00", "0.00", "10.00"}),
+          Rec({"0987654321", "2009.02.28 00:00:01", "S0987654321", "Ежемесячная абонентская плата", "service",
+               "service", "0.00", "0.00", "20.00", "0.00", "20.00"})},
+         "0987654321"},
+        {"a caption whose amount is empty ends the caption search for its line", "txt",
+         {"СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.01.2009", "Ведомость начислений +7/0123456789",
+          "Услуга 50.00 Руб Ежемесячная абонентская плата  99.00"},
+         {},
+         "0123456789"},
+        {"number fields of one or two characters move to the code's or the type's place", "txt",
+         {"Ведомость разговоров +7/0123456789", "10.01.2009 09:00:00 G 1 60 1 2.00 0.00 2.00",
+          "10.01.2009 09:00:00 12 60 1 2.00 0.00 2.00"},
+         {Rec({"0123456789", "2009.01.10 09:00:00", "", "", "G", "1", "60", "1", "2.00", "0.00", "2.00"}),
+          Rec({"0123456789", "2009.01.10 09:00:00", "", "", "", "12", "60", "1", "2.00", "0.00", "2.00"})},
+         "0123456789"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> bill;
+        for (const auto& l : c.bill)
+            bill.push_back(Line(l));
+        std::vector<TCallRecord> expected;
+        for (auto r : c.records) {
+            r[3] = cp(r[3]);
+            expected.push_back(r);
+        }
+        RecordingSink sink;
+        const auto outcome = RunDetailImport(bill, c.kind, BuiltInRegisterFields(), {}, {}, {}, sink);
+        EXPECT_EQ(sink.records, expected) << c.name;
+        EXPECT_EQ(outcome.OwnerNumber, c.owner) << c.name;
+        EXPECT_FALSE(outcome.Stopped) << c.name << ": " << outcome.StopReason;
+    }
+}
+
+TEST(BillImport, ChargeCaptionsFromTheRegisterFields)
+{
+    const std::vector<std::string> bill = {
+        cp("СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА"), cp("БАЛАНС НА 31.01.2009"), cp("Ведомость начислений +7/0123456789"),
+        cp("Ежемесячная минимальная оплата за трафик  123.45 Руб"), cp("Услуга 50.00 Руб")};
+    struct Case {
+        const char* name;
+        std::string TRegisterFields::*field;
+        std::string value;
+        std::vector<std::string> amounts;
+    } cases[] = {
+        {"built-in", &TRegisterFields::Spaces5, "     ", {"123.45", "50.00"}},
+        {"empty Minus: no end word, no amounts", &TRegisterFields::Minus, "", {}},
+        {"empty caption matches nothing; the later ones still do", &TRegisterFields::MinTrafPay, "",
+         {"50.00"}},
+    };
+    for (const auto& c : cases) {
+        TRegisterFields fields = BuiltInRegisterFields();
+        fields.*c.field = c.value;
+        RecordingSink sink;
+        RunDetailImport(bill, "txt", fields, {}, {}, {}, sink);
+        std::vector<std::string> amounts;
+        for (const auto& r : sink.records)
+            amounts.push_back(r[8]);
+        EXPECT_EQ(amounts, c.amounts) << c.name;
+    }
+}
+
+TEST(BillImport, ExplanationsAreShownOncePerImport)
+{
+    const std::vector<std::string> bill = {cp("Ведомость разговоров +7/0123456789"), cp("Тип: 1 - исходящий"),
+                                           cp("Код: G - GSM"), "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00",
+                                           cp("Ведомость разговоров +7/0987654321"), cp("Тип: 2 - входящий"),
+                                           cp("--- Код: M - MMS")};
+    RecordingSink sink;
+    RunDetailImport(bill, "txt", BuiltInRegisterFields(), {}, {}, {}, sink);
+    EXPECT_EQ(sink.typeCalls, 1);
+    EXPECT_EQ(sink.codeCalls, 1);
+    // A type line followed by the code line shows alone.
+    EXPECT_EQ(sink.type, "Тип: 1 - исходящий");
+    EXPECT_EQ(sink.code, "Код: G - GSM");
+    EXPECT_EQ(sink.records.size(), 1u);
+}
+
+TEST(BillImport, BookNamesExactlyUnlessFillingTriesVariants)
+{
+    const std::vector<std::string> bill = {cp("Ведомость разговоров +7/0123456789"),
+                                           "10.01.2009 09:00:00 1234567890 G 1 60 1 2.00 0.00 2.00",
+                                           "10.01.2009 09:00:00 9000000001 G 1 60 1 2.00 0.00 2.00"};
+    const TNameValueLookup book({"[Abonents]", "71234567890=Variant", "9000000001=Exact"});
+    for (const bool fill : {false, true}) {
+        TImportSettings settings;
+        settings.FillAbonNamesOnAddDetalization = fill;
+        settings.modePhoneCode = 1;
+        RecordingSink sink;
+        RunDetailImport(bill, "txt", BuiltInRegisterFields(), settings, book, {}, sink);
+        ASSERT_EQ(sink.records.size(), 2u);
+        EXPECT_EQ(sink.records[0][3], fill ? "Variant" : "") << fill;
+        EXPECT_EQ(sink.records[1][3], "Exact") << fill;
+    }
+}
