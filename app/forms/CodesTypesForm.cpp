@@ -170,7 +170,10 @@ void TCodesTypesForm::StringListViewKeyUp(int key)
 void TCodesTypesForm::edString4ListViewKeyUp(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) {
-        const QString text = edString4ListView->text();
+        // A row is one line of "codetype.dat": a pasted line break becomes a blank.
+        QString text = edString4ListView->text();
+        text.replace(QChar('\r'), QChar(' '));
+        text.replace(QChar('\n'), QChar(' '));
         if (EditMode == emAddCopy) {
             auto* item = new QTreeWidgetItem(StringListView);
             item->setText(0, QString::number(StringListView->topLevelItemCount()));

@@ -3,6 +3,7 @@
 #include "app/core/CodePages.h"
 #include "app/core/RegisterFields.h"
 #include "app/forms/DisplayText.h"
+#include "util/Searching.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -18,6 +19,15 @@ namespace {
 QString FromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A caption is one line of "fields.dat": a pasted line break becomes a blank,
+// so it cannot shift the lines after it.
+QString OneLine(QString text)
+{
+    text.replace(QChar('\r'), QChar(' '));
+    text.replace(QChar('\n'), QChar(' '));
+    return text;
 }
 
 } // namespace
@@ -135,13 +145,16 @@ void TRegisterFieldsForm::FormActivate()
     const int mode = context_.modeConvertCodingIFace == 0 ? cmWin1251ToUtf8 : cmWin1251ToKoi8r;
     for (int k = 0; k < kRegisterCaptionCount; ++k)
         edits_[k]->setText(CodedTextToUi(ConvertCoding(list_[k], mode), mode));
-    seDateLength->setValue(QString::fromStdString(list_[kRegisterCaptionCount]).trimmed().toInt());
+    // A line that is no whole number leaves the value in force.
+    std::int32_t length = 0;
+    if (TryStrToInt32(list_[kRegisterCaptionCount], length))
+        seDateLength->setValue(length);
 }
 
 void TRegisterFieldsForm::btnCloseClick()
 {
     const auto toWin1251 = [](const QLineEdit* edit) {
-        return ConvertCoding(edit->text().toUtf8().toStdString(), cmUtf8ToWin1251);
+        return ConvertCoding(OneLine(edit->text()).toUtf8().toStdString(), cmUtf8ToWin1251);
     };
     if (list_.size() > static_cast<std::size_t>(kRegisterCaptionCount)) {
         for (int k = 0; k < kRegisterCaptionCount; ++k) {

@@ -386,6 +386,22 @@ TEST_F(ListsDialogs, CodesEditStoresTheTypedTextEvenEmptyAndEscCancels)
     EXPECT_TRUE(form.Modified);
 }
 
+// A pasted line break would add a row of its own to "codetype.dat".
+TEST_F(ListsDialogs, CodesEditorKeepsAnIndicationOnOneLine)
+{
+    WriteBytes(codes, "1=One\n2=Two\n");
+    TCodesTypesForm form(context.DataDir, "none", 0, true);
+    SelectRow(form.StringListView, 1);
+    form.pmEditClick();
+    form.edString4ListView->setText(QString("Zw") + QChar('\n') + "ei");
+    form.edString4ListViewKeyUp(Qt::Key_Return);
+    form.pmAddCopyClick();
+    form.edString4ListView->setText(QString("Dr\r\nei"));
+    form.edString4ListViewKeyUp(Qt::Key_Return);
+    form.bbtnCloseClick();
+    EXPECT_EQ(ReadBytes(codes), "1=One\n2=Zw ei\n3=Dr  ei\n");
+}
+
 TEST_F(ListsDialogs, CodesDeleteThenCloseWritesTheFileWithoutTheRow)
 {
     context.SaveFileInUTF8 = false;
@@ -576,6 +592,40 @@ TEST_F(ListsDialogs, RegisterFieldsEditTheListAndKeepLinesAfterTheSixteenth)
     EXPECT_EQ(list[7], w1251("Строка 7"));
     EXPECT_EQ(list[15], "8");
     EXPECT_EQ(list[19], w1251("Строка 19"));
+}
+
+// A pasted line break would shift every later line of "fields.dat" (the date
+// length among them), in both branches of Close.
+TEST_F(ListsDialogs, RegisterFieldsCloseKeepsEachCaptionOnItsOwnLine)
+{
+    for (const std::size_t lines : {std::size_t{0}, std::size_t{16}}) {
+        std::vector<std::string> list(lines, "x");
+        if (lines > 15)
+            list[15] = "10";
+        TRegisterFieldsForm form(list, context);
+        form.FormActivate();
+        form.edVedomostTalk->setText(QString("Ведомость") + QChar('\n') + "разговоров");
+        form.edSpaces5->setText(QString("\r\n"));
+        form.btnCloseClick();
+        ASSERT_EQ(list.size(), 16u) << lines;
+        for (const auto& line : list)
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << lines;
+        EXPECT_EQ(list[8], w1251("Ведомость разговоров")) << lines;
+        EXPECT_EQ(list[15], "10") << lines;
+    }
+}
+
+// A date length that is no number keeps the value in force (10 at start), so
+// a Close does not turn it into 0.
+TEST_F(ListsDialogs, RegisterFieldsDateLengthThatIsNoNumberKeepsTheSpinValue)
+{
+    std::vector<std::string> list(16, "x");
+    list[15] = "ten";
+    TRegisterFieldsForm form(list, context);
+    form.FormActivate();
+    EXPECT_EQ(form.seDateLength->value(), 10);
+    form.btnCloseClick();
+    EXPECT_EQ(list[15], "10");
 }
 
 TEST_F(ListsDialogs, RegisterFieldsTabOrderPutsTheLowerBoxRightColumnFirst)
