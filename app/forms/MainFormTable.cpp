@@ -29,6 +29,9 @@ namespace {
 
 const char* const kIndexFileName = "Vostrel.mdx";
 const char* const kOwnerListFileName = "Vostrel.dat";
+// An owner item keeps the bytes of its line in the list file: a line that is no
+// UTF-8 is shown decoded and still written back as it was read.
+constexpr int kOwnerLineBytesRole = Qt::UserRole + 1;
 
 bool FileExists(const std::string& path)
 {
@@ -39,11 +42,6 @@ bool FileExists(const std::string& path)
 void RenameFile(const std::string& from, const std::string& to)
 {
     std::filesystem::rename(from, to);
-}
-
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // The current date and time as a day number, with up to 15 significant digits.
@@ -195,11 +193,15 @@ void TMainForm::LoadMainBase(const std::string& fileName, bool showProgress, boo
             std::vector<std::string> lines;
             if (!ReadTextLines(fileName, lines))
                 throw std::runtime_error("The owner list cannot be read");
-            QStringList items;
-            items.reserve(static_cast<qsizetype>(lines.size()));
-            for (const std::string& line : lines)
-                items << FromUtf8(line);
-            ReplaceComboItems(edFilterOwner, items);
+            const QString text = edFilterOwner->currentText();
+            const QSignalBlocker blocker(edFilterOwner);
+            edFilterOwner->clear();
+            for (const std::string& line : lines) {
+                edFilterOwner->addItem(DefaultDisplayText(line));
+                edFilterOwner->setItemData(edFilterOwner->count() - 1, QByteArray::fromStdString(line),
+                                           kOwnerLineBytesRole);
+            }
+            edFilterOwner->setEditText(text);
         }
         if (edFilterOwner->count() > 0) {
             edFilterOwner->setEditText(edFilterOwner->itemText(0));
@@ -344,8 +346,14 @@ void TMainForm::SaveOwnerList()
         return;
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(edFilterOwner->count()));
-    for (int i = 0; i < edFilterOwner->count(); ++i)
-        lines.push_back(edFilterOwner->itemText(i).toStdString());
+    for (int i = 0; i < edFilterOwner->count(); ++i) {
+        const QString text = edFilterOwner->itemText(i);
+        const QByteArray bytes = edFilterOwner->itemData(i, kOwnerLineBytesRole).toByteArray();
+        if (!bytes.isNull() && DefaultDisplayText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) == text)
+            lines.push_back(bytes.toStdString());
+        else
+            lines.push_back(text.toStdString());
+    }
     if (!WriteTextLines(DataFile(kOwnerListFileName), lines))
         throw std::runtime_error("The owner list \"Vostrel.dat\" could not be written");
 }

@@ -292,6 +292,16 @@ TEST_F(MainFormTest, OwnerListSurvivesARestartUnchanged)
     EXPECT_EQ(Read("Vostrel.dat"), "700009\n700001\n");
 }
 
+TEST_F(MainFormTest, OwnerListKeepsLinesThatAreNoUtf8ByteForByte)
+{
+    // A line typed in windows-1251 ("Мой") next to a number.
+    Write("Vostrel.dat", "700001\n\xCC\xEE\xE9\n");
+    TMainForm& form = Start();
+    EXPECT_EQ(ComboItems(form.edFilterOwner), QStringList({"700001", QString::fromUtf8("Мой")}));
+    Stop();
+    EXPECT_EQ(Read("Vostrel.dat"), "700001\n\xCC\xEE\xE9\n");
+}
+
 struct DamagedTableCase {
     const char* name;
     bool truncate;  // else garbage
