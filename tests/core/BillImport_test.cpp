@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -483,4 +485,73 @@ TEST(BillImport, BookNamesExactlyUnlessFillingTriesVariants)
         EXPECT_EQ(sink.records[0][3], fill ? "Variant" : "") << fill;
         EXPECT_EQ(sink.records[1][3], "Exact") << fill;
     }
+}
+
+TEST(MonthSummary, FileNameAndContentCases)
+{
+    const std::string sep = kSummarySeparator;
+    struct Case {
+        const char* name;
+        std::string kind;
+        std::vector<std::string> bill; // UTF-8
+        std::string language;
+        std::string fileName;          // empty: no file
+        std::vector<std::string> file; // UTF-8 lines
+    } cases[] = {
+        {"HTML balance date right before the talk header: five lines, all removed", "html",
+         {"СЧЕТ КЛИЕНТА: 0123456789", "Клиент: Иванов", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.03.2009",
+          "Ведомость разговоров. +7/0123456789"},
+         "", "", {}},
+        {"other extension: the two register fields, named after the balance caption's text", "htm",
+         {"СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА 0123456789 ", "БАЛАНС НА 31.03.2009", "Клиент : Иванов"},
+         "", "0123456789-[NullDate.].sum", {"", "БАЛАНС НА 31.03.2009"}},
+        {"Russian month names in UTF-8", "txt",
+         {"Счет клиента : 0123456789", "Клиент : Иванов", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.03.2009",
+          "Начислено за период : март"},
+         "Russian", "0123456789-[2009.Март].sum",
+         {"", "Клиент : Иванов", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "", "БАЛАНС НА 31.03.2009", sep,
+          "Начислено за период : март", sep}},
+        {"two accounts: named after the first; a key it lacks is found in the next account", "txt",
+         {"Счет клиента : 0123456789", "Клиент : Иванов", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.01.2009",
+          "Начислено за период : 1", "Исходящие местные 1", "Счет клиента : 0987654321", "Клиент : Петров",
+          "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 28.02.2009", "Начислено за период : 2",
+          "Исходящие местные 2", "Исходящие междугородние/международные 2"},
+         "", "0123456789-[2009.Januar].sum",
+         {"", "Клиент : Иванов", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "", "БАЛАНС НА 31.01.2009", sep,
+          "Начислено за период : 1", "Исходящие местные 1", "Исходящие междугородние/международные 2", sep}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        std::vector<std::string> bill;
+        for (const auto& l : c.bill)
+            bill.push_back(cp(l));
+        const auto write = SaveMonthSummaryFile(bill, c.kind, dir.Dir(), BuiltInRegisterFields(), c.language);
+        EXPECT_TRUE(write.Message.empty()) << c.name << ": " << write.Message;
+        if (c.fileName.empty()) {
+            EXPECT_FALSE(write.Written) << c.name;
+            EXPECT_TRUE(std::filesystem::is_empty(dir.Dir())) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(write.Written) << c.name;
+        EXPECT_EQ(write.Path, dir.Dir() + c.fileName) << c.name;
+        std::string bytes;
+        for (const auto& l : c.file)
+            bytes += (l == sep ? l : cp(l)) + "\n";
+        EXPECT_EQ(ReadBytes(write.Path), bytes) << c.name;
+    }
+}
+
+TEST(MonthSummary, SecondWriteReplacesTheFile)
+{
+    ScratchDir dir;
+    auto bill = BillLines("one-owner.txt");
+    ASSERT_TRUE(SaveMonthSummaryFile(bill, "txt", dir.Dir(), BuiltInRegisterFields(), "").Written);
+    const std::string first = ReadBytes(dir.Dir() + "0123456789-[2009.Januar].sum");
+    bill[2] = cp("Клиент : Петров");
+    const auto again = SaveMonthSummaryFile(bill, "txt", dir.Dir(), BuiltInRegisterFields(), "");
+    ASSERT_TRUE(again.Written);
+    const std::string second = ReadBytes(again.Path);
+    EXPECT_EQ(second.size(), first.size() + cp("Петров").size() - cp("Иванов Иван Иванович").size());
+    EXPECT_NE(second.find(cp("Клиент : Петров\n")), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);
 }
