@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -161,6 +162,35 @@ TEST_F(MainFormTest, FirstStartCreatesTheTableWithTwelveFieldsAndBothTags)
     Stop();
     EXPECT_TRUE(Exists("settings.ini"));
     EXPECT_FALSE(Exists("Vostrel.dat"));
+    // The register fields are written at every close, empty when none were read.
+    ASSERT_TRUE(Exists("fields.dat"));
+    EXPECT_EQ(Read("fields.dat"), "");
+}
+
+TEST_F(MainFormTest, LanguageFileThatDoesNotExistIsNoError)
+{
+    Write("settings.ini", "[Settings]\nLanguage=Missing\n");
+    TMainForm& form = Start();
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(form.btnCheckedDataFilter->text(), "Filtering");
+    Stop();
+    EXPECT_NE(Read("settings.ini").find("Language=Missing\n"), std::string::npos);
+}
+
+TEST_F(MainFormTest, BrokenIndexFileAtStartIsRebuiltWithoutAQuestion)
+{
+    MakeTable({Call("700002", "2008.01.02 00:00:00"), Call("700001", "2008.01.01 00:00:00")});
+    Write("Vostrel.mdx", std::string(3000, 'z'));
+
+    TMainForm& form = Start();
+
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_TRUE(dialogs_.Questions.isEmpty());
+    ASSERT_TRUE(form.TableDet.Active());
+    form.TableDet.SetIndexName("Owner");
+    EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
+    form.TableDet.SetIndexName("DateTime");
+    EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
 }
 
 TEST_F(MainFormTest, RestartTakesOwnerDateAndCountersFromTheFirstRecord)
@@ -599,6 +629,18 @@ TEST_F(MainFormTest, WindowStateReachesTheNextStart)
             << column;
     }
     EXPECT_EQ(again.dbgDetaliz->model()->headerData(6, Qt::Horizontal).toString(), "Sec");
+}
+
+TEST_F(MainFormTest, MaximizedWindowIsWrittenAsMaximizedAndComesBackSo)
+{
+    TMainForm& form = Start();
+    form.showMaximized();
+    QApplication::processEvents();
+    Stop();
+    EXPECT_NE(Read("settings.ini").find("MainWindowState=Maximized\n"), std::string::npos);
+
+    TMainForm& again = Start();
+    EXPECT_TRUE(again.windowState().testFlag(Qt::WindowMaximized));
 }
 
 struct WindowStateCase {
