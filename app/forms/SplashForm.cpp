@@ -101,8 +101,8 @@ TSplashForm::TSplashForm(QWidget* parent)
     lLoading->setObjectName(QStringLiteral("lLoading"));
     lCounter1 = MakeLabel(Panel, QStringLiteral("\\"), 15, 168, 62, 13, Qt::AlignHCenter);
     lCounter1->setObjectName(QStringLiteral("lCounter1"));
-    // Wider than the 90 pixels of old, up to the panel's edge, for the counts of big tables.
-    lCounter2 = MakeLabel(Panel, QStringLiteral("/"), 75, 168, 102, 13, Qt::AlignHCenter);
+    // Counts of big tables fit by a smaller font (FitText), not by a wider label.
+    lCounter2 = MakeLabel(Panel, QStringLiteral("/"), 75, 168, 90, 13, Qt::AlignHCenter);
     lCounter2->setObjectName(QStringLiteral("lCounter2"));
 
     counter1_.text = lCounter1->text();

@@ -37,8 +37,12 @@ TEST_F(SplashFormTest, LayoutHasTheWindowsTextsAndSize)
     EXPECT_EQ(form.lProgName1->text(), "Vostrel ");
     EXPECT_EQ(form.lProgName2->text(), " Detalization");
     EXPECT_EQ(form.lCounter1->geometry(), QRect(15, 168, 62, 13));
-    EXPECT_EQ(form.lCounter2->geometry(), QRect(75, 168, 102, 13));
+    EXPECT_EQ(form.lCounter2->geometry(), QRect(75, 168, 90, 13));
     EXPECT_EQ(form.lLoading->geometry(), QRect(19, 150, 137, 13));
+    EXPECT_EQ(form.lProgName1->geometry(), QRect(14, 118, 57, 13));
+    EXPECT_EQ(form.lProgName2->geometry(), QRect(75, 118, 92, 13));
+    EXPECT_EQ(form.Image->geometry(), QRect(40, 11, 100, 100));
+    EXPECT_EQ(form.Bevel->geometry(), QRect(10, 142, 160, 2));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
 }
 
