@@ -25,14 +25,6 @@ bool LoadBookForChange(const std::string& path, IniFile& ini)
     return ini.Load(path);
 }
 
-// Removes every line of the key: a later line of a repeated key would
-// otherwise name the number again once the first is gone.
-void DeleteAllLinesOfKey(IniFile& ini, const std::string& key)
-{
-    while (ini.KeyExists(kAbonentsSection, key))
-        ini.DeleteKey(kAbonentsSection, key);
-}
-
 std::size_t CharCount(std::string_view text, bool utf8)
 {
     if (!utf8)
@@ -121,8 +113,10 @@ bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
     IniFile ini;
     if (!LoadBookForChange(path, ini))
         return false;
+    // One line goes: the dialog shows a row per line, and the rows it still
+    // shows are the lines left.
     if (!oldNumber.empty())
-        DeleteAllLinesOfKey(ini, oldNumber);
+        ini.DeleteKey(kAbonentsSection, oldNumber);
     ini.WriteString(kAbonentsSection, number,
                     namesInUtf8 ? nameUtf8 : ConvertCoding(nameUtf8, cmUtf8ToWin1251));
     return ini.Save(path);
@@ -136,7 +130,7 @@ bool DeleteAbonentEntry(const std::string& path, const std::string& number)
     // Deleting a key the book does not hold changes nothing.
     if (!ini.KeyExists(kAbonentsSection, number))
         return true;
-    DeleteAllLinesOfKey(ini, number);
+    ini.DeleteKey(kAbonentsSection, number);
     return ini.Save(path);
 }
 

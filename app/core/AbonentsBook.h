@@ -56,13 +56,13 @@ std::vector<TAbonentEntry> LoadAbonentsBookEntries(const std::string& path, bool
 std::optional<std::vector<std::string>> LoadAbonentNumbers(const std::string& path);
 
 // Writes number=name (name given as UTF-8, stored in windows-1251 unless
-// `namesInUtf8`), first removing `oldNumber` when it is not empty. The whole
+// `namesInUtf8`), first removing the first line of `oldNumber` when it is not empty. The whole
 // change is one atomic rewrite: false when the book could not be read or
 // written, and then the file is as it was before.
 bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
                        const std::string& number, const std::string& nameUtf8, bool namesInUtf8);
 
-// Removes the number's entry (and the section with its last key). A missing
+// Removes the first line of the number (and the section with its last key). A missing
 // file is created holding only the version header line. False when the book
 // could not be read or written.
 bool DeleteAbonentEntry(const std::string& path, const std::string& number);

@@ -143,15 +143,22 @@ TEST_F(AbonentsBookFile, DuplicateKeysShowTheFirstValueAndTheRowsKeepFileOrder)
             EXPECT_EQ(row.Name, "Ann");
 }
 
-TEST_F(AbonentsBookFile, ARepeatedKeyIsRenamedInItsFirstLineAndDeletedWhole)
+// The book dialog shows a row per line, so a delete or a change of number
+// takes one line: the rows it still shows are the lines left.
+TEST_F(AbonentsBookFile, ARepeatedKeyIsRenamedAndDeletedOneLineAtATime)
 {
     WriteBytes(path, "[Abonents]\n;c\n1111=A\n2222=B\n1111=Dup\n");
     ASSERT_TRUE(WriteAbonentEntry(path, "", "1111", "Z", true));
     EXPECT_EQ(FindAbonentName("1111", "", 0, LoadAbonentLookup(path, true)), "Z");
     ASSERT_TRUE(DeleteAbonentEntry(path, "1111"));
-    // No later line of the key names the number once it is deleted.
-    EXPECT_EQ(FindAbonentName("1111", "", 0, LoadAbonentLookup(path, true)), "");
+    EXPECT_EQ(FindAbonentName("1111", "", 0, LoadAbonentLookup(path, true)), "Dup");
+    EXPECT_EQ(ReadBytes(path), "[Abonents]\n;c\n2222=B\n1111=Dup\n");
+    ASSERT_TRUE(DeleteAbonentEntry(path, "1111"));
     EXPECT_EQ(ReadBytes(path), "[Abonents]\n;c\n2222=B\n");
+
+    WriteBytes(path, "[Abonents]\n1111=A\n2222=B\n1111=Dup\n");
+    ASSERT_TRUE(WriteAbonentEntry(path, "1111", "3333", "A", true));
+    EXPECT_EQ(ReadBytes(path), "[Abonents]\n2222=B\n1111=Dup\n3333=A\n");
 }
 
 TEST_F(AbonentsBookFile, FirstAddCreatesTheBookWithSectionAndEntry)

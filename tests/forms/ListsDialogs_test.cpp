@@ -294,6 +294,21 @@ TEST_F(ListsDialogs, BookDeleteAsksWithTheQuotedNumberAndNoKeepsTheEntry)
     EXPECT_EQ(ReadBytes(book), "");
 }
 
+// A repeated number shows one row per line; deleting one row leaves the
+// other, and the book opened again shows the same rows.
+TEST_F(ListsDialogs, BookDeleteOfARepeatedNumberKeepsTheListMatchingTheFile)
+{
+    context.ConfirmDelete = false;
+    WriteBytes(book, "[Abonents]\n1111=A\n2222=B\n1111=Dup\n");
+    TAbonentsBookForm form(context);
+    ASSERT_EQ(form.lvAbonentsBook->topLevelItemCount(), 3);
+    SelectRow(form.lvAbonentsBook, 0);
+    form.pmDeleteClick();
+    TAbonentsBookForm reopened(context);
+    EXPECT_EQ(Column(reopened.lvAbonentsBook, 0), Column(form.lvAbonentsBook, 0));
+    EXPECT_EQ(Column(reopened.lvAbonentsBook, 0), (QStringList{"2222", "1111"}));
+}
+
 TEST_F(ListsDialogs, BookDeleteWithoutConfirmationAsksNothing)
 {
     context.ConfirmDelete = false;
