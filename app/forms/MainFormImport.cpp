@@ -172,11 +172,12 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
         form->SetCounter2(QStringLiteral("0 / 1"));
         form->Flush();
     }
-    BusyCursorScope busy;
+    std::optional<BusyCursorScope> busy(std::in_place);
     TableDet.SetIndexFieldNames("");
 
     const std::vector<std::string> bill = ReadBill(fileName);
-    const TNameValueLookup book = LoadImportBook(busy);
+    const TNameValueLookup book = LoadImportBook(*busy);
+    busy.emplace(); // a missing book's message gave the cursor back; the import still runs
     TNameValueLookup codes;
     const std::string codesPath = DataFile(kCodesTypesFileName);
     if (IsFile(codesPath))
@@ -198,7 +199,7 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
     sink.Finish();
     if (TSplashForm* form = VisibleSplashForm())
         form->Flush();
-    busy.Restore();
+    busy->Restore();
     if (outcome.Stopped) {
         ShowMessageBox(QStringLiteral("The import stopped at line %1 of the bill: %2.\n%3 records were stored.")
                            .arg(outcome.StopLine)

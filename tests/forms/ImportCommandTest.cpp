@@ -5,9 +5,12 @@
 #include "DialogRecorder.h"
 #include "app/core/CodePages.h"
 #include "app/forms/MemoForm.h"
+#include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
+#include "app/forms/SplashForm.h"
 #include "dbf/TDbf.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -185,6 +188,120 @@ TEST_F(ImportCommandTest, ShowMonthSummaryShowsTheFileReadOnly)
     EXPECT_TRUE(readOnly);
     EXPECT_TRUE(shown.contains("Клиент : Иванов Иван Иванович"));
     EXPECT_EQ(form.OpenDialog.FilterIndex, 5);
+}
+
+TEST_F(ImportCommandTest, DialogFilterIndexAndInitialDirectory)
+{
+    struct Case {
+        int defaultExt, priorIndex;
+        bool saveDir;
+        bool lastDirKnown;
+        int index;
+        bool startsInLastDir;
+    } cases[] = {
+        {2, 5, true, true, 2, true},
+        {0, 4, true, false, 4, false}, // the dialog keeps the index another command left
+        {1, 3, false, true, 1, false},
+    };
+    TMainForm& form = Start();
+    const std::string billsDir = bills_.path().toStdString();
+    for (const auto& c : cases) {
+        form.Settings.DefaultDetalExtID = static_cast<std::int8_t>(c.defaultExt);
+        form.OpenDialog.FilterIndex = c.priorIndex;
+        form.Settings.SaveAddDetalizationDir = c.saveDir;
+        form.Settings.AddDetalizationDir = c.lastDirKnown ? billsDir : std::string();
+        int index = 0;
+        QString initialDir;
+        DialogHooks().OpenFileName = [&](TFileDialog& dialog) {
+            index = dialog.FilterIndex;
+            initialDir = dialog.InitialDir;
+            dialog.FileName = QString::fromStdString(Bill("two-owners-roaming.txt"));
+            return true;
+        };
+        form.mnAddDetalizationClick();
+        EXPECT_EQ(index, c.index) << c.defaultExt;
+        EXPECT_EQ(initialDir.toStdString(), c.startsInLastDir ? billsDir : DataDir) << c.defaultExt;
+        // The bill's folder is kept whatever the setting says.
+        EXPECT_EQ(form.Settings.AddDetalizationDir, billsDir) << c.defaultExt;
+    }
+}
+
+TEST_F(ImportCommandTest, ProgressWindowCountersAndBusyCursorWhileImporting)
+{
+    std::filesystem::remove(Dir() + "abonents.dat");
+    TMainForm& form = Start();
+    form.Settings.ShowSplash = true;
+    struct Seen {
+        QString text, counter1, counter2;
+        bool busy;
+    };
+    std::vector<Seen> seen;
+    DialogHooks().MessageBox = [&](const QString& text) {
+        seen.push_back({text, SplashForm ? SplashForm->Counter1Text() : QString(),
+                        SplashForm ? SplashForm->Counter2Text() : QString(), QApplication::overrideCursor() != nullptr});
+    };
+    Import("one-owner.txt");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, "File is not exists!");
+    EXPECT_EQ(seen[0].counter1, "1 / 1");
+    EXPECT_EQ(seen[0].counter2, "0 / 1");
+    EXPECT_TRUE(seen[1].text.startsWith("Data not Corrected, so not Stored:"));
+    EXPECT_EQ(seen[1].counter2, "6 / 6");
+    EXPECT_TRUE(seen[1].busy) << "the import goes on with the busy cursor after the book's message";
+    EXPECT_EQ(SplashForm, nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ImportCommandTest, OwnerAndBeginDateComeFromTheFirstRecordInRecordOrder)
+{
+    TMainForm& form = Start();
+    for (const char* owner : {"9999999999", "1111111111"}) {
+        form.TableDet.Append();
+        form.TableDet.FieldByName("Owner").SetAsString(owner);
+        form.TableDet.Post();
+    }
+    form.TableDet.SetIndexFieldNames("Owner");
+    form.dtpDateBegin->setDate(QDate(2010, 6, 15));
+    Import("two-owners-roaming.txt");
+    EXPECT_EQ(form.edFilterOwner->currentText(), "9999999999");
+    EXPECT_EQ(form.dtpDateBegin->date(), QDate(2000, 1, 1));
+    EXPECT_EQ(form.TableDet.RecNo(), 6); // the command ends on the last record
+}
+
+TEST_F(ImportCommandTest, CodeExplanationIsPlacedBelowTheTypeExplanation)
+{
+    TMainForm& form = Start();
+    Import("one-owner.txt");
+    EXPECT_EQ(form.lCode->y(), form.lType->y() + form.lType->height() + 8);
+    EXPECT_EQ(form.lCode->width(), 188);
+}
+
+TEST_F(ImportCommandTest, SummaryWindowCaptionFromTheLanguageFile)
+{
+    struct Case {
+        int lines;
+        QString caption;
+    } cases[] = {{111, QStringLiteral("Итоги месяца")}, {110, QStringLiteral("Summary")}};
+    TMainForm& form = Start();
+    Import("one-owner.txt");
+    form.Settings.Language = "Test";
+    for (const auto& c : cases) {
+        std::string lng;
+        for (int i = 0; i < c.lines; ++i)
+            lng += (i == 110 ? cp("Итоги месяца") : "line") + std::string("\r\n");
+        Write(Dir() + "Test.lng", lng);
+        QString title;
+        TextWindowShowHook() = [&](TmemoForm& memoForm) { title = memoForm.windowTitle(); };
+        dialogs_.OpenFiles.push_back(QString::fromStdString(Bill("0123456789-[2009.Januar].sum")));
+        form.mnShowMonthSummaryClick();
+        TextWindowShowHook() = nullptr;
+        EXPECT_EQ(title, c.caption) << c.lines;
+    }
+    const QString missing = QString::fromStdString(Bill("gone.sum"));
+    dialogs_.OpenFiles.push_back(missing);
+    form.mnShowMonthSummaryClick();
+    ASSERT_FALSE(dialogs_.Messages.isEmpty());
+    EXPECT_EQ(dialogs_.Messages.back(), "File " + missing + " is not exists!");
 }
 
 } // namespace
