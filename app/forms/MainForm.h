@@ -315,6 +315,11 @@ public:
     void mnCountFilterStatisticClick();
     void ResetCountsRow(FilterViewModel& counts);
     void ApplyFontAndCountsHeight(int fontSize, int countsHeight, bool useCountsHeight);
+    // Recomputes lvStat from the view; false, with the reason, when a Sec, Min
+    // or Cost text is no number (the rows before it keep their new sums).
+    bool ComputeFilterStatistic(FilterViewModel& view, bool rebuild, std::string* error = nullptr);
+    // An indication of the code or type combo as the table stores it.
+    std::string IndicationBytes(const QString& text) const;
 
     // --- reference lists (MainFormLists.cpp) ----------------------------------------------
     void mnAbonentsBookClick();
