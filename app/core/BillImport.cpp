@@ -423,13 +423,9 @@ TImportOutcome RunDetailImport(const std::vector<std::string>& billLines, const 
     return LineLoop(billLines, billKind, fields, settings, book, codes, sink).Run();
 }
 
-std::vector<std::vector<std::string>> ImportDetailLinesOld(const std::vector<std::string>& billLines,
-                                                           const TRegisterFields& fields,
-                                                           const TNameValueLookup& book,
-                                                           std::string* typeExplanationUtf8,
-                                                           std::string* codeExplanationUtf8)
+void ImportDetailLinesOld(const std::vector<std::string>& billLines, const TRegisterFields& fields,
+                          const TNameValueLookup& book, TOldImportParse& parse)
 {
-    std::vector<std::vector<std::string>> rows;
     std::vector<std::string> tokens;
     std::string owner;
     bool parsing = false, roaming = false, typeShown = false, codeShown = false;
@@ -449,14 +445,12 @@ std::vector<std::vector<std::string>> ImportDetailLinesOld(const std::vector<std
             continue;
         if (!typeShown && StartsWithText(fields.Type, line, true, true)) {
             typeShown = true;
-            if (typeExplanationUtf8)
-                *typeExplanationUtf8 = ExplanationText(line);
+            parse.TypeExplanationUtf8 = ExplanationText(line);
             continue;
         }
         if (!codeShown && StartsWithText(fields.Code, line, true, true)) {
             codeShown = true;
-            if (codeExplanationUtf8)
-                *codeExplanationUtf8 = ExplanationText(line);
+            parse.CodeExplanationUtf8 = ExplanationText(line);
             continue;
         }
         if (StartsWithText(fields.Spaces5, line, false, true) || line.find(kDateWord) != std::string::npos)
@@ -465,6 +459,8 @@ std::vector<std::vector<std::string>> ImportDetailLinesOld(const std::vector<std
         const std::string date = TableDateOf(tokens.front(), "the first field");
         tokens[1] = date + ' ' + TokenAt(tokens, 1);
         tokens[0] = owner;
+        if (parse.Owners.empty() || parse.Owners.back() != owner)
+            parse.Owners.push_back(owner);
         if (TokenAt(tokens, 2).size() < 3) {
             InsertAt(tokens, 2, std::string());
             InsertAt(tokens, 2, std::string());
@@ -478,7 +474,6 @@ std::vector<std::vector<std::string>> ImportDetailLinesOld(const std::vector<std
         else
             tokens.emplace_back();
         if (!tokens.empty() && tokens.size() <= 12)
-            rows.push_back(tokens);
+            parse.Rows.push_back(tokens);
     }
-    return rows;
 }

@@ -119,11 +119,17 @@ TImportOutcome RunDetailImport(const std::vector<std::string>& billLines, const 
                                const TNameValueLookup& book, const TNameValueLookup& codes,
                                TImportSink& sink);
 
-// The older importer of text bills, which nothing calls: rows of one to
-// twelve tokens for the hidden staging list. It stops at the first error and
-// passes it on.
-std::vector<std::vector<std::string>> ImportDetailLinesOld(const std::vector<std::string>& billLines,
-                                                           const TRegisterFields& fields,
-                                                           const TNameValueLookup& book,
-                                                           std::string* typeExplanationUtf8 = nullptr,
-                                                           std::string* codeExplanationUtf8 = nullptr);
+// What the older importer of text bills gathered: rows of one to twelve
+// tokens for the hidden staging list, the owners its lines met and the type
+// and code explanations (UTF-8).
+struct TOldImportParse {
+    std::vector<std::vector<std::string>> Rows;
+    std::vector<std::string> Owners;
+    std::string TypeExplanationUtf8;
+    std::string CodeExplanationUtf8;
+};
+
+// The older importer, which nothing calls. It stops at the first error and
+// passes it on; `parse` keeps what came before it.
+void ImportDetailLinesOld(const std::vector<std::string>& billLines, const TRegisterFields& fields,
+                          const TNameValueLookup& book, TOldImportParse& parse);

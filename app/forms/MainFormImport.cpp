@@ -213,21 +213,36 @@ void TMainForm::ImportDetailFileOld(const std::string& fileName)
     BusyCursorScope busy;
     const std::vector<std::string> bill = ReadBill(fileName);
     const TNameValueLookup book = LoadImportBook(busy);
-    std::string type, code;
-    const auto rows = ImportDetailLinesOld(bill, RegisterFields, book, &type, &code);
-    if (!type.empty())
-        lType->setText(QString::fromStdString(type));
-    if (!code.empty())
-        lCode->setText(QString::fromStdString(code));
-    std::vector<FilterViewModel::RowTexts> staged;
-    staged.reserve(rows.size());
-    for (const auto& tokens : rows) {
-        FilterViewModel::RowTexts row;
-        for (std::size_t i = 0; i < tokens.size() && i < row.size(); ++i)
-            row[i] = tokens[i];
-        staged.push_back(std::move(row));
+    TOldImportParse parse;
+    // What was parsed before an error stays in the window, as the rows the
+    // importer had added by then would; the error then goes on to the caller.
+    auto show = [&] {
+        if (!parse.TypeExplanationUtf8.empty())
+            lType->setText(QString::fromStdString(parse.TypeExplanationUtf8));
+        if (!parse.CodeExplanationUtf8.empty())
+            lCode->setText(QString::fromStdString(parse.CodeExplanationUtf8));
+        for (const std::string& owner : parse.Owners) {
+            const QString text = DefaultDisplayText(owner);
+            if (edFilterOwner->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+                edFilterOwner->addItem(text);
+        }
+        std::vector<FilterViewModel::RowTexts> staged;
+        staged.reserve(parse.Rows.size());
+        for (const auto& tokens : parse.Rows) {
+            FilterViewModel::RowTexts row;
+            for (std::size_t i = 0; i < tokens.size() && i < row.size(); ++i)
+                row[i] = tokens[i];
+            staged.push_back(std::move(row));
+        }
+        lvDetalizItems->AppendRows(staged);
+    };
+    try {
+        ImportDetailLinesOld(bill, RegisterFields, book, parse);
+    } catch (...) {
+        show();
+        throw;
     }
-    lvDetalizItems->AppendRows(staged);
+    show();
 }
 
 void TMainForm::SaveMonthSummary(const std::string& fileName, const std::string& directory)

@@ -276,6 +276,24 @@ TEST_F(ImportCommandTest, CodeExplanationIsPlacedBelowTheTypeExplanation)
     EXPECT_EQ(form.lCode->width(), 188);
 }
 
+TEST_F(ImportCommandTest, OlderImporterKeepsWhatItParsedBeforeAnError)
+{
+    TMainForm& form = Start();
+    const int ownersBefore = form.edFilterOwner->count();
+    Write(Bill("old.txt"), cp("Ведомость разговоров +7/0 555 555 555 5\n"
+                              "Тип: 1 - исходящий\n"
+                              "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00\n"
+                              "32.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00\n"));
+    EXPECT_ANY_THROW(form.ImportDetailFileOld(Bill("old.txt")));
+    ASSERT_EQ(form.lvDetalizItems->RowCount(), 1);
+    EXPECT_EQ(form.lvDetalizItems->Caption(0), "05555555555");
+    EXPECT_EQ(form.lvDetalizItems->Item(0, 1), "2009.01.10 09:00:00");
+    EXPECT_EQ(form.lType->text().toStdString(), "Тип: 1 - исходящий");
+    ASSERT_EQ(form.edFilterOwner->count(), ownersBefore + 1);
+    EXPECT_EQ(form.edFilterOwner->itemText(ownersBefore), "05555555555");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(ImportCommandTest, SummaryWindowCaptionFromTheLanguageFile)
 {
     struct Case {
