@@ -2,6 +2,7 @@
 
 #include "util/Dates.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -230,7 +231,7 @@ std::optional<double> ParseNumber(std::string_view text)
     return negative ? -value : value;
 }
 
-std::string FormatNumber(double value)
+std::string FormatNumber(double value, int precision)
 {
     if (std::isnan(value))
         return "NAN";
@@ -238,7 +239,7 @@ std::string FormatNumber(double value)
         return value < 0 ? "-INF" : "INF";
     if (value == 0)
         return "0";
-    constexpr size_t kPrecision = 7;
+    const size_t kPrecision = static_cast<size_t>(std::clamp(precision, 1, 17));
     // The shortest digits that give the value back, independent of the
     // locale; then rounded half away from zero, so 100000.25 gives 100000.3.
     char buffer[64];

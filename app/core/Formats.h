@@ -42,5 +42,6 @@ std::string FormatDateTime(double dateTime, int mode = kDateModeTable);
 std::optional<double> ParseNumber(std::string_view text);
 // The general number format with seven significant digits: the shortest of
 // fixed and scientific form, trailing zeros removed, "." as separator
-// (12.5 → "12.5", 0.1+0.2 → "0.3", 1e7 → "1E7", 0 → "0").
-std::string FormatNumber(double value);
+// (12.5 → "12.5", 0.1+0.2 → "0.3", 1e7 → "1E7", 0 → "0"). With precision 15
+// it is the full general format, as a day number is written into a file name.
+std::string FormatNumber(double value, int precision = 7);

@@ -20,7 +20,6 @@
 #include <QTreeView>
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -44,15 +43,14 @@ void RenameFile(const std::string& from, const std::string& to)
     std::filesystem::rename(from, to);
 }
 
-// The current date and time as a day number, with up to 15 significant digits.
+// The current date and time as a day number, with up to 15 significant digits and
+// "." whatever the process locale.
 std::string CurrentDayNumberText()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(now.date()))
                         + now.time().msecsSinceStartOfDay() / 86400000.0;
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", days);
-    return text;
+    return FormatNumber(days, 15);
 }
 
 }  // namespace

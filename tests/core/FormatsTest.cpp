@@ -148,3 +148,18 @@ TEST_P(FormatsUnderLocale, FormatNumberGeneralSevenDigits)
     for (auto [value, text] : cases)
         EXPECT_EQ(FormatNumber(value), text) << value;
 }
+
+TEST_P(FormatsUnderLocale, FormatNumberWithFifteenDigitsKeepsThePoint)
+{
+    // The day-number stamp of a file set aside: up to 15 significant digits, always ".".
+    const std::pair<double, const char*> cases[] = {
+        {45657.5, "45657.5"},
+        {45657.0 + 1.0 / 3, "45657.3333333333"},
+        {46000.0 + 1.0 / 86400, "46000.0000115741"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {-0.25, "-0.25"},
+    };
+    for (auto [value, text] : cases)
+        EXPECT_EQ(FormatNumber(value, 15), text) << value;
+}
