@@ -1,9 +1,13 @@
 // The main window's reference-list steps: start, close and the unnamed-number commands.
+#include "app/forms/CodesTypesForm.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/MainForm.h"
 #include "tests/core/ListsTestUtil.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <array>
@@ -70,6 +74,55 @@ TEST_F(MainFormLists, StartFillsTheChoicesAndCloseWritesTheRegisterFieldsBack)
     std::filesystem::remove(dir.File("fields.dat"));
     Stop();
     EXPECT_EQ(ReadBytes(dir.File("fields.dat")), fields);
+}
+
+// Runs `action` on the codes/types dialog once it is shown.
+template <typename Action>
+void WhenCodesTypesShown(Action action)
+{
+    QTimer::singleShot(0, [action] {
+        if (auto* dialog = qobject_cast<TCodesTypesForm*>(QApplication::activeModalWidget()))
+            action(*dialog);
+    });
+}
+
+// An edited indication renames its statistic row and keeps the sums; a row
+// added in the dialog rebuilds the rows with empty sums.
+TEST_F(MainFormLists, CodesTypesCommandKeepsTheStatisticSumsOnlyWhenTheRowsStillMatch)
+{
+    WriteBytes(dir.File("codetype.dat"), "1=Call\n2=SMS\n");
+    TMainForm& form = Start();
+    ASSERT_EQ(form.lvStat->topLevelItemCount(), 3);
+    form.lvStat->topLevelItem(0)->setText(1, "60");
+    form.lvStat->topLevelItem(2)->setText(1, "60");
+
+    WhenCodesTypesShown([](TCodesTypesForm& dialog) {
+        dialog.StringListView->setCurrentItem(dialog.StringListView->topLevelItem(0));
+        dialog.pmEditClick();
+        dialog.edString4ListView->setText("Voice");
+        dialog.edString4ListViewKeyUp(Qt::Key_Return);
+        dialog.bbtnCloseClick();
+    });
+    form.mnCodesTypesClick();
+    EXPECT_EQ(ReadBytes(dir.File("codetype.dat")), "1=Voice\n2=SMS\n");
+    EXPECT_EQ(Items(form.cbFilterCode), (QStringList{"Voice", "SMS"}));
+    EXPECT_EQ(Items(form.cbFilterType), (QStringList{"Voice", "SMS"}));
+    ASSERT_EQ(form.lvStat->topLevelItemCount(), 3);
+    EXPECT_EQ(form.lvStat->topLevelItem(0)->text(0), "Voice");
+    EXPECT_EQ(form.lvStat->topLevelItem(0)->text(1), "60");
+    EXPECT_EQ(form.lvStat->topLevelItem(2)->text(1), "60");
+
+    WhenCodesTypesShown([](TCodesTypesForm& dialog) {
+        dialog.pmAddCopyClick();
+        dialog.edString4ListViewKeyUp(Qt::Key_Return);
+        dialog.bbtnCloseClick();
+    });
+    form.mnCodesTypesClick();
+    EXPECT_EQ(ReadBytes(dir.File("codetype.dat")), "1=Voice\n2=SMS\n3=SMS\n");
+    EXPECT_EQ(Items(form.cbFilterType), (QStringList{"Voice", "SMS", "SMS"}));
+    ASSERT_GE(form.lvStat->topLevelItemCount(), 3);
+    for (int i = 0; i < form.lvStat->topLevelItemCount(); ++i)
+        EXPECT_EQ(form.lvStat->topLevelItem(i)->text(1), "") << i;
 }
 
 TEST_F(MainFormLists, AFirstStartWritesAnEmptyFieldsFile)
