@@ -2,6 +2,8 @@
 #include "app/forms/CodesTypesForm.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/MainForm.h"
+#include "app/forms/RegisterFieldsForm.h"
+#include "tests/util/W1251.h"
 #include "tests/core/ListsTestUtil.h"
 
 #include <QApplication>
@@ -123,6 +125,30 @@ TEST_F(MainFormLists, CodesTypesCommandKeepsTheStatisticSumsOnlyWhenTheRowsStill
     ASSERT_GE(form.lvStat->topLevelItemCount(), 3);
     for (int i = 0; i < form.lvStat->topLevelItemCount(); ++i)
         EXPECT_EQ(form.lvStat->topLevelItem(i)->text(1), "") << i;
+}
+
+// The dialog edits the list only: the running import keeps its captions, and
+// the next start takes the edited ones from the sixteen lines written at exit.
+TEST_F(MainFormLists, RegisterFieldsEditedInTheDialogApplyFromTheNextStart)
+{
+    TMainForm& form = Start();
+    const std::string builtIn = form.RegisterFields.VedomostTalk;
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<TRegisterFieldsForm*>(QApplication::activeModalWidget())) {
+            dialog->edVedomostTalk->setText("Разговоры");
+            dialog->btnCloseClick();
+        }
+    });
+    form.mnRegisterFieldsClick();
+    ASSERT_EQ(form.RegisterFieldsList.size(), 16u);
+    EXPECT_EQ(form.RegisterFieldsList[8], w1251("Разговоры"));
+    EXPECT_EQ(form.RegisterFields.VedomostTalk, builtIn);
+    Stop();
+
+    TMainForm& next = Start();
+    EXPECT_EQ(next.RegisterFields.VedomostTalk, w1251("Разговоры"));
+    EXPECT_EQ(next.RegisterFields.AbonPay, w1251("Ежемесячная абонентская плата  "));
+    EXPECT_EQ(next.RegisterFields.DateLength, 10);
 }
 
 TEST_F(MainFormLists, AFirstStartWritesAnEmptyFieldsFile)
