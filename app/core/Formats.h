@@ -1,6 +1,8 @@
 #pragma once
 // Date, time and number texts in the application's fixed formats. None of
-// these depend on the process locale.
+// these depend on the process locale. They stand for SetDateTimeFormats: its
+// mode 0 is kDateModeTable, its mode 1 (a bill's date) kDateModeBill, passed
+// to the one call that needs it instead of being set for the whole process.
 //
 // Date-time values are day numbers counted from 30 December 1899; the time is
 // the fraction of the day.

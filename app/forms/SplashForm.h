@@ -77,7 +77,8 @@ extern TSplashForm* SplashForm;
 // The progress window if there is one and it is visible; what nested operations write into.
 TSplashForm* VisibleSplashForm();
 
-// Balanced busy cursor for the span of an operation.
+// Balanced busy cursor for the span of an operation: SetBusyCursor(true) at its
+// start and SetBusyCursor(false) at its end, also when it ends by an error.
 class BusyCursorScope {
 public:
     explicit BusyCursorScope(bool busy = true);
