@@ -322,4 +322,26 @@ TEST_F(ImportCommandTest, SummaryWindowCaptionFromTheLanguageFile)
     EXPECT_EQ(dialogs_.Messages.back(), "File " + missing + " is not exists!");
 }
 
+TEST_F(ImportCommandTest, UnstoredLineStillAddsItsOwnerToTheCombo)
+{
+    TMainForm& form = Start();
+    Write(Bill("wide.txt"), cp("Ведомость разговоров +7/0777777777\n"
+                               "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00 7 7\n"));
+    Import("wide.txt");
+    EXPECT_EQ(form.TableDet.RecordCount(), 0);
+    EXPECT_GE(form.edFilterOwner->findText("0777777777"), 0);
+    EXPECT_TRUE(dialogs_.Messages.isEmpty());
+}
+
+TEST_F(ImportCommandTest, SecondImportAppendsAgainAndRewritesTheSummary)
+{
+    TMainForm& form = Start();
+    Import("one-owner.txt");
+    const std::string summary = Read(Bill("0123456789-[2009.Januar].sum"));
+    Import("one-owner.txt");
+    EXPECT_EQ(form.TableDet.RecordCount(), 12);
+    EXPECT_EQ(Read(Bill("0123456789-[2009.Januar].sum")), summary);
+    EXPECT_EQ(form.stRecCount->text(), "12");
+}
+
 } // namespace
