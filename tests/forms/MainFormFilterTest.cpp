@@ -1,0 +1,358 @@
+// The filter panel, "Filtering", the counts row and the statistic list driven
+// through the main window's handlers, headless, over a table in a temporary
+// data directory.
+#include "app/forms/MainForm.h"
+
+#include "DialogRecorder.h"
+#include "app/forms/FilterViewModel.h"
+#include "app/forms/SplashForm.h"
+#include "dbf/TDbf.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Record = std::array<std::string, 12>;
+
+Record Call(const std::string& owner, const std::string& dateTime, const std::string& number,
+            const std::string& type = "voice", const std::string& sec = "60", const std::string& cost = "0.50")
+{
+    return {owner, dateTime, number, "", "1", type, sec, "1", cost, "0.00", cost, ""};
+}
+
+class MainFormFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        SetDataDirOverride(Dir());
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        SetDataDirOverride(std::string());
+    }
+
+    std::string Dir() const { return dir_.path().toStdString() + "/"; }
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(Dir() + name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    // The window started on a table holding the records, with the indications
+    // voice, SMS and fax in the code and type choices.
+    TMainForm& Start(const std::vector<Record>& records)
+    {
+        window_ = std::make_unique<TMainForm>();
+        window_->FormActivate();
+        for (const Record& r : records) {
+            window_->TableDet.Append();
+            for (int i = 0; i < 12; ++i)
+                window_->TableDet.Fields(i).SetAsString(r[static_cast<std::size_t>(i)]);
+            window_->TableDet.Post();
+        }
+        window_->RefreshGrid();
+        for (QComboBox* combo : {window_->cbFilterCode, window_->cbFilterType}) {
+            combo->clear();
+            combo->addItems({"voice", "SMS", "fax"});
+        }
+        return *window_;
+    }
+
+    static std::vector<std::string> Column(const FilterViewModel& view, int column)
+    {
+        std::vector<std::string> values;
+        for (int r = 0; r < view.RowCount(); ++r)
+            values.push_back(view.Item(r, column));
+        return values;
+    }
+
+    static std::vector<QStringList> StatRows(const QTreeWidget* stat)
+    {
+        std::vector<QStringList> rows;
+        for (int i = 0; i < stat->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = stat->topLevelItem(i);
+            rows.push_back({item->text(0), item->text(1), item->text(2), item->text(3)});
+        }
+        return rows;
+    }
+
+    QTemporaryDir dir_;
+    DialogRecorder dialogs_;
+    std::unique_ptr<TMainForm> window_;
+};
+
+TEST_F(MainFormFilterTest, OwnerAndDateFillTheViewTheCountAndTheStatistic)
+{
+    TMainForm& form = Start({
+        Call("700", "2008.03.01 00:00:00", "911", "voice", "60", "1.5"),
+        Call("800", "2008.03.10 10:00:00", "912"),
+        Call("700", "2008.03.31 23:59:59", "913", "SMS", "", "0.1"),
+        Call("700", "2008.04.01 00:00:00", "914"),
+        Call("700", "2008.03.15 12:00:00", "915", "voice", "30", "0.5"),
+    });
+    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"old"});
+    form.chkbFilterOwner->setChecked(true);
+    form.chkbFilterDate->setChecked(true);
+    form.edFilterOwner->setEditText("700");
+    form.dtpDateBegin->setDate(QDate(2008, 3, 1));  // sets the end to the month's end
+    EXPECT_EQ(form.dtpDateEnd->date(), QDate(2008, 3, 31));
+    EXPECT_EQ(form.TableDet.IndexName(), "DateTime");
+
+    form.btnCheckedDataFilterClick();
+
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"911", "915", "913"}));  // DateTime order
+    EXPECT_EQ(form.stFilterRecCount->text(), "3");
+    EXPECT_EQ(form.stRecNo->text(), "4");  // the scan ends on the last record in DateTime order
+    EXPECT_EQ(StatRows(form.lvStat), (std::vector<QStringList>{{"voice", "90", "2", "2"},
+                                                               {"SMS", "0", "1", "0.1"},
+                                                               {"All", "90", "3", "2.1"}}));
+    EXPECT_EQ(form.lvCountsItems->RowCount(), 1);
+    EXPECT_EQ(SplashForm, nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormFilterTest, CheckedBoxWithEmptyTextChangesNothing)
+{
+    TMainForm& form = Start({Call("700", "2008.03.01 00:00:00", "911")});
+    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"kept"});
+    form.stFilterRecCount->setText("1");
+    form.chkbFilterNumber->setChecked(true);
+    form.cbFilterNumber->setEditText("");
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(form.lvFilterItems->RowCount(), 1);
+    EXPECT_EQ(form.lvFilterItems->Item(0, 0), "kept");
+    EXPECT_EQ(form.stFilterRecCount->text(), "1");
+    EXPECT_TRUE(dialogs_.Messages.isEmpty());
+}
+
+TEST_F(MainFormFilterTest, AnErrorKeepsTheRowsCountsThemAndSaysWhy)
+{
+    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911"), Call("700", "2008.03.02 10:00:00", "912", "voice", "x1")});
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(form.lvFilterItems->RowCount(), 2);
+    EXPECT_EQ(form.stFilterRecCount->text(), "2");
+    ASSERT_EQ(dialogs_.Errors.size(), 1);
+    EXPECT_TRUE(dialogs_.Errors[0].startsWith("Filtering stopped: ")) << dialogs_.Errors[0].toStdString();
+    EXPECT_TRUE(dialogs_.Errors[0].contains("x1"));
+    EXPECT_EQ(SplashForm, nullptr);
+}
+
+TEST_F(MainFormFilterTest, OwnerOrderEndsAtTheNextOwner)
+{
+    TMainForm& form = Start({Call("800", "2008.03.01 10:00:00", "1"), Call("700", "2008.03.02 10:00:00", "2"),
+                             Call("900", "2008.03.03 10:00:00", "3"), Call("700", "2008.03.04 10:00:00", "4")});
+    form.chkbFilterDate->setChecked(false);
+    form.chkbFilterOwner->setChecked(true);
+    form.edFilterOwner->setEditText("700");
+    ASSERT_EQ(form.TableDet.IndexName(), "Owner");
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"2", "4"}));
+    EXPECT_EQ(form.stRecNo->text(), "1");  // stopped on the first record of 800
+}
+
+TEST_F(MainFormFilterTest, BoxesSetFromCodeRunTheirHandlers)
+{
+    TMainForm& form = Start({});
+    form.chkbFilterNumber->setChecked(true);
+    EXPECT_TRUE(form.cbFilterNumber->isEnabled());
+    form.chkbFilterNumber->setChecked(false);
+    EXPECT_FALSE(form.cbFilterNumber->isEnabled());
+
+    form.chkbFilterOperCode->setChecked(false);
+    form.chkbFilterCalls->setChecked(true);  // the Operator box decides, not the one clicked
+    EXPECT_FALSE(form.cbFilterOperCode->isEnabled());
+    form.chkbFilterOperCode->setChecked(true);
+    form.chkbFilterNull->setChecked(!form.chkbFilterNull->isChecked());
+    EXPECT_TRUE(form.cbFilterOperCode->isEnabled());
+
+    form.chkbFilterCode->setChecked(true);
+    EXPECT_TRUE(form.lFilterCode->isEnabled());
+    EXPECT_FALSE(form.lFilterCode->isVisible());
+    const QColor enabledColour = form.cbFilterCode->palette().color(QPalette::Base);
+    form.chkbFilterCode->setChecked(false);
+    EXPECT_FALSE(form.cbFilterCode->isEnabled());
+    EXPECT_EQ(enabledColour, QApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(form.cbFilterCode->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+
+    form.chkbFilterDate->setChecked(true);
+    EXPECT_TRUE(form.dtpDateBegin->isEnabled());
+    form.chkbFilterDate->setChecked(false);
+    EXPECT_FALSE(form.dtpDateEnd->isEnabled());
+}
+
+TEST_F(MainFormFilterTest, ExcludeColoursExactlyTheBoxesItInverts)
+{
+    TMainForm& form = Start({});
+    const QColor before = form.chkbFilterOwner->palette().color(QPalette::Window);
+    form.chkbFilterExclude->setChecked(true);
+    const QColor lime(0, 255, 0);
+    for (QCheckBox* box : {form.chkbFilterOperCode, form.chkbFilterCalls, form.chkbFilterSMS, form.chkbFilterMMS,
+                           form.chkbFilterNumber, form.chkbFilterCode, form.chkbFilterType, form.chkbFilterExclude})
+        EXPECT_EQ(box->palette().color(QPalette::Window), lime) << box->objectName().toStdString();
+    for (QCheckBox* box : {form.chkbFilterOwner, form.chkbFilterDate, form.chkbFilterNull})
+        EXPECT_EQ(box->palette().color(QPalette::Window), before) << box->objectName().toStdString();
+    form.chkbFilterExclude->setChecked(false);
+    EXPECT_NE(form.chkbFilterNumber->palette().color(QPalette::Window), lime);
+}
+
+TEST_F(MainFormFilterTest, ForcedDateIndexStaysWhateverTheBoxes)
+{
+    TMainForm& form = Start({});
+    form.Settings.ForceDateIndex = true;
+    form.chkbFilterDate->setChecked(true);
+    form.chkbFilterDate->setChecked(false);
+    form.chkbFilterOwner->setChecked(!form.chkbFilterOwner->isChecked());
+    EXPECT_EQ(form.TableDet.IndexName(), "DateTime");
+    form.Settings.ForceDateIndex = false;
+    form.edFilterOwnerChange();
+    EXPECT_EQ(form.TableDet.IndexName(), "Owner");
+}
+
+TEST_F(MainFormFilterTest, BeginDateSetsTheEndToTheMonthsEnd)
+{
+    TMainForm& form = Start({});
+    form.dtpDateBegin->setDate(QDate(2009, 1, 15));
+    EXPECT_EQ(form.dtpDateEnd->date(), QDate(2009, 1, 31));
+}
+
+TEST_F(MainFormFilterTest, ColumnClickSortsAsText)
+{
+    TMainForm& form = Start({});
+    for (const char* sec : {"20", "100", "9"})
+        form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"o", "", "", "", "", "", sec});
+    form.lvFilterColumnClick(6);
+    EXPECT_EQ(form.SortColumn, 6);
+    EXPECT_EQ(Column(*form.lvFilterItems, 6), (std::vector<std::string>{"100", "20", "9"}));
+    EXPECT_LT(form.lvFilterCompare(0, 1), 0);
+}
+
+TEST_F(MainFormFilterTest, PopupTakesTheSelectedRowOnceThenTheGridsRecord)
+{
+    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "9160000001")});
+    form.TableDet.First();
+    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"700", "", "9160000002"});
+    form.lvFilter->selectionModel()->select(form.lvFilterItems->index(0, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form.mnAddPhoneNumberToFilterNumberClick();
+    EXPECT_EQ(form.cbFilterNumber->currentText(), "9160000002");
+    form.mnAddPhoneNumberToFilterNumberClick();
+    EXPECT_EQ(form.cbFilterNumber->currentText(), "9160000001");
+    form.mnPhoneNumberToClipboardClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "9160000001");
+}
+
+TEST_F(MainFormFilterTest, SortingTheOwnerListKeepsDuplicatesAndText)
+{
+    TMainForm& form = Start({});
+    form.edFilterOwner->addItems({"B", "A", "A"});
+    form.edFilterOwner->setEditText("X");
+    form.btnSortFilterOwnerClick();
+    QStringList items;
+    for (int i = 0; i < form.edFilterOwner->count(); ++i)
+        items << form.edFilterOwner->itemText(i);
+    EXPECT_EQ(items, QStringList({"A", "A", "B"}));
+    EXPECT_EQ(form.edFilterOwner->currentText(), "X");
+}
+
+TEST_F(MainFormFilterTest, CountsOverTheViewWithTheNameBesideTheNumber)
+{
+    TMainForm& form = Start({});
+    Write("abonents.dat", "[Abonents]\nA=Ann\n");
+    for (const char* number : {"A", "B", "B", "A"})
+        form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"700", "", number, "", "1", "voice", "60", "", "0.10"});
+    form.mnToCountAndFindMaxActivityFilterClick();
+    const FilterViewModel& counts = *form.lvCountsItems;
+    EXPECT_EQ(counts.SubItem(0, 1), "A");
+    EXPECT_EQ(counts.SubItem(0, 2), "Ann");
+    EXPECT_EQ(counts.SubItem(0, 5), "240");
+    EXPECT_EQ(counts.SubItem(0, 7), "0.4");
+    EXPECT_EQ(counts.SubItem(0, 4), "voice");
+
+    // The next count's number has no name: the old name must not stay beside it.
+    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"700", "", "B"});
+    form.mnToCountAndFindMaxActivityFilterClick();
+    EXPECT_EQ(counts.SubItem(0, 1), "B");
+    EXPECT_EQ(counts.SubItem(0, 2), "");
+    EXPECT_TRUE(dialogs_.Messages.isEmpty());
+}
+
+TEST_F(MainFormFilterTest, CountsOverTheTableSayWhenTheBookIsMissing)
+{
+    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911", "voice", "60", "1.5"),
+                             Call("700", "2008.03.02 10:00:00", "911", "SMS", "", "0.25")});
+    form.mnToCountAndFindMaxActivityClick();
+    const FilterViewModel& counts = *form.lvCountsItems;
+    EXPECT_EQ(counts.SubItem(0, 1), "911");
+    EXPECT_EQ(counts.SubItem(0, 5), "60");
+    EXPECT_EQ(counts.SubItem(0, 9), "1.75");
+    EXPECT_EQ(dialogs_.Messages, QStringList({"File is not exists!"}));
+    EXPECT_EQ(form.stRecNo->text(), "2");
+}
+
+TEST_F(MainFormFilterTest, StatisticCommandNeedsRowsAndRebuilds)
+{
+    TMainForm& form = Start({});
+    form.mnCountFilterStatisticClick();  // an empty view leaves the list as it is
+    const auto before = StatRows(form.lvStat);
+    EXPECT_EQ(StatRows(form.lvStat), before);
+    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"700", "", "1", "", "", "fax", "5", "", "0.5"});
+    form.mnCountFilterStatisticClick();
+    EXPECT_EQ(StatRows(form.lvStat), (std::vector<QStringList>{{"fax", "5", "0", "0.5"}, {"All", "5", "0", "0.5"}}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormFilterTest, ImportedBillFilteredByOwnerAndDate)
+{
+    TMainForm& form = Start({});
+    dialogs_.OpenFiles.push_back(QString::fromUtf8(VOSTREL_TEST_DATA) + "/bills/one-owner.txt");
+    form.mnAddDetalizationClick();
+    ASSERT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    for (QComboBox* combo : {form.cbFilterCode, form.cbFilterType}) {
+        combo->clear();
+        combo->addItems({"1", "2", "8", "service"});
+    }
+    form.chkbFilterOwner->setChecked(true);
+    form.chkbFilterDate->setChecked(true);
+    form.edFilterOwner->setEditText("0123456789");
+    form.dtpDateBegin->setDate(QDate(2009, 1, 6));
+    form.dtpDateEnd->setDate(QDate(2009, 1, 8));
+    form.btnCheckedDataFilterClick();
+
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(Column(*form.lvFilterItems, 1), (std::vector<std::string>{"2009.01.06 11:00:00", "2009.01.07 12:00:00"}));
+    EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"9127654321", "9121234567"}));
+    EXPECT_EQ(Column(*form.lvFilterItems, 0), (std::vector<std::string>{"0123456789", "0123456789"}));
+    EXPECT_EQ(form.stFilterRecCount->text(), "2");
+    EXPECT_EQ(StatRows(form.lvStat), (std::vector<QStringList>{{"2", "30", "1", "0"},
+                                                               {"8", "0", "1", "1.2"},
+                                                               {"All", "30", "2", "1.2"}}));
+    // Without Null the call that cost nothing goes.
+    form.chkbFilterNull->setChecked(false);
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"9121234567"}));
+    EXPECT_EQ(form.stFilterRecCount->text(), "1");
+}
+
+} // namespace
