@@ -815,6 +815,25 @@ TEST_F(MainFormTest, IndexReCreateKeepsTheRecordsAndRenamesNothing)
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
 }
 
+TEST_F(MainFormTest, IndexReCreateOnADamagedTableReportsAndKeepsItsFile)
+{
+    Write("Vostrel.dbf", std::string(400, 'x') + "this is no dBase table\n");
+    const std::string before = Read("Vostrel.dbf");
+    TMainForm& form = Start();
+    std::filesystem::remove(Path("Vostrel.mdx"));
+    dialogs_.Errors.clear();
+
+    form.mnDBIndexReCreateClick();
+
+    EXPECT_EQ(dialogs_.Errors, QStringList({"Error on Open DataBase!"}));
+    EXPECT_EQ(Read("Vostrel.dbf"), before);
+    // Nothing is left under the name the table was set aside with.
+    for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
+        EXPECT_FALSE(name.startsWith("Vostrel") && name.endsWith(".dbf") && name != "Vostrel.dbf")
+            << name.toStdString();
+    EXPECT_TRUE(form.DataSource->Enabled());
+}
+
 TEST(FileDialogFilters, StoredListsBecomeQtFilters)
 {
     TFileDialog dialog;
