@@ -42,6 +42,16 @@ std::vector<std::string> ReadBill(const std::string& fileName)
     return lines;
 }
 
+// The code explanation goes 8 pixels below the type explanation, whatever
+// height that label has now.
+void ShowCodeExplanation(TMainForm& form, const std::string& textUtf8)
+{
+    QLabel* lType = form.lType;
+    form.lCode->move(form.lCode->x(), lType->y() + lType->height() + 8);
+    form.lCode->resize(188, form.lCode->height());
+    form.lCode->setText(QString::fromStdString(textUtf8));
+}
+
 // What the import does to the window: the owner combo, the explanation labels,
 // the progress counter, the record counters and the grid. The counters and the
 // grid follow at most a few dozen times a second; Finish() writes them exactly.
@@ -61,13 +71,7 @@ public:
         form_.lType->setText(QString::fromStdString(textUtf8));
     }
 
-    void CodeExplanation(const std::string& textUtf8) override
-    {
-        QLabel* lType = form_.lType;
-        form_.lCode->move(form_.lCode->x(), lType->y() + lType->height() + 8);
-        form_.lCode->resize(188, form_.lCode->height());
-        form_.lCode->setText(QString::fromStdString(textUtf8));
-    }
+    void CodeExplanation(const std::string& textUtf8) override { ShowCodeExplanation(form_, textUtf8); }
 
     bool StoreRecord(const TCallRecord& record) override
     {
@@ -220,7 +224,7 @@ void TMainForm::ImportDetailFileOld(const std::string& fileName)
         if (!parse.TypeExplanationUtf8.empty())
             lType->setText(QString::fromStdString(parse.TypeExplanationUtf8));
         if (!parse.CodeExplanationUtf8.empty())
-            lCode->setText(QString::fromStdString(parse.CodeExplanationUtf8));
+            ShowCodeExplanation(*this, parse.CodeExplanationUtf8);
         for (const std::string& owner : parse.Owners) {
             const QString text = DefaultDisplayText(owner);
             if (edFilterOwner->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)

@@ -282,6 +282,7 @@ TEST_F(ImportCommandTest, OlderImporterKeepsWhatItParsedBeforeAnError)
     const int ownersBefore = form.edFilterOwner->count();
     Write(Bill("old.txt"), cp("Ведомость разговоров +7/0 555 555 555 5\n"
                               "Тип: 1 - исходящий\n"
+                              "Код: G - GSM\n"
                               "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00\n"
                               "32.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00\n"));
     EXPECT_ANY_THROW(form.ImportDetailFileOld(Bill("old.txt")));
@@ -289,6 +290,9 @@ TEST_F(ImportCommandTest, OlderImporterKeepsWhatItParsedBeforeAnError)
     EXPECT_EQ(form.lvDetalizItems->Caption(0), "05555555555");
     EXPECT_EQ(form.lvDetalizItems->Item(0, 1), "2009.01.10 09:00:00");
     EXPECT_EQ(form.lType->text().toStdString(), "Тип: 1 - исходящий");
+    EXPECT_EQ(form.lCode->text().toStdString(), "Код: G - GSM");
+    EXPECT_EQ(form.lCode->y(), form.lType->y() + form.lType->height() + 8);
+    EXPECT_EQ(form.lCode->width(), 188);
     ASSERT_EQ(form.edFilterOwner->count(), ownersBefore + 1);
     EXPECT_EQ(form.edFilterOwner->itemText(ownersBefore), "05555555555");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
