@@ -106,6 +106,8 @@ void TMainForm::mnAddNoNameNumbersToAbonBookClick()
     const TNoNameCollection collection =
         AddNoNameNumbersFromTable(TableDet, 3, 6, NoNameOptionsOf(*this), DataFile(kAbonentsFileName),
                                   Settings.SaveFileInUTF8);
+    // The scan moved the table's cursor; the grid follows it.
+    ShowTableCursorInGrid();
     if (collection.BookMissing) {
         ShowErrorBox(kAbonentsOpenErrorMsg);
         return;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -190,6 +191,29 @@ TEST_F(MainFormLists, UnnamedNumbersOfTheTableNeedTheBook)
     WriteBytes(dir.File("abonents.dat"), "[Abonents]\n");
     form.mnAddNoNameNumbersToAbonBookClick();
     EXPECT_EQ(ReadBytes(dir.File("abonents.dat")), "[Abonents]\n79161234567=NoName\n");
+}
+
+// The grid follows the table, which the collection leaves on its last record
+// (on its first when the book is missing).
+TEST_F(MainFormLists, TheGridShowsWhereTheTableCollectionLeftTheTable)
+{
+    TMainForm& form = Start();
+    for (const char* number : {"79161234561", "79161234562", "79161234563"}) {
+        form.TableDet.Append();
+        form.TableDet.FieldByName("Number").SetAsString(number);
+        form.TableDet.Post();
+    }
+    form.RefreshGrid();
+    const auto gridRow = [&] { return form.dbgDetaliz->currentIndex().row(); };
+    form.dbgDetaliz->setCurrentIndex(form.dbgDetaliz->model()->index(1, 0));
+    ASSERT_EQ(gridRow(), 1);
+    form.mnAddNoNameNumbersToAbonBookClick();
+    EXPECT_EQ(gridRow(), 0);
+
+    WriteBytes(dir.File("abonents.dat"), "[Abonents]\n");
+    form.dbgDetaliz->setCurrentIndex(form.dbgDetaliz->model()->index(1, 0));
+    form.mnAddNoNameNumbersToAbonBookClick();
+    EXPECT_EQ(gridRow(), 2);
 }
 
 } // namespace
