@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -326,7 +327,9 @@ namespace {
 TEST_F(MainFormFilterTest, ImportedBillFilteredByOwnerAndDate)
 {
     TMainForm& form = Start({});
-    dialogs_.OpenFiles.push_back(QString::fromUtf8(VOSTREL_TEST_DATA) + "/bills/one-owner.txt");
+    // The import writes a month summary beside the bill: import a copy.
+    std::filesystem::copy_file(std::string(VOSTREL_TEST_DATA) + "/bills/one-owner.txt", Dir() + "one-owner.txt");
+    dialogs_.OpenFiles.push_back(QString::fromStdString(Dir() + "one-owner.txt"));
     form.mnAddDetalizationClick();
     ASSERT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
     for (QComboBox* combo : {form.cbFilterCode, form.cbFilterType}) {
