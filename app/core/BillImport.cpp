@@ -29,9 +29,15 @@ struct ImportStop : std::runtime_error {
 
 enum class Section { None, Talk, Roaming, Charges };
 
-bool Holds(const std::string& line, const std::string& caption)
+// A caption's position (from 1) in a line, both already case-folded; an
+// empty caption is found nowhere. Folding is byte for byte, so positions are
+// those of the line as read.
+int FoldedPos(const std::string& foldedCaption, const std::string& foldedLine)
 {
-    return PosText(caption, line) > 0;
+    if (foldedCaption.empty())
+        return 0;
+    const auto p = foldedLine.find(foldedCaption);
+    return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
 }
 
 int MarkerPos(const std::string& line)
@@ -106,7 +112,15 @@ public:
     {
         SplitByChar(fields_.Minus, '#', minusWords_);
         endWord_ = minusWords_.empty() ? std::string() : minusWords_.front();
+        for (const auto& word : minusWords_)
+            foldedMinusWords_.push_back(LowerCaseRu(word));
         officeAddress_ = ConvertCoding(kOfficeAddressUtf8, kUtf8ToCp1251);
+        phoneCaption_ = LowerCaseRu(kPhoneCaption);
+        balanceInfo_ = LowerCaseRu(fields_.BalanceInfo);
+        balanceDateCaption_ = LowerCaseRu(fields_.BalanceDate);
+        roamingHeader_ = LowerCaseRu(fields_.VedomostRoaming);
+        addingHeader_ = LowerCaseRu(fields_.VedomostAdding);
+        talkHeader_ = LowerCaseRu(fields_.VedomostTalk);
     }
 
     TImportOutcome Run()
@@ -130,23 +144,25 @@ private:
     bool Step(std::size_t i)
     {
         const std::string& line = lines_[i];
+        // Folded once for every caption test of this line.
+        folded_ = LowerCaseRu(line);
         if (html_) {
             if (line.find(officeAddress_) != std::string::npos)
                 return false;
-            if (!htmlOwnerTaken_ && Holds(line, kPhoneCaption)) {
+            if (!htmlOwnerTaken_ && FoldedPos(phoneCaption_, folded_)) {
                 if (const int p = MarkerPos(line)) {
                     htmlOwnerTaken_ = ownerFound_ = true;
                     owner_ = ExtractOwnerNumber(line, p);
                 }
             }
         }
-        if (!balanceInfoSeen_ && Holds(line, fields_.BalanceInfo)) {
+        if (!balanceInfoSeen_ && FoldedPos(balanceInfo_, folded_)) {
             balanceInfoSeen_ = true;
             section_ = Section::None;
             return true;
         }
         if (balanceInfoSeen_ && !balanceDateSeen_) {
-            if (const int p = PosText(fields_.BalanceDate, line)) {
+            if (const int p = FoldedPos(balanceDateCaption_, folded_)) {
                 balanceDateSeen_ = true;
                 balanceDate_ = BalanceDateOfLine(line, p, static_cast<int>(fields_.BalanceDate.size()),
                                                  fields_.DateLength);
@@ -182,11 +198,11 @@ private:
     bool SectionHeader(const std::string& line)
     {
         Section opened = Section::None;
-        if (Holds(line, fields_.VedomostRoaming))
+        if (FoldedPos(roamingHeader_, folded_))
             opened = Section::Roaming;
-        else if (text_ && Holds(line, fields_.VedomostAdding))
+        else if (text_ && FoldedPos(addingHeader_, folded_))
             opened = Section::Charges;
-        else if ((text_ || html_) && Holds(line, fields_.VedomostTalk))
+        else if ((text_ || html_) && FoldedPos(talkHeader_, folded_))
             opened = Section::Talk;
         if (opened == Section::None)
             return true;
@@ -224,8 +240,8 @@ private:
         }
         if (StartsWithText(fields_.Spaces5, line, false, true))
             return;
-        for (const auto& word : minusWords_)
-            if (Holds(line, word))
+        for (const auto& word : foldedMinusWords_)
+            if (FoldedPos(word, folded_))
                 return;
 
         SplitCallsLine(line, tokens_);
@@ -319,8 +335,12 @@ private:
     const bool html_;
 
     std::vector<std::string> minusWords_;
+    std::vector<std::string> foldedMinusWords_;
     std::string endWord_;
     std::string officeAddress_;
+    // The captions the loop looks for, case-folded, and the current line likewise.
+    std::string phoneCaption_, balanceInfo_, balanceDateCaption_, roamingHeader_, addingHeader_, talkHeader_;
+    std::string folded_;
     std::vector<std::string> tokens_;
 
     Section section_ = Section::None;
