@@ -4,6 +4,7 @@
 #include "app/core/CodePages.h"
 #include "app/forms/AbonentForm.h"
 #include "app/forms/Dialogs.h"
+#include "app/forms/DisplayText.h"
 #include "util/Paths.h"
 
 #include <QAction>
@@ -48,6 +49,22 @@ int CompareLatinFolded(const QString& a, const QString& b)
             return cx < cy ? -1 : 1;
     }
     return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+// A row keeps its number as the file's bytes: a key is never converted, and
+// one that is no UTF-8 (a bill text in windows-1251) must still be found again.
+constexpr int kNumberBytesRole = Qt::UserRole;
+
+void SetRowNumber(QTreeWidgetItem* item, const std::string& number)
+{
+    item->setText(0, DefaultDisplayText(number));
+    item->setData(0, kNumberBytesRole, QByteArray(number.data(), static_cast<qsizetype>(number.size())));
+}
+
+std::string RowNumber(const QTreeWidgetItem* item)
+{
+    const QVariant bytes = item->data(0, kNumberBytesRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : ToUtf8(item->text(0));
 }
 
 } // namespace
@@ -137,7 +154,7 @@ void TAbonentsBookForm::FormCreate()
 
     for (const auto& entry : LoadAbonentsBookEntries(BookFile(), context_.SaveFileInUTF8)) {
         auto* item = new QTreeWidgetItem(lvAbonentsBook);
-        item->setText(0, FromUtf8(entry.Number));
+        SetRowNumber(item, entry.Number);
         item->setText(1, FromUtf8(entry.Name));
     }
 
@@ -156,7 +173,12 @@ void TAbonentsBookForm::FormDestroy()
 
 bool TAbonentsBookForm::WriteAbonent(const std::string& oldNumber, bool namesInUtf8)
 {
-    const std::string number = ToUtf8(AbonentForm->edNumber->text());
+    return WriteAbonentAs(oldNumber, ToUtf8(AbonentForm->edNumber->text()), namesInUtf8);
+}
+
+bool TAbonentsBookForm::WriteAbonentAs(const std::string& oldNumber, const std::string& number,
+                                       bool namesInUtf8)
+{
     const std::string name = ToUtf8(AbonentForm->edName->text());
     if (WriteAbonentEntry(BookFile(), oldNumber, number, name, namesInUtf8))
         return true;
@@ -177,7 +199,7 @@ void TAbonentsBookForm::pmAddClick()
     if (!WriteAbonent("", context_.SaveFileInUTF8))
         return;
     auto* item = new QTreeWidgetItem(lvAbonentsBook);
-    item->setText(0, AbonentForm->edNumber->text());
+    SetRowNumber(item, ToUtf8(AbonentForm->edNumber->text()));
     item->setText(1, AbonentForm->edName->text());
 }
 
@@ -195,13 +217,16 @@ void TAbonentsBookForm::pmEditClick()
     AbonentForm->SetAbonent(item->text(0), item->text(1));
     if (ExecAbonentForm(*AbonentForm) != QDialog::Accepted)
         return;
-    const QString oldNumber = item->text(0);
+    const std::string oldNumber = RowNumber(item);
     const QString newNumber = AbonentForm->edNumber->text();
-    const bool written = newNumber == oldNumber ? WriteAbonent("", context_.SaveFileInUTF8)
-                                                : WriteAbonent(ToUtf8(oldNumber), context_.SaveFileInUTF8);
+    // An unchanged number is written as the bytes the file holds.
+    const bool unchanged = newNumber == item->text(0);
+    const std::string number = unchanged ? oldNumber : ToUtf8(newNumber);
+    const bool written = unchanged ? WriteAbonentAs("", number, context_.SaveFileInUTF8)
+                                   : WriteAbonentAs(oldNumber, number, context_.SaveFileInUTF8);
     if (!written)
         return;
-    item->setText(0, newNumber);
+    SetRowNumber(item, number);
     item->setText(1, AbonentForm->edName->text());
 }
 
@@ -216,7 +241,7 @@ void TAbonentsBookForm::pmDeleteClick()
     if (context_.ConfirmDelete &&
         !AskYesNo(ConfirmDeleteMsg + " \"" + number + "\" ?"))
         return;
-    if (!DeleteAbonentEntry(BookFile(), ToUtf8(number))) {
+    if (!DeleteAbonentEntry(BookFile(), RowNumber(item))) {
         ShowMessageBox(kAbonentsWriteErrorMsg);
         return;
     }

@@ -56,6 +56,9 @@ public:
     // is as it was.
     bool WriteAbonent(const std::string& oldNumber, bool namesInUtf8);
 
+    // WriteAbonent with the number given as the bytes to store.
+    bool WriteAbonentAs(const std::string& oldNumber, const std::string& number, bool namesInUtf8);
+
     // The book's path in DataDir.
     std::string BookFile() const;
 

@@ -309,6 +309,28 @@ TEST_F(ListsDialogs, BookDeleteOfARepeatedNumberKeepsTheListMatchingTheFile)
     EXPECT_EQ(Column(reopened.lvAbonentsBook, 0), (QStringList{"2222", "1111"}));
 }
 
+// Numbers are never converted: a key in windows-1251 (as the collection of
+// unnamed numbers writes bill texts) is shown readably and still edited and
+// deleted as the bytes the file holds.
+TEST_F(ListsDialogs, BookEditsAndDeletesAWindows1251NumberAsTheFileHoldsIt)
+{
+    context.ConfirmDelete = false;
+    context.SaveFileInUTF8 = false;
+    const std::string internet = w1251("Интернет");
+    WriteBytes(book, "[Abonents]\n" + internet + "=NN\n79160000001=Ann\n");
+    TAbonentsBookForm form(context);
+    EXPECT_EQ(Column(form.lvAbonentsBook, 0), (QStringList{"Интернет", "79160000001"}));
+
+    SelectRow(form.lvAbonentsBook, 0);
+    form.ExecAbonentForm = Answer("Интернет", "Net");
+    form.pmEditClick();
+    EXPECT_EQ(ReadBytes(book), "[Abonents]\n" + internet + "=Net\n79160000001=Ann\n");
+
+    SelectRow(form.lvAbonentsBook, 0);
+    form.pmDeleteClick();
+    EXPECT_EQ(ReadBytes(book), "[Abonents]\n79160000001=Ann\n");
+}
+
 TEST_F(ListsDialogs, BookDeleteWithoutConfirmationAsksNothing)
 {
     context.ConfirmDelete = false;
