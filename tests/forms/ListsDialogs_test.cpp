@@ -121,6 +121,27 @@ TEST_F(ListsDialogs, AbonentCaptionsComeFromALongEnoughLanguageFile)
     EXPECT_EQ(form.DuplicateMsg, "L55");
 }
 
+// Each dialog opens with the control its users press or type in first.
+TEST_F(ListsDialogs, EachDialogOpensWithItsFirstFocus)
+{
+    std::vector<std::string> fields;
+    TRegisterFieldsForm registerFields(fields, context);
+    TAbonentsBookForm bookForm(context);
+    TAbonentForm abonent(context);
+    TCodesTypesForm codesTypes(context.DataDir, "none", 0, true);
+    TChangeCodeTypeForm change(context, {"Call"});
+    const std::pair<QDialog*, QWidget*> cases[] = {
+        {&registerFields, registerFields.btnClose}, {&bookForm, bookForm.btnClose},
+        {&abonent, abonent.btnCancel},              {&codesTypes, codesTypes.StringListView},
+        {&change, change.btnCancel}};
+    for (const auto& [dialog, expected] : cases) {
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->focusWidget(), expected) << dialog->objectName().toStdString();
+        dialog->hide();
+    }
+}
+
 // --- the book dialog -------------------------------------------------------------------
 
 // Answers the edit dialog with the given number and name.
