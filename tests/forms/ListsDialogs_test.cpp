@@ -425,6 +425,31 @@ TEST_F(ListsDialogs, CodesAddCopyAppendsTheNextNumberWithTheLastIndication)
     EXPECT_TRUE(form.Modified);
 }
 
+// The editor opens where the row to come will stand, but never below the list.
+TEST_F(ListsDialogs, CodesAddCopyPlacesTheEditorBelowTheLastRowInsideTheList)
+{
+    for (const int rows : {2, 40}) {
+        std::string text;
+        for (int i = 1; i <= rows; ++i)
+            text += std::to_string(i) + "=I\n";
+        WriteBytes(codes, text);
+        TCodesTypesForm form(context.DataDir, "none", 0, true);
+        form.show();
+        QApplication::processEvents();
+        QTreeWidget* list = form.StringListView;
+        form.pmAddCopyClick();
+        const QRect editor = form.edString4ListView->geometry();
+        const QRect last = list->visualItemRect(list->topLevelItem(rows - 1));
+        const int lastTop = list->viewport()->mapTo(&form, last.topLeft()).y();
+        const int listBottom = list->viewport()->mapTo(&form, QPoint(0, list->viewport()->height())).y();
+        if (rows == 2)
+            EXPECT_EQ(editor.top(), lastTop + editor.height());
+        else
+            EXPECT_EQ(editor.bottom() + 1, listBottom);
+        EXPECT_LE(editor.bottom() + 1, listBottom) << rows;
+    }
+}
+
 TEST_F(ListsDialogs, CodesEditStoresTheTypedTextEvenEmptyAndEscCancels)
 {
     WriteBytes(codes, "1=One\n2=Two\n");
