@@ -348,4 +348,20 @@ TEST_F(ImportCommandTest, SecondImportAppendsAgainAndRewritesTheSummary)
     EXPECT_EQ(form.stRecCount->text(), "12");
 }
 
+TEST_F(ImportCommandTest, ClosedTableStoresNothingAndTheCommandGoesOn)
+{
+    TMainForm& form = Start();
+    form.TableDet.Close();
+    Import("two-owners-roaming.txt");
+    EXPECT_EQ(form.stRecCount->text(), "0");
+    EXPECT_GE(form.edFilterOwner->findText("0987654321"), 0);
+    EXPECT_TRUE(form.DataSource->Enabled());
+    // A closed table shows no fields: the command says so once and goes on;
+    // the lines it cannot store are not reported one by one.
+    EXPECT_TRUE(dialogs_.Errors.isEmpty());
+    EXPECT_EQ(dialogs_.Messages, QStringList{form.MsgBaseNotCreated});
+    form.TableDet.Open();
+    EXPECT_EQ(form.TableDet.RecordCount(), 0);
+}
+
 } // namespace
