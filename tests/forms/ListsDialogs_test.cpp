@@ -711,6 +711,33 @@ TEST_F(ListsDialogs, RegisterFieldsDateLengthThatIsNoNumberKeepsTheSpinValue)
     EXPECT_EQ(list[15], "10");
 }
 
+// In the KOI8-R interface modes the edits take the lines as KOI8-R (mode 5)
+// and Close brings them back (mode 6): an untouched dialog changes no line.
+// The short-list branch takes the built-in texts as UTF-8 in every mode.
+TEST_F(ListsDialogs, RegisterFieldsRoundTripInTheKoi8InterfaceModes)
+{
+    for (const int mode : {1, 2}) {
+        context.modeConvertCodingIFace = mode;
+        std::vector<std::string> list;
+        for (int i = 0; i < 17; ++i)
+            list.push_back(w1251("Ведомость ") + std::to_string(i) + "  ");
+        list[15] = "11";
+        const auto before = list;
+        TRegisterFieldsForm form(list, context);
+        form.FormActivate();
+        EXPECT_NE(form.edVedomostTalk->text(), "Ведомость 8  ") << mode;
+        form.btnCloseClick();
+        EXPECT_EQ(list, before) << mode;
+
+        std::vector<std::string> shortList;
+        TRegisterFieldsForm fresh(shortList, context);
+        fresh.FormActivate();
+        fresh.btnCloseClick();
+        ASSERT_EQ(shortList.size(), 16u);
+        EXPECT_EQ(shortList[8], w1251("Ведомость разговоров")) << mode;
+    }
+}
+
 TEST_F(ListsDialogs, RegisterFieldsTabOrderPutsTheLowerBoxRightColumnFirst)
 {
     std::vector<std::string> list;
@@ -735,6 +762,14 @@ TEST_F(ListsDialogs, RegisterFieldsLabelsFollowTheLanguageFileGroups)
     EXPECT_EQ(form.windowTitle(), "L82");
     EXPECT_EQ(form.lAbonPay->text(), "L97:");
     EXPECT_EQ(form.lDateLength->text(), ":");  // line 108 lies past the end
+    EXPECT_EQ(form.btnClose->text(), "L43");
+
+    // Interface mode 1 keeps the Close caption.
+    context.modeConvertCodingIFace = 1;
+    TRegisterFieldsForm koi8(list, context);
+    EXPECT_EQ(koi8.btnClose->text(), "Close");
+    EXPECT_EQ(koi8.lType->text(), "L9:");
+    EXPECT_EQ(koi8.windowTitle(), "L82");
 }
 
 } // namespace
