@@ -562,3 +562,16 @@ TEST(MonthSummary, SecondWriteReplacesTheFile)
     EXPECT_NE(second.find(cp("Клиент : Петров\n")), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);
 }
+
+TEST(BillImport, ChargeRowsMeetNoOwnerAndAreNoCallsLines)
+{
+    const std::vector<std::string> bill = {cp("СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА"), cp("БАЛАНС НА 31.01.2009"),
+                                           cp("Ведомость начислений +7/0123456789"),
+                                           cp("Ежемесячная абонентская плата    10.00 Руб")};
+    RecordingSink sink;
+    RunDetailImport(bill, "txt", BuiltInRegisterFields(), {}, {}, {}, sink);
+    ASSERT_EQ(sink.records.size(), 1u);
+    EXPECT_TRUE(sink.owners.empty());
+    EXPECT_EQ(sink.callsLines, 0);
+    EXPECT_EQ(sink.chargeRows, 1);
+}
