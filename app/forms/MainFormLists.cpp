@@ -11,6 +11,7 @@
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RegisterFieldsForm.h"
+#include "app/forms/ServicesIDForm.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
@@ -155,7 +156,14 @@ void TMainForm::mnReturnCodesTypesClick() {}
 void TMainForm::mnChangeCodesTypesClick() {}
 
 // Service identifier lists dialog: to be filled.
-void TMainForm::mnServicesIDClick() {}
+// Services ID dialog: the type choices to pick from; Close stores the three lists.
+void TMainForm::mnServicesIDClick()
+{
+    QStringList types;
+    for (int i = 0; i < cbFilterType->count(); ++i)
+        types << cbFilterType->itemText(i);
+    ShowServicesID(Settings, types, ListsContextOf(*this), this);
+}
 
 // Register fields dialog and "fields.dat".
 void TMainForm::mnRegisterFieldsClick()
