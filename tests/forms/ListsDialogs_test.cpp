@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,6 +141,40 @@ TEST_F(ListsDialogs, EachDialogOpensWithItsFirstFocus)
         EXPECT_EQ(dialog->focusWidget(), expected) << dialog->objectName().toStdString();
         dialog->hide();
     }
+}
+
+// Presses and releases a key on a dialog's control, as a user does.
+void TypeKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &release);
+}
+
+// Esc closes the book and the edit dialog only without a modifier; no key
+// closes the codes/types dialog.
+TEST_F(ListsDialogs, EscClosesTheBookDialogsOnlyWithoutModifiers)
+{
+    TAbonentsBookForm bookForm(context);
+    TAbonentForm abonent(context);
+    const std::pair<QDialog*, QWidget*> closing[] = {{&bookForm, bookForm.lvAbonentsBook},
+                                                     {&abonent, abonent.edName}};
+    for (const auto& [dialog, control] : closing) {
+        dialog->show();
+        TypeKey(control, Qt::Key_Escape, Qt::ShiftModifier);
+        EXPECT_TRUE(dialog->isVisible()) << dialog->objectName().toStdString();
+        TypeKey(control, Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible()) << dialog->objectName().toStdString();
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    }
+
+    WriteBytes(codes, "1=One\n");
+    TCodesTypesForm codesTypes(context.DataDir, "none", 0, true);
+    codesTypes.show();
+    for (const int key : {int(Qt::Key_Escape), int(Qt::Key_Return)})
+        TypeKey(codesTypes.StringListView, key);
+    EXPECT_TRUE(codesTypes.isVisible());
 }
 
 // --- the book dialog -------------------------------------------------------------------
