@@ -364,4 +364,30 @@ TEST_F(ImportCommandTest, ClosedTableStoresNothingAndTheCommandGoesOn)
     EXPECT_EQ(form.TableDet.RecordCount(), 0);
 }
 
+TEST(ImportSummaryWindow, ReadOnlyTextWindowThatEmptiesOnClose)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.path().toStdString() + "/x.sum";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << cp("Клиент : Иванов") << "\n" << std::string(6, ' ') + std::string(80, '-') << "\n";
+    }
+    bool checked = false;
+    TextWindowShowHook() = [&](TmemoForm& form) {
+        checked = true;
+        EXPECT_EQ(form.windowTitle(), "Summary");
+        EXPECT_EQ(form.size(), QSize(672, 466));
+        EXPECT_TRUE(form.memo->isReadOnly());
+        EXPECT_EQ(form.memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        EXPECT_EQ(form.memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(form.memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(form.memo->toPlainText(), QString::fromUtf8("Клиент : Иванов\n      ") + QString(80, '-'));
+        form.close();
+        EXPECT_TRUE(form.memo->toPlainText().isEmpty());
+    };
+    ShowTextFile(QString(), file, 4);
+    TextWindowShowHook() = nullptr;
+    EXPECT_TRUE(checked);
+}
+
 } // namespace
