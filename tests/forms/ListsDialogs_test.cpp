@@ -203,6 +203,34 @@ void SelectRow(QTreeWidget* list, int row)
     list->topLevelItem(row)->setSelected(true);
 }
 
+// The popup items name the same keys as the lists' handlers: one key press
+// runs one command.
+TEST_F(ListsDialogs, OneKeyPressRunsOneCommand)
+{
+    WriteBytes(book, "[Abonents]\n79160000001=Ann\n");
+    TAbonentsBookForm bookForm(context);
+    bookForm.show();
+    SelectRow(bookForm.lvAbonentsBook, 0);
+    QStringList opened;
+    bookForm.ExecAbonentForm = [&](TAbonentForm& f) {
+        opened << f.edNumber->text();
+        return int(QDialog::Rejected);
+    };
+    TypeKey(bookForm.lvAbonentsBook, Qt::Key_Insert, Qt::ControlModifier);
+    TypeKey(bookForm.lvAbonentsBook, Qt::Key_F4);
+    EXPECT_EQ(opened, (QStringList{"79", "79160000001"}));
+
+    WriteBytes(codes, "1=One\n");
+    TCodesTypesForm codesTypes(context.DataDir, "none", 0, true);
+    codesTypes.show();
+    TypeKey(codesTypes.StringListView, Qt::Key_F5);
+    TypeKey(codesTypes.edString4ListView, Qt::Key_Return);
+    EXPECT_EQ(codesTypes.StringListView->topLevelItemCount(), 2);
+    SelectRow(codesTypes.StringListView, 0);
+    TypeKey(codesTypes.StringListView, Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(Column(codesTypes.StringListView, 0), QStringList{"2"});
+}
+
 TEST_F(ListsDialogs, BookShowsTheEntriesWithWindows1251NamesConverted)
 {
     context.SaveFileInUTF8 = false;
