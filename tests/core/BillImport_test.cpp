@@ -575,3 +575,39 @@ TEST(BillImport, ChargeRowsMeetNoOwnerAndAreNoCallsLines)
     EXPECT_EQ(sink.callsLines, 0);
     EXPECT_EQ(sink.chargeRows, 1);
 }
+
+TEST(BillImport, OlderImporterRules)
+{
+    const std::vector<std::string> bill = {
+        cp("Ведомость разговоров при роуминге +7/0111111111"), // roaming before any talk header: not parsed
+        "10.01.2009 09:00:00 9121234567 G 1 60 5.00 X",
+        cp("ведомость разговоров +7/0222222222"),              // not the header's letter case
+        "garbage",
+        cp("Ведомость разговоров +7/ 0333 333 333 33"),         // whole text after +7/, blanks removed
+        cp("Тип: 1 - исходящий"),
+        cp("     8 - SMS"),                                     // not joined to the type line; Spaces5 skips it
+        cp("Дата Время Номер"),
+        "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00",
+        "10.01.2009 09:00:00 9121234567 G 1 1.00 1 2.00 0.00 2.00 7 7", // 14 tokens: dropped
+        cp("Ведомость разговоров при роуминге"),
+        cp("11.01.2009 09:00:00 12 60 5.00 Италия TIM"),
+    };
+    const TNameValueLookup book({"[Abonents]", "9121234567=Ivan"});
+    TOldImportParse parse;
+    ImportDetailLinesOld(bill, BuiltInRegisterFields(), book, parse);
+    const std::string owner = "033333333333";
+    ASSERT_EQ(parse.Rows.size(), 2u);
+    EXPECT_EQ(parse.Rows[0], (std::vector<std::string>{owner, "2009.01.10 09:00:00", "9121234567", "Ivan", "G", "1",
+                                                       "60", "1", "2.00", "0.00", "2.00", ""}));
+    EXPECT_EQ(parse.Rows[1], (std::vector<std::string>{owner, "2009.01.11 09:00:00", "", "", "", "12", "60", "",
+                                                       "5.00", "", "5.00", cp("Италия TIM")}));
+    EXPECT_EQ(parse.TypeExplanationUtf8, "Тип: 1 - исходящий");
+    EXPECT_EQ(parse.Owners, std::vector<std::string>{owner});
+
+    // Its loop catches nothing: a line that is no date ends it and what came before stays.
+    TOldImportParse stopped;
+    EXPECT_ANY_THROW(ImportDetailLinesOld({cp("Ведомость разговоров +7/1"), "10.01.2009 09:00:00 9121234567 G 1 60 1 2 0 2",
+                                           "x"},
+                                          BuiltInRegisterFields(), book, stopped));
+    EXPECT_EQ(stopped.Rows.size(), 1u);
+}
