@@ -5,6 +5,7 @@
 #include "DialogRecorder.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
+#include "app/forms/SplashForm.h"
 #include "dbf/TDbf.h"
 
 #include <QAction>
@@ -330,6 +331,35 @@ TEST_F(MainFormTest, OwnerListKeepsLinesThatAreNoUtf8ByteForByte)
     EXPECT_EQ(ComboItems(form.edFilterOwner), QStringList({"700001", QString::fromUtf8("Мой")}));
     Stop();
     EXPECT_EQ(Read("Vostrel.dat"), "700001\n\xCC\xEE\xE9\n");
+}
+
+TEST_F(MainFormTest, LoadingAtStartShowsTheProgressWindowOnlyWithShowSplashAndReleasesIt)
+{
+    MakeTable({Call("700001", "2008.01.01 00:00:00"), Call("700001", "2008.01.02 00:00:00")});
+    for (const bool showSplash : {true, false}) {
+        SCOPED_TRACE(showSplash ? "ShowSplash=1" : "ShowSplash=0");
+        Write("settings.ini", std::string("[Settings]\nShowSplash=") + (showSplash ? "1" : "0") + "\n");
+        // An owner list that cannot be read: its error box comes while the window is held.
+        std::filesystem::remove_all(Path("Vostrel.dat"));
+        std::filesystem::create_directories(Path("Vostrel.dat"));
+        bool seen = false;
+        QString counter1;
+        DialogHooks().ErrorBox = [&](const QString& text) {
+            EXPECT_EQ(text, "Error on Load Main DataBase!");
+            seen = SplashForm != nullptr && SplashForm->isVisible();
+            if (seen)
+                counter1 = SplashForm->Counter1Text();
+        };
+
+        Start();
+
+        EXPECT_EQ(seen, showSplash);
+        if (showSplash) {
+            EXPECT_EQ(counter1, "1 / 1");
+        }
+        EXPECT_EQ(SplashForm, nullptr);
+        Stop();
+    }
 }
 
 struct DamagedTableCase {
