@@ -22,8 +22,8 @@
 TCodesTypesForm::TCodesTypesForm(const std::string& codesTypesDir, const std::string& codesTypesLanguage,
                                  int modeConvertCodingIFace, bool saveFileInUTF8, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      dir_(codesTypesDir),
-      language_(codesTypesLanguage),
+      CodesTypesDir(codesTypesDir),
+      CodesTypesLanguage(codesTypesLanguage),
       modeConvertCodingIFace_(modeConvertCodingIFace),
       saveFileInUTF8_(saveFileInUTF8)
 {
@@ -75,12 +75,12 @@ TCodesTypesForm::TCodesTypesForm(const std::string& codesTypesDir, const std::st
 
 std::string TCodesTypesForm::CodesTypesFile() const
 {
-    return JoinPath(dir_, kCodesTypesFileName);
+    return JoinPath(CodesTypesDir, kCodesTypesFileName);
 }
 
 void TCodesTypesForm::FormCreate()
 {
-    const TLanguageLines lng = ReadLanguageLines(dir_ + language_ + ".lng");
+    const TLanguageLines lng = ReadLanguageLines(CodesTypesDir + CodesTypesLanguage + ".lng");
     if (lng.Exists && lng.Count() > 51) {
         setWindowTitle(lng.Line(50, cmWin1251ToUtf8));
         StringListView->headerItem()->setText(0, lng.Line(51, cmWin1251ToUtf8));

@@ -56,8 +56,9 @@ private:
     void ShowEditor(int top, const QString& text);
     void HideEditor();
 
-    std::string dir_;
-    std::string language_;
+    // The data directory and the language name the launcher hands over.
+    std::string CodesTypesDir;
+    std::string CodesTypesLanguage;
     int modeConvertCodingIFace_;
     bool saveFileInUTF8_;
     QString loadError_;  // "codetype.dat" exists but could not be read
