@@ -52,6 +52,17 @@ void ShowCodeExplanation(TMainForm& form, const std::string& textUtf8)
     form.lCode->setText(QString::fromStdString(textUtf8));
 }
 
+// A list file that is there but cannot be read stops the import before its
+// loop, rather than letting it run without names or indications.
+TNameValueLookup ReadListFile(const std::string& path, bool fileIsUtf8)
+{
+    bool readOk = false;
+    TNameValueLookup lookup = TNameValueLookup::FromFile(path, fileIsUtf8, &readOk);
+    if (!readOk)
+        throw std::runtime_error("The file \"" + path + "\" cannot be read.");
+    return lookup;
+}
+
 // What the import does to the window: the owner combo, the explanation labels,
 // the progress counter, the record counters and the grid. The counters and the
 // grid follow at most a few dozen times a second; Finish() writes them exactly.
@@ -164,7 +175,7 @@ TNameValueLookup TMainForm::LoadImportBook(BusyCursorScope& busy)
 {
     const std::string bookPath = DataFile(kAbonentsFileName);
     if (IsFile(bookPath))
-        return LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
+        return ReadListFile(bookPath, Settings.SaveFileInUTF8);
     busy.Restore();
     ShowMessageBox(kFileNotExists);
     return {};
@@ -185,7 +196,7 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
     TNameValueLookup codes;
     const std::string codesPath = DataFile(kCodesTypesFileName);
     if (IsFile(codesPath))
-        codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
+        codes = ReadListFile(codesPath, Settings.SaveFileInUTF8);
 
     TImportSettings importSettings;
     importSettings.FillAbonNamesOnAddDetalization = Settings.FillAbonNamesOnAddDetalization;

@@ -390,4 +390,39 @@ TEST(ImportSummaryWindow, ReadOnlyTextWindowThatEmptiesOnClose)
     EXPECT_TRUE(checked);
 }
 
+// A regular file whose reading fails, also for root: the process's own memory
+// at offset 0 is unmapped, so the first read gives an I/O error.
+void LinkUnreadableFile(const std::string& path)
+{
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("/proc/self/mem", path);
+}
+
+TEST_F(ImportCommandTest, UnreadableBillLeavesCursorGridAndProgressWindowAsBefore)
+{
+    TMainForm& form = Start();
+    form.Settings.ShowSplash = true;
+    LinkUnreadableFile(Bill("unreadable.txt"));
+    EXPECT_THROW(Import("unreadable.txt"), std::exception);
+    EXPECT_EQ(SplashForm, nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form.DataSource->Enabled());
+    EXPECT_EQ(form.TableDet.RecordCount(), 0);
+}
+
+TEST_F(ImportCommandTest, UnreadableListFileStopsTheImportBeforeItsLoop)
+{
+    for (const char* list : {"abonents.dat", "codetype.dat"}) {
+        TMainForm& form = Start();
+        const auto before = form.TableDet.RecordCount();
+        LinkUnreadableFile(Dir() + list);
+        EXPECT_THROW(Import("two-owners-roaming.txt"), std::exception) << list;
+        EXPECT_EQ(form.TableDet.RecordCount(), before) << list;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << list;
+        EXPECT_TRUE(form.DataSource->Enabled()) << list;
+        std::filesystem::remove(Dir() + list);
+        window_.reset();
+    }
+}
+
 } // namespace
