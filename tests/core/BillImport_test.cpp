@@ -611,3 +611,37 @@ TEST(BillImport, OlderImporterRules)
                                           BuiltInRegisterFields(), book, stopped));
     EXPECT_EQ(stopped.Rows.size(), 1u);
 }
+
+TEST(BillImport, StopsAtLinesTooShortForAStepAndSaysWhere)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> bill; // UTF-8
+        int stopLine;
+        std::string reason;
+        std::size_t stored;
+    } cases[] = {
+        {"a date without a time", {"Ведомость разговоров +7/0123456789", "10.01.2009"}, 2, "no field 2", 0},
+        {"no number", {"Ведомость разговоров +7/0123456789", "10.01.2009 09:00:00"}, 2, "no field 3", 0},
+        {"a roaming line without its cost",
+         {"Ведомость разговоров при роуминге +7/0123456789", "11.01.2009 09:00:00 9121234567 G 1 60 5.00 X",
+          "11.01.2009 09:00:00 9121234567 G 1 60"},
+         3, "no field", 1},
+        {"a balance date that is no date",
+         {"СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА  31 .01.2009", "Ведомость начислений +7/0123456789",
+          "Ежемесячная абонентская плата    10.00 Руб"},
+         4, "31.01.200", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> bill;
+        for (const auto& l : c.bill)
+            bill.push_back(cp(l));
+        RecordingSink sink;
+        const auto outcome = RunDetailImport(bill, "txt", BuiltInRegisterFields(), {}, {}, {}, sink);
+        EXPECT_TRUE(outcome.Stopped) << c.name;
+        EXPECT_EQ(outcome.StopLine, c.stopLine) << c.name;
+        EXPECT_NE(outcome.StopReason.find(c.reason), std::string::npos) << c.name << ": " << outcome.StopReason;
+        EXPECT_EQ(sink.records.size(), c.stored) << c.name;
+        EXPECT_EQ(outcome.RecordsStored, static_cast<int>(c.stored)) << c.name;
+    }
+}
