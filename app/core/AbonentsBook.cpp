@@ -110,6 +110,10 @@ std::optional<std::vector<std::string>> LoadAbonentNumbers(const std::string& pa
 bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
                        const std::string& number, const std::string& nameUtf8, bool namesInUtf8)
 {
+    const std::string name = namesInUtf8 ? nameUtf8 : ConvertCoding(nameUtf8, cmUtf8ToWin1251);
+    // An empty value would remove the entry rather than name it.
+    if (name.empty() && !nameUtf8.empty())
+        return false;
     IniFile ini;
     if (!LoadBookForChange(path, ini))
         return false;
@@ -117,8 +121,7 @@ bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
     // shows are the lines left.
     if (!oldNumber.empty())
         ini.DeleteKey(kAbonentsSection, oldNumber);
-    ini.WriteString(kAbonentsSection, number,
-                    namesInUtf8 ? nameUtf8 : ConvertCoding(nameUtf8, cmUtf8ToWin1251));
+    ini.WriteString(kAbonentsSection, number, name);
     return ini.Save(path);
 }
 

@@ -58,7 +58,8 @@ std::optional<std::vector<std::string>> LoadAbonentNumbers(const std::string& pa
 // Writes number=name (name given as UTF-8, stored in windows-1251 unless
 // `namesInUtf8`), first removing the first line of `oldNumber` when it is not empty. The whole
 // change is one atomic rewrite: false when the book could not be read or
-// written, and then the file is as it was before.
+// written, or when a name would be stored empty (windows-1251 lacks all its
+// characters), and then the file is as it was before.
 bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
                        const std::string& number, const std::string& nameUtf8, bool namesInUtf8);
 

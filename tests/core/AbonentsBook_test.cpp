@@ -161,6 +161,18 @@ TEST_F(AbonentsBookFile, ARepeatedKeyIsRenamedAndDeletedOneLineAtATime)
     EXPECT_EQ(ReadBytes(path), "[Abonents]\n2222=B\n1111=Dup\n3333=A\n");
 }
 
+// A name of which windows-1251 holds no character would be stored empty,
+// and an empty value removes the entry: the write is refused instead.
+TEST_F(AbonentsBookFile, ANameWindows1251CannotHoldLeavesTheEntryAsItWas)
+{
+    WriteBytes(path, "[Abonents]\n79160000001=Ann\n");
+    EXPECT_FALSE(WriteAbonentEntry(path, "", "79160000001", "\xE2\x9C\x93", false));
+    EXPECT_FALSE(WriteAbonentEntry(path, "79160000001", "79160000002", "\xE2\x9C\x93", false));
+    EXPECT_EQ(ReadBytes(path), "[Abonents]\n79160000001=Ann\n");
+    ASSERT_TRUE(WriteAbonentEntry(path, "", "79160000001", "\xE2\x9C\x93", true));
+    EXPECT_EQ(ReadBytes(path), "[Abonents]\n79160000001=\xE2\x9C\x93\n");
+}
+
 TEST_F(AbonentsBookFile, FirstAddCreatesTheBookWithSectionAndEntry)
 {
     ASSERT_TRUE(WriteAbonentEntry(path, "", "79161234567", "Ann", true));
