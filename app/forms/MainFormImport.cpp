@@ -52,6 +52,19 @@ void ShowCodeExplanation(TMainForm& form, const std::string& textUtf8)
     form.lCode->setText(QString::fromStdString(textUtf8));
 }
 
+// Adds an owner the list lacks. The first item of an empty combo would become
+// its text; the owner list only grows, the text stays what it was.
+void AddOwnerItem(QComboBox* combo, const std::string& owner)
+{
+    const QString item = DefaultDisplayText(owner);
+    if (combo->findText(item, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
+        return;
+    const QString text = combo->currentText();
+    combo->addItem(item);
+    if (combo->isEditable() && combo->currentText() != text)
+        combo->setEditText(text);
+}
+
 // A list file that is there but cannot be read stops the import before its
 // loop, rather than letting it run without names or indications.
 TNameValueLookup ReadListFile(const std::string& path, bool fileIsUtf8)
@@ -70,12 +83,7 @@ class WindowImportSink : public TTableImportSink {
 public:
     explicit WindowImportSink(TMainForm& form) : TTableImportSink(form.TableDet), form_(form) { clock_.start(); }
 
-    void OwnerMet(const std::string& owner) override
-    {
-        const QString text = DefaultDisplayText(owner);
-        if (form_.edFilterOwner->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-            form_.edFilterOwner->addItem(text);
-    }
+    void OwnerMet(const std::string& owner) override { AddOwnerItem(form_.edFilterOwner, owner); }
 
     void TypeExplanation(const std::string& textUtf8) override
     {
@@ -236,11 +244,8 @@ void TMainForm::ImportDetailFileOld(const std::string& fileName)
             lType->setText(QString::fromStdString(parse.TypeExplanationUtf8));
         if (!parse.CodeExplanationUtf8.empty())
             ShowCodeExplanation(*this, parse.CodeExplanationUtf8);
-        for (const std::string& owner : parse.Owners) {
-            const QString text = DefaultDisplayText(owner);
-            if (edFilterOwner->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-                edFilterOwner->addItem(text);
-        }
+        for (const std::string& owner : parse.Owners)
+            AddOwnerItem(edFilterOwner, owner);
         std::vector<FilterViewModel::RowTexts> staged;
         staged.reserve(parse.Rows.size());
         for (const auto& tokens : parse.Rows) {

@@ -352,7 +352,10 @@ TEST_F(ImportCommandTest, ClosedTableStoresNothingAndTheCommandGoesOn)
 {
     TMainForm& form = Start();
     form.TableDet.Close();
+    form.edFilterOwner->setEditText("typed");
     Import("two-owners-roaming.txt");
+    // Owners join the list; the text the user typed stays.
+    EXPECT_EQ(form.edFilterOwner->currentText(), "typed");
     EXPECT_EQ(form.stRecCount->text(), "0");
     EXPECT_GE(form.edFilterOwner->findText("0987654321"), 0);
     EXPECT_TRUE(form.DataSource->Enabled());
