@@ -645,3 +645,13 @@ TEST(BillImport, StopsAtLinesTooShortForAStepAndSaysWhere)
         EXPECT_EQ(outcome.RecordsStored, static_cast<int>(c.stored)) << c.name;
     }
 }
+
+TEST(BillImport, BillKindIsTheLowerCasedExtension)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/u/bill.TXT", "txt"}, {"/home/u/Bill.Html", "html"}, {"/home/u/bill.htm", "htm"},
+        {"a.tx", ""},                {"/home/u/bill", "/home/u/bill"},
+    };
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(BillKindOf(name), kind) << name;
+}
