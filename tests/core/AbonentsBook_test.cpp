@@ -138,9 +138,11 @@ TEST_F(AbonentsBookFile, DuplicateKeysShowTheFirstValueAndTheRowsKeepFileOrder)
     EXPECT_EQ(rows[0].Name, "Ann");
     EXPECT_EQ(rows[1].Number, "79160000002");
     EXPECT_EQ(rows[1].Name, "Боб");
-    for (const auto& row : rows)
-        if (row.Number == "79160000001")
+    for (const auto& row : rows) {
+        if (row.Number == "79160000001") {
             EXPECT_EQ(row.Name, "Ann");
+        }
+    }
 }
 
 // The book dialog shows a row per line, so a delete or a change of number

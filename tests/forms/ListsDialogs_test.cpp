@@ -90,12 +90,14 @@ TEST_F(ListsDialogs, AbonentOkNeedsANameAndASafeNumberOfFourCharacters)
     form.edNumber->setText("7916");
     form.edName->setText("Ann");
     form.edNumber->setText(QString("7916") + QChar('\n') + "1");
-    if (form.edNumber->text().contains('\n'))
+    if (form.edNumber->text().contains('\n')) {
         EXPECT_FALSE(form.btnOK->isEnabled());
+    }
     form.SetAbonent("7916", "Ann");
     form.edName->setText(QString("Ann") + QChar('\n') + "[Abonents]");
-    if (form.edName->text().contains('\n'))
+    if (form.edName->text().contains('\n')) {
         EXPECT_FALSE(form.btnOK->isEnabled());
+    }
 }
 
 TEST_F(ListsDialogs, AbonentEscClosesOnlyWithoutModifiers)
