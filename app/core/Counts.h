@@ -3,6 +3,8 @@
 // filter view.
 #pragma once
 
+#include "app/core/StringKeyMap.h"
+
 #include "app/core/RowSource.h"
 
 #include <array>
@@ -24,20 +26,12 @@ public:
     std::string Result() const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-    };
     struct Entry {
         std::string Value;
         std::int64_t Count = 0;
     };
     std::vector<Entry> entries_;  // in the order first met
-    std::unordered_map<std::string, std::size_t, Hash, Equal> index_;  // folded value -> entry
+    TStringKeyMap<std::size_t> index_;  // folded value -> entry
     std::string foldBuffer_;
 };
 

@@ -5,6 +5,8 @@
 // covers Latin and Cyrillic letters in UTF-8.
 #pragma once
 
+#include "app/core/StringKeyMap.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -41,16 +43,8 @@ public:
     std::size_t Size() const { return index_.size(); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-    };
 
     std::vector<std::string> lines_;
-    std::unordered_map<std::string, std::string, Hash, Equal> index_;
+    TStringKeyMap<std::string> index_;
     mutable std::string foldBuffer_;
 };
