@@ -3,9 +3,8 @@
 // filter view.
 #pragma once
 
-#include "app/core/StringKeyMap.h"
-
 #include "app/core/RowSource.h"
+#include "app/core/StringKeyMap.h"
 
 #include <array>
 #include <cstdint>
