@@ -2,6 +2,8 @@
 // the call-record table definition and running the independent reader scripts.
 #pragma once
 
+#include "tests/ScratchDir.h"
+
 #include "dbf/TDbf.h"
 
 #include <gtest/gtest.h>
@@ -26,25 +28,6 @@ inline const std::vector<std::pair<std::string, int>> &RecordFields() {
         {"Sec", 7},    {"Min", 7},       {"Cost", 7},    {"MTP", 7},       {"All", 7},   {"Roaming", 100}};
     return fields;
 }
-
-// A fresh directory per test, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("vostrel-dbf-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string Dir() const { return path_.string() + "/"; }
-    std::string File(const std::string &name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
 
 inline std::string ReadBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);

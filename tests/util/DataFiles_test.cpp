@@ -1,6 +1,8 @@
 #include "util/DataFiles.h"
 #include "util/Dates.h"
 
+#include "tests/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,16 +22,8 @@ namespace {
 
 class DataFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "vutil-data-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-    }
     void TearDown() override
     {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         ProcessFormats() = FormatSettings{};
     }
 
@@ -49,7 +43,8 @@ protected:
 
     bool exists(const std::string& name) const { return fs::exists(path(name)); }
 
-    std::string dir_;
+    ScratchDir scratch_;
+    const std::string dir_ = scratch_.Dir();
 };
 
 const std::regex kHeaderLine(R"(Ralvint v\.2\.3\.3\.68,  \((\d+\.\d+)\)\n)");

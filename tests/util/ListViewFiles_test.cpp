@@ -1,5 +1,7 @@
 #include "util/ListViewFiles.h"
 
+#include "tests/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,17 +50,6 @@ const std::string kCallUtf8 = "\xD0\x92\xD1\x8B\xD0\xB7\xD0\xBE\xD0\xB2"; // Ð’Ñ
 
 class ListViewFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "vutil-lv-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     std::string path(const std::string& name) const { return dir_ + name; }
     void write(const std::string& name, const std::string& bytes) const
     {
@@ -71,7 +62,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::string dir_;
+    ScratchDir scratch_;
+    const std::string dir_ = scratch_.Dir();
 };
 
 TEST_F(ListViewFiles, LoadAppendsNameValueItemsConvertedToUtf8)
