@@ -1,4 +1,5 @@
 // Filling and sorting the filter view's model with a million rows.
+#include "QtBenchMain.h"
 #include "app/forms/FilterViewModel.h"
 
 #include <QApplication>
@@ -49,15 +50,4 @@ BENCHMARK(BM_SortFilterViewByNumber)->Arg(1000000)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -1,4 +1,5 @@
 // What the progress window costs a scan that writes its counters per record.
+#include "QtBenchMain.h"
 #include "app/forms/SplashForm.h"
 
 #include <QApplication>
@@ -46,15 +47,4 @@ BENCHMARK(BM_UnthrottledRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
