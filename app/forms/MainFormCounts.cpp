@@ -38,14 +38,13 @@ void WriteCounts(TMainForm& form, const TCountsValues& values)
         setSubItem(1, values.Number);
         // A name from an earlier count must never stand beside a new number.
         setSubItem(2, "");
-        if (!values.Number.empty()) {
-            bool exists = false;
-            const std::string name = FindCountsAbonentName(DataFile(kAbonentsFileName), form.Settings.SaveFileInUTF8,
-                                                           values.Number, exists);
-            bookMissing = !exists;
-            if (!name.empty())
-                setSubItem(2, name);
-        }
+        // A missing book is said even when there is no number to look up.
+        bool exists = false;
+        const std::string name = FindCountsAbonentName(DataFile(kAbonentsFileName), form.Settings.SaveFileInUTF8,
+                                                       values.Number, exists);
+        bookMissing = !exists;
+        if (!name.empty())
+            setSubItem(2, name);
         setSubItem(3, values.Code);
         setSubItem(4, values.Type);
         setSubItem(10, values.Roaming);

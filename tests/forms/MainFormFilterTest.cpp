@@ -233,6 +233,17 @@ TEST_F(MainFormFilterTest, BeginDateSetsTheEndToTheMonthsEnd)
     TMainForm& form = Start({});
     form.dtpDateBegin->setDate(QDate(2009, 1, 15));
     EXPECT_EQ(form.dtpDateEnd->date(), QDate(2009, 1, 31));
+    // From the month's last day the end moves on into the next month.
+    const std::pair<QDate, QDate> cases[] = {
+        {QDate(2009, 4, 30), QDate(2009, 5, 30)},
+        {QDate(2009, 1, 31), QDate(2009, 2, 28)},
+        {QDate(2008, 12, 31), QDate(2009, 1, 31)},
+        {QDate(2008, 2, 1), QDate(2008, 2, 29)},
+    };
+    for (const auto& [begin, end] : cases) {
+        form.dtpDateBegin->setDate(begin);
+        EXPECT_EQ(form.dtpDateEnd->date(), end) << begin.toString(Qt::ISODate).toStdString();
+    }
 }
 
 TEST_F(MainFormFilterTest, ColumnClickSortsAsText)
@@ -356,6 +367,54 @@ TEST_F(MainFormFilterTest, ImportedBillFilteredByOwnerAndDate)
     form.btnCheckedDataFilterClick();
     EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"9121234567"}));
     EXPECT_EQ(form.stFilterRecCount->text(), "1");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormFilterTest, EmptyTableEmptiesTheViewAndLeavesOnlyTheTotalRow)
+{
+    TMainForm& form = Start({});
+    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"old"});
+    form.stFilterRecCount->setText("1");
+    form.btnCheckedDataFilterClick();
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(form.lvFilterItems->RowCount(), 0);
+    EXPECT_EQ(form.stFilterRecCount->text(), "0");
+    EXPECT_EQ(StatRows(form.lvStat), (std::vector<QStringList>{{"All", "0", "0", "0"}}));
+    EXPECT_EQ(form.stRecNo->text(), QString::number(form.TableDet.RecNo()));
+    EXPECT_EQ(SplashForm, nullptr);
+}
+
+TEST_F(MainFormFilterTest, TableWithoutIndexTagsSaysSoAndChangesNothing)
+{
+    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911")});
+    form.TableDet.Close();
+    form.TableDet.ClearIndexDefs();
+    std::filesystem::remove(form.TableDet.IndexFileName());
+    form.TableDet.Open();
+    ASSERT_EQ(form.TableDet.IndexDefsCount(), 0);
+    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"kept"});
+    form.stFilterRecCount->setText("1");
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(dialogs_.Messages, QStringList({"Any Indexes not present"}));
+    EXPECT_EQ(form.lvFilterItems->RowCount(), 1);
+    EXPECT_EQ(form.lvFilterItems->Item(0, 0), "kept");
+    EXPECT_EQ(form.stFilterRecCount->text(), "1");
+    EXPECT_EQ(SplashForm, nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormFilterTest, BookMissingIsSaidAlsoWhenNoNumberIsFound)
+{
+    TMainForm& form = Start({});
+    for (int i = 0; i < 2; ++i)
+        form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"700", "", "", "", "1", "voice", "60", "", "0.10"});
+    form.mnToCountAndFindMaxActivityFilterClick();
+    EXPECT_EQ(form.lvCountsItems->SubItem(0, 1), "");
+    EXPECT_EQ(form.lvCountsItems->SubItem(0, 5), "120");
+    EXPECT_EQ(dialogs_.Messages, QStringList({"File is not exists!"}));
 }
 
 } // namespace
