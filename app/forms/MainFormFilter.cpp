@@ -80,6 +80,30 @@ std::optional<QString> ChosenPhoneNumber(TMainForm& form)
     return number;
 }
 
+// The identifier lists are interface texts (UTF-8), as the indications they
+// usually hold; the table stores indications in the lists' code page, so an
+// identifier is compared in that code page too. One that windows-1251 cannot
+// hold stays as it is.
+std::string IdentifierListBytes(const std::string& list, bool saveFileInUTF8)
+{
+    if (saveFileInUTF8)
+        return list;
+    std::string result;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find('#', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string identifier = list.substr(start, end - start);
+        const std::string converted = ConvertCoding(identifier, cmUtf8ToWin1251);
+        result += ConvertCoding(converted, cmWin1251ToUtf8) == identifier ? converted : identifier;
+        if (end < list.size())
+            result += '#';
+        start = end + 1;
+    }
+    return result;
+}
+
 } // namespace
 
 std::string TMainForm::IndicationBytes(const QString& text) const
@@ -117,9 +141,9 @@ void TMainForm::btnCheckedDataFilterClick()
     c.DateBegin = DateKeyOf(dtpDateBegin->date());
     c.DateEnd = DateKeyOf(dtpDateEnd->date());
     c.Today = DateKeyOf(QDate::currentDate());
-    c.CallsID = Settings.CallsID;
-    c.SMSID = Settings.SMSID;
-    c.MMSID = Settings.MMSID;
+    c.CallsID = IdentifierListBytes(Settings.CallsID, Settings.SaveFileInUTF8);
+    c.SMSID = IdentifierListBytes(Settings.SMSID, Settings.SaveFileInUTF8);
+    c.MMSID = IdentifierListBytes(Settings.MMSID, Settings.SaveFileInUTF8);
     c.PhoneCodeTown = Settings.PhoneCodeTown;
     if (!FilterInputsComplete(c))
         return;

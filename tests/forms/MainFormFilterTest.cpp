@@ -417,4 +417,31 @@ TEST_F(MainFormFilterTest, BookMissingIsSaidAlsoWhenNoNumberIsFound)
     EXPECT_EQ(dialogs_.Messages, QStringList({"File is not exists!"}));
 }
 
+TEST_F(MainFormFilterTest, IdentifierListsMatchIndicationsInTheStoredCodePage)
+{
+    // "голос" as an indication: UTF-8 in the interface and the settings; in the
+    // table windows-1251 while the reference lists are kept in windows-1251.
+    const std::string voice1251 = "\xE3\xEE\xEB\xEE\xF1";
+    const std::string voiceUtf8 = "\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x81";
+    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911", voice1251),
+                             Call("700", "2008.03.02 10:00:00", "912", "7"),
+                             Call("700", "2008.03.03 10:00:00", "913", voiceUtf8)});
+    form.Settings.CallsID = "1#" + voiceUtf8;
+    form.Settings.MMSID = voiceUtf8;
+    const struct {
+        bool saveFileInUTF8;
+        const char* kept;
+    } cases[] = {{false, "911"}, {true, "913"}};
+    for (const auto& c : cases) {
+        form.Settings.SaveFileInUTF8 = c.saveFileInUTF8;
+        for (QCheckBox* box : {form.chkbFilterCalls, form.chkbFilterMMS}) {
+            box->setChecked(true);
+            form.btnCheckedDataFilterClick();
+            box->setChecked(false);
+            EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{c.kept}))
+                << box->objectName().toStdString() << ", UTF-8 " << c.saveFileInUTF8;
+        }
+    }
+}
+
 } // namespace
