@@ -6,6 +6,7 @@
 #include "app/core/FilterEngine.h"
 #include "app/core/FilterPanel.h"
 #include "app/core/Formats.h"
+#include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
@@ -70,14 +71,26 @@ std::optional<QString> ChosenPhoneNumber(TMainForm& form)
 {
     std::optional<QString> number;
     if (form.TableDet.Active() && form.TableDet.RecNo() > 0)
-        number = QString::fromStdString(form.TableDet.FieldByName("Number").AsString());
+        number = DefaultDisplayText(form.TableDet.FieldByName("Number").AsString());
     QItemSelectionModel* selection = form.lvFilter->selectionModel();
     const QModelIndexList rows = selection->selectedRows();
     if (!rows.isEmpty()) {
-        number = QString::fromStdString(form.lvFilterItems->SubItem(rows.first().row(), 1));
+        number = DefaultDisplayText(form.lvFilterItems->SubItem(rows.first().row(), 1));
         selection->clearSelection();
     }
     return number;
+}
+
+// Owners and numbers are bill texts, stored in windows-1251: a typed or chosen
+// text is compared in that form. Plain ASCII, and a text windows-1251 cannot
+// hold, stay as they are.
+std::string BillTextBytes(const QString& text)
+{
+    const std::string utf8 = text.toStdString();
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return utf8;
+    const std::string converted = ConvertCoding(utf8, cmUtf8ToWin1251);
+    return ConvertCoding(converted, cmWin1251ToUtf8) == utf8 ? converted : utf8;
 }
 
 // The identifier lists are interface texts (UTF-8), as the indications they
@@ -133,8 +146,8 @@ void TMainForm::btnCheckedDataFilterClick()
     c.MMS = chkbFilterMMS->isChecked();
     c.Null = chkbFilterNull->isChecked();
     c.Exclude = chkbFilterExclude->isChecked();
-    c.OwnerText = edFilterOwner->currentText().toStdString();
-    c.NumberText = cbFilterNumber->currentText().toStdString();
+    c.OwnerText = BillTextBytes(edFilterOwner->currentText());
+    c.NumberText = BillTextBytes(cbFilterNumber->currentText());
     c.OperCodeText = cbFilterOperCode->currentText().toStdString();
     c.CodeText = IndicationBytes(cbFilterCode->currentText());
     c.TypeText = IndicationBytes(cbFilterType->currentText());

@@ -445,3 +445,32 @@ TEST_F(MainFormFilterTest, IdentifierListsMatchIndicationsInTheStoredCodePage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormFilterTest, BillTextsInWindows1251ReachTheComboTheClipboardAndTheFilter)
+{
+    // "Интернет" as a bill's number and "АБВ" as an owner, both windows-1251 as bills store them.
+    const std::string internet1251 = "\xC8\xED\xF2\xE5\xF0\xED\xE5\xF2";
+    const std::string owner1251 = "\xC0\xC1\xC2";
+    TMainForm& form = Start({Call(owner1251, "2008.03.01 10:00:00", internet1251),
+                             Call("700", "2008.03.02 10:00:00", "911")});
+    form.TableDet.SetIndexName("");
+    form.TableDet.First();
+    form.mnAddPhoneNumberToFilterNumberClick();
+    EXPECT_EQ(form.cbFilterNumber->currentText(), QString::fromUtf8("Интернет"));
+    form.mnPhoneNumberToClipboardClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Интернет"));
+
+    form.chkbFilterNumber->setChecked(true);
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{internet1251}));
+
+    form.chkbFilterNumber->setChecked(false);
+    form.chkbFilterOwner->setChecked(true);
+    form.edFilterOwner->setEditText(QString::fromUtf8("АБВ"));
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(Column(*form.lvFilterItems, 0), (std::vector<std::string>{owner1251}));
+}
+
+} // namespace
