@@ -3,6 +3,7 @@
 #include "util/Case.h"
 
 #include <algorithm>
+#include <numeric>
 
 std::string FilterIndexTagName(bool forceDateIndex, bool dateChecked)
 {
@@ -27,11 +28,27 @@ int CompareFilterViewText(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
+namespace {
+
+bool OwnerItemLess(const std::string& x, const std::string& y)
+{
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char a, char b) {
+        return static_cast<unsigned char>(LowerChar(a)) < static_cast<unsigned char>(LowerChar(b));
+    });
+}
+
+} // namespace
+
+std::vector<std::size_t> OwnerItemsOrder(const std::vector<std::string>& items)
+{
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&items](std::size_t a, std::size_t b) { return OwnerItemLess(items[a], items[b]); });
+    return order;
+}
+
 void SortOwnerItems(std::vector<std::string>& items)
 {
-    std::stable_sort(items.begin(), items.end(), [](const std::string& x, const std::string& y) {
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char a, char b) {
-            return static_cast<unsigned char>(LowerChar(a)) < static_cast<unsigned char>(LowerChar(b));
-        });
-    });
+    std::stable_sort(items.begin(), items.end(), OwnerItemLess);
 }

@@ -1,6 +1,7 @@
 // Small rules of the filter panel and the filter view that need no widgets.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,3 +18,6 @@ int CompareFilterViewText(std::string_view a, std::string_view b);
 // The owner list sorted ascending, letters without regard to case; equal
 // items keep their order and duplicates stay.
 void SortOwnerItems(std::vector<std::string>& items);
+// The same order as positions into `items`, for lists whose items carry more
+// than their text.
+std::vector<std::size_t> OwnerItemsOrder(const std::vector<std::string>& items);

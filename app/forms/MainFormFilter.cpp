@@ -21,6 +21,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPalette>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeView>
 
@@ -271,15 +273,25 @@ void TMainForm::chkbFilterExcludeClick()
 
 void TMainForm::btnSortFilterOwnerClick()
 {
-    std::vector<std::string> items;
-    items.reserve(static_cast<std::size_t>(edFilterOwner->count()));
-    for (int i = 0; i < edFilterOwner->count(); ++i)
-        items.push_back(edFilterOwner->itemText(i).toStdString());
-    SortOwnerItems(items);
-    QStringList sorted;
-    for (const std::string& item : items)
-        sorted << QString::fromStdString(item);
-    ReplaceComboItems(edFilterOwner, sorted);
+    // Owners are compared as the bill texts they are, and each item moves with
+    // everything it carries, so the owner list written at exit keeps its bytes.
+    auto* model = qobject_cast<QStandardItemModel*>(edFilterOwner->model());
+    if (!model)
+        return;
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(model->rowCount()));
+    for (int i = 0; i < model->rowCount(); ++i)
+        keys.push_back(BillTextBytes(edFilterOwner->itemText(i)));
+    const std::vector<std::size_t> order = OwnerItemsOrder(keys);
+    const QString text = edFilterOwner->currentText();
+    const QSignalBlocker blocker(edFilterOwner);
+    std::vector<QList<QStandardItem*>> rows;
+    rows.reserve(order.size());
+    while (model->rowCount() > 0)
+        rows.push_back(model->takeRow(0));
+    for (std::size_t position : order)
+        model->appendRow(rows[position]);
+    edFilterOwner->setEditText(text);
 }
 
 void TMainForm::lvFilterColumnClick(int column)

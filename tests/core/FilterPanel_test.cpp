@@ -54,6 +54,13 @@ TEST(SortOwnerItemsTest, SortsKeepingDuplicates)
     std::vector<std::string> numbers{"9031234567", "700062", "b", "A", "9031234567", "a"};
     SortOwnerItems(numbers);
     EXPECT_EQ(numbers, (std::vector<std::string>{"700062", "9031234567", "9031234567", "A", "a", "b"}));
+
+    // windows-1251 "Б", "а", "А": Cyrillic letters without regard to case too.
+    std::vector<std::string> cyrillic{"\xC1", "\xE0", "\xC0"};
+    EXPECT_EQ(OwnerItemsOrder(cyrillic), (std::vector<std::size_t>{1, 2, 0}));
+    SortOwnerItems(cyrillic);
+    EXPECT_EQ(cyrillic, (std::vector<std::string>{"\xE0", "\xC0", "\xC1"}));
+    EXPECT_TRUE(OwnerItemsOrder({}).empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/forms/MainForm.h"
 
 #include "DialogRecorder.h"
+#include "app/core/CodePages.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
 #include "dbf/TDbf.h"
@@ -471,6 +472,30 @@ TEST_F(MainFormFilterTest, BillTextsInWindows1251ReachTheComboTheClipboardAndThe
     form.edFilterOwner->setEditText(QString::fromUtf8("АБВ"));
     form.btnCheckedDataFilterClick();
     EXPECT_EQ(Column(*form.lvFilterItems, 0), (std::vector<std::string>{owner1251}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormFilterTest, SortingTheOwnerListKeepsTheOwnersStoredBytes)
+{
+    // "Б", "а", "А" in windows-1251, as the owner list holds bill texts.
+    TMainForm& form = Start({});
+    Write("owners.dat", "\xC1\r\n\xE0\r\n\xC0\r\n");
+    form.LoadMainBase(Dir() + "owners.dat", false, false);
+    ASSERT_EQ(form.edFilterOwner->count(), 3);
+    form.edFilterOwner->setEditText("X");
+    form.btnSortFilterOwnerClick();
+    QStringList items;
+    for (int i = 0; i < form.edFilterOwner->count(); ++i)
+        items << form.edFilterOwner->itemText(i);
+    EXPECT_EQ(items, QStringList({QString::fromUtf8("а"), QString::fromUtf8("А"), QString::fromUtf8("Б")}));
+    EXPECT_EQ(form.edFilterOwner->currentText(), "X");
+    form.SaveOwnerList();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(Dir() + "Vostrel.dat", lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"\xE0", "\xC0", "\xC1"}));
 }
 
 } // namespace
