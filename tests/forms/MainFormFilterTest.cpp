@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -496,6 +497,83 @@ TEST_F(MainFormFilterTest, SortingTheOwnerListKeepsTheOwnersStoredBytes)
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadTextLines(Dir() + "Vostrel.dat", lines));
     EXPECT_EQ(lines, (std::vector<std::string>{"\xE0", "\xC0", "\xC1"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormFilterTest, FontAndCountsHeightReachTheFourControls)
+{
+    TMainForm& form = Start({});
+    const struct {
+        int fontSize, countsHeight;
+        bool use;
+        int height;
+    } cases[] = {{10, 36, false, 42}, {8, 36, false, 36}, {12, 50, true, 50}};
+    for (const auto& c : cases) {
+        form.ApplyFontAndCountsHeight(c.fontSize, c.countsHeight, c.use);
+        EXPECT_EQ(form.CountsRowHeight(), c.height) << c.fontSize;
+        const QWidget* widgets[] = {form.dbgDetaliz, form.lvFilter, form.lvCounts, form.edFilterOwner};
+        for (const QWidget* w : widgets)
+            EXPECT_EQ(w->font().pointSize(), c.fontSize) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(MainFormFilterTest, MouseOverTheViewCarriesItsWidthsToTheGridAndTheCounts)
+{
+    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911")});
+    for (int column = 0; column < 12; ++column)
+        form.lvFilter->setColumnWidth(column, 50 + column);
+    form.lvFilterMouseMove();
+    for (int column = 0; column < 12; ++column) {
+        EXPECT_EQ(form.dbgDetaliz->columnWidth(column), 50 + column - (column == 0 ? 12 : 1)) << column;
+        EXPECT_EQ(form.lvCounts->columnWidth(column), 50 + column) << column;
+    }
+}
+
+TEST_F(MainFormFilterTest, TypeBoxEnablesItsHiddenLabelAndColoursTheCombo)
+{
+    TMainForm& form = Start({});
+    form.chkbFilterType->setChecked(true);
+    EXPECT_TRUE(form.lFilterType->isEnabled());
+    EXPECT_FALSE(form.lFilterType->isVisible());
+    EXPECT_TRUE(form.cbFilterType->isEnabled());
+    EXPECT_EQ(form.cbFilterType->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    form.chkbFilterType->setChecked(false);
+    EXPECT_FALSE(form.lFilterType->isEnabled());
+    EXPECT_EQ(form.cbFilterType->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+    for (QCheckBox* box : {form.chkbFilterSMS, form.chkbFilterMMS}) {
+        form.chkbFilterOperCode->setChecked(false);
+        box->setChecked(!box->isChecked());
+        EXPECT_FALSE(form.cbFilterOperCode->isEnabled()) << box->objectName().toStdString();
+    }
+}
+
+TEST_F(MainFormFilterTest, FillByFieldValueResetsTheCountsAndKeepsTheStatistic)
+{
+    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911", "voice"), Call("800", "2008.03.02 10:00:00", "912", "SMS"),
+                             Call("700", "2008.03.03 10:00:00", "913", "voice")});
+    form.lvCountsItems->SetItem(0, 2, "old");
+    const auto statBefore = StatRows(form.lvStat);
+    form.FillFilterViewByFieldValue("voice", 5);
+    EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"911", "913"}));
+    EXPECT_EQ(form.lvCountsItems->RowCount(), 1);
+    EXPECT_EQ(form.lvCountsItems->SubItem(0, 1), "");
+    EXPECT_EQ(StatRows(form.lvStat), statBefore);
+    EXPECT_EQ(SplashForm, nullptr);
+}
+
+TEST_F(MainFormFilterTest, SortingByTheOwnerColumnComparesTheCaptions)
+{
+    TMainForm& form = Start({});
+    for (const char* owner : {"b", "A", "a", "B"})
+        form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{owner, "", owner});
+    form.lvFilterColumnClick(0);
+    EXPECT_EQ(form.SortColumn, 0);
+    EXPECT_EQ(Column(*form.lvFilterItems, 0), (std::vector<std::string>{"A", "a", "b", "B"}));
+    form.lvFilterColumnClick(0);  // the same header again sorts the same way
+    EXPECT_EQ(Column(*form.lvFilterItems, 0), (std::vector<std::string>{"A", "a", "b", "B"}));
 }
 
 } // namespace
