@@ -577,3 +577,47 @@ TEST_F(MainFormFilterTest, SortingByTheOwnerColumnComparesTheCaptions)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormFilterTest, TableOfTooFewFieldsIsSaidAndTheRunGoesOn)
+{
+    TMainForm& form = Start({});
+    TDbf& table = form.TableDet;
+    table.Close();
+    table.SetTableName("Short.dbf");
+    table.FieldDefs().Clear();
+    const std::pair<const char*, int> fields[] = {{"Owner", 12}, {"DateTime", 19}, {"Number", 12}, {"Abonent", 100},
+                                                  {"Code", 30},  {"Type", 30},     {"Sec", 7},     {"Min", 7},
+                                                  {"Cost", 7},   {"MTP", 7}};
+    for (const auto& [name, size] : fields)
+        table.FieldDefs().Add(name, static_cast<std::uint16_t>(size), true);
+    table.CreateTable();
+    table.Open();
+    table.Append();
+    for (int i = 0; i < 10; ++i)
+        table.Fields(i).SetAsString(Call("700", "2008.03.01 10:00:00", "911")[static_cast<std::size_t>(i)]);
+    table.Post();
+    table.AddIndex("Owner", "Owner");
+    table.SetIndexName("Owner");
+
+    // Nothing reads a missing field: the record is kept.
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(dialogs_.Messages, QStringList({form.MsgBaseNotCreated}));
+    EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"911"}));
+    EXPECT_EQ(form.stFilterRecCount->text(), "1");
+    EXPECT_TRUE(dialogs_.Errors.isEmpty());
+
+    // The Null rule reads All, which is missing: the run stops and says why.
+    form.chkbFilterNull->setChecked(false);
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(dialogs_.Messages.size(), 2);
+    EXPECT_EQ(form.lvFilterItems->RowCount(), 0);
+    EXPECT_EQ(form.stFilterRecCount->text(), "0");
+    ASSERT_EQ(dialogs_.Errors.size(), 1);
+    EXPECT_TRUE(dialogs_.Errors[0].startsWith("Filtering stopped: ")) << dialogs_.Errors[0].toStdString();
+    EXPECT_EQ(SplashForm, nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
