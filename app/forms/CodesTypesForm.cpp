@@ -208,9 +208,10 @@ void TCodesTypesForm::bbtnCloseClick()
             ListViewQt view(*StringListView);
             SaveListViewToFile(view, CodesTypesFile(), saveFileInUTF8_);
         } catch (const std::exception& e) {
-            // The file keeps its previous content; the rows stay for another try.
+            // The file keeps its previous content. The dialog closes all the
+            // same: no key closes it, so staying open would trap the user
+            // wherever the file can never be written.
             ShowErrorBox(QString::fromUtf8(e.what()));
-            return;
         }
     }
     accept();

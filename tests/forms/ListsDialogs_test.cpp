@@ -594,14 +594,17 @@ TEST_F(ListsDialogs, CodesWithoutAFileStartEmptyAndCloseCreatesIt)
     EXPECT_EQ(ReadBytes(codes), "1=First\n");
 }
 
-TEST_F(ListsDialogs, CodesSaveFailureIsReportedAndTheDialogStays)
+// Only Close ends the dialog, so a file that cannot be written must not keep it open.
+TEST_F(ListsDialogs, CodesSaveFailureIsReportedAndTheDialogStillCloses)
 {
     TCodesTypesForm form(dir.File("missing") + "/", "none", 0, true);
     form.pmAddCopyClick();
     form.edString4ListViewKeyUp(Qt::Key_Return);
     form.bbtnCloseClick();
     EXPECT_EQ(dialogs.errors.size(), 1);
-    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.Modified);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
 }
 
 TEST_F(ListsDialogs, CodesCaptionsComeFromALanguageFileOfMoreThan51Lines)
