@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QTreeWidget>
 
+#include <stdexcept>
+
 namespace {
 
 // The dialogs' view of the window's settings.
@@ -181,5 +183,9 @@ void TMainForm::LoadRegisterFields()
 
 void TMainForm::SaveRegisterFields()
 {
-    ::SaveRegisterFields(DataFile(kRegisterFieldsFileName), RegisterFieldsList, RegisterFieldsReadFailed);
+    // A list that was left alone at start is no failure; a write that fails would
+    // silently drop the captions edited in the dialog.
+    if (!::SaveRegisterFields(DataFile(kRegisterFieldsFileName), RegisterFieldsList, RegisterFieldsReadFailed)
+        && !RegisterFieldsReadFailed)
+        throw std::runtime_error("The register fields \"fields.dat\" could not be written");
 }

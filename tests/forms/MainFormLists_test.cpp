@@ -162,6 +162,19 @@ TEST_F(MainFormLists, AFirstStartWritesAnEmptyFieldsFile)
     EXPECT_EQ(ReadBytes(dir.File("fields.dat")), "");
 }
 
+// The register fields edited in the dialog reach the disk only at closing; a
+// write that fails there must be said, not dropped.
+TEST_F(MainFormLists, CloseSaysWhenTheFieldsFileCannotBeWritten)
+{
+    TMainForm& form = Start();
+    form.RegisterFieldsList.assign(16, "x");
+    std::filesystem::create_directory(dir.File("fields.dat"));
+    Stop();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("fields.dat")) << errors[0].toStdString();
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("fields.dat")));
+}
+
 TEST_F(MainFormLists, UnnamedNumbersOfTheFilterViewGoIntoTheBookAndTheNumberChoice)
 {
     WriteBytes(dir.File("abonents.dat"), "[Abonents]\n79160000001=Ann\n");
