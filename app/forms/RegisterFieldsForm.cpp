@@ -46,6 +46,8 @@ TRegisterFieldsForm::TRegisterFieldsForm(std::vector<std::string>& registerField
     const auto makeEdit = [&](QWidget* box, int k, int x, int y, int width) {
         auto* edit = new QLineEdit(FromUtf8(builtIn[k]), box);
         edit->setGeometry(x, y, width, 21);
+        // A caption longer than its edit shows its beginning, which tells it apart.
+        edit->setCursorPosition(0);
         edits_[k] = edit;
         return edit;
     };
@@ -143,8 +145,10 @@ void TRegisterFieldsForm::FormActivate()
     if (list_.size() <= static_cast<std::size_t>(kRegisterCaptionCount))
         return;
     const int mode = context_.modeConvertCodingIFace == 0 ? cmWin1251ToUtf8 : cmWin1251ToKoi8r;
-    for (int k = 0; k < kRegisterCaptionCount; ++k)
+    for (int k = 0; k < kRegisterCaptionCount; ++k) {
         edits_[k]->setText(CodedTextToUi(ConvertCoding(list_[k], mode), mode));
+        edits_[k]->setCursorPosition(0);
+    }
     // A line that is no whole number leaves the value in force.
     std::int32_t length = 0;
     if (TryStrToInt32(list_[kRegisterCaptionCount], length))

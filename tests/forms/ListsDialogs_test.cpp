@@ -745,6 +745,23 @@ TEST_F(ListsDialogs, RegisterFieldsEditTheListAndKeepLinesAfterTheSixteenth)
     EXPECT_EQ(list[19], w1251("Строка 19"));
 }
 
+// Captions are often longer than their edits; the beginning tells them apart.
+TEST_F(ListsDialogs, RegisterFieldsEditsShowTheBeginningOfTheirCaptions)
+{
+    std::vector<std::string> fromFile(16, w1251("Ведомость разговоров при роуминге, и длиннее"));
+    fromFile[15] = "10";
+    for (const bool builtIn : {true, false}) {
+        std::vector<std::string> list = builtIn ? std::vector<std::string>{} : fromFile;
+        TRegisterFieldsForm form(list, context);
+        form.FormActivate();
+        for (const QLineEdit* edit : form.findChildren<QLineEdit*>()) {
+            if (edit->parent() == form.seDateLength)
+                continue;
+            EXPECT_EQ(edit->cursorPosition(), 0) << builtIn << edit->objectName().toStdString();
+        }
+    }
+}
+
 // A pasted line break would shift every later line of "fields.dat" (the date
 // length among them), in both branches of Close.
 TEST_F(ListsDialogs, RegisterFieldsCloseKeepsEachCaptionOnItsOwnLine)
