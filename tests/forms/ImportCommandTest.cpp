@@ -3,6 +3,8 @@
 #include "app/forms/MainForm.h"
 
 #include "DialogRecorder.h"
+#include "MainWindowTest.h"
+#include "tests/core/ListsTestUtil.h"
 #include "app/core/CodePages.h"
 #include "app/forms/MemoForm.h"
 #include "app/forms/FilterViewModel.h"
@@ -31,44 +33,18 @@ namespace {
 
 std::string cp(const std::string& utf8) { return ConvertCoding(utf8, 11); }
 
-class ImportCommandTest : public ::testing::Test {
+class ImportCommandTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
+        MainWindowTest::SetUp();
         ASSERT_TRUE(bills_.isValid());
-        SetDataDirOverride(Dir());
         for (const char* name : {"one-owner.txt", "two-owners-roaming.txt", "broken.txt", "bill.html"})
             std::filesystem::copy_file(std::string(VOSTREL_TEST_DATA) + "/bills/" + name, Bill(name));
-        Write(Dir() + "abonents.dat", "[Abonents]\n9121234567=Иван\n"); // UTF-8, as SaveFileInUTF8 keeps it
+        Write("abonents.dat", "[Abonents]\n9121234567=Иван\n"); // UTF-8, as SaveFileInUTF8 keeps it
     }
 
-    void TearDown() override
-    {
-        window_.reset();
-        SetDataDirOverride(std::string());
-    }
-
-    std::string Dir() const { return dir_.path().toStdString() + "/"; }
     std::string Bill(const std::string& name) const { return bills_.path().toStdString() + "/" + name; }
-
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Write(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-
-    TMainForm& Start()
-    {
-        window_ = std::make_unique<TMainForm>();
-        window_->FormActivate();
-        return *window_;
-    }
 
     void Import(const std::string& name)
     {
@@ -85,10 +61,8 @@ protected:
         return fields;
     }
 
-    QTemporaryDir dir_;
     QTemporaryDir bills_;
     DialogRecorder dialogs_;
-    std::unique_ptr<TMainForm> window_;
 };
 
 TEST_F(ImportCommandTest, OneOwnerBillFillsTableOwnerDateCountersAndSummary)
@@ -118,7 +92,7 @@ TEST_F(ImportCommandTest, OneOwnerBillFillsTableOwnerDateCountersAndSummary)
     EXPECT_TRUE(dialogs_.Messages[0].startsWith("Data not Corrected, so not Stored:"));
     EXPECT_TRUE(dialogs_.Errors.isEmpty());
 
-    const std::string summary = Read(Bill("0123456789-[2009.Januar].sum"));
+    const std::string summary = ReadBytes(Bill("0123456789-[2009.Januar].sum"));
     EXPECT_NE(summary.find(cp("Клиент : Иванов Иван Иванович")), std::string::npos);
 }
 
@@ -280,7 +254,7 @@ TEST_F(ImportCommandTest, OlderImporterKeepsWhatItParsedBeforeAnError)
 {
     TMainForm& form = Start();
     const int ownersBefore = form.edFilterOwner->count();
-    Write(Bill("old.txt"), cp("Ведомость разговоров +7/0 555 555 555 5\n"
+    WriteBytes(Bill("old.txt"), cp("Ведомость разговоров +7/0 555 555 555 5\n"
                               "Тип: 1 - исходящий\n"
                               "Код: G - GSM\n"
                               "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00\n"
@@ -311,7 +285,7 @@ TEST_F(ImportCommandTest, SummaryWindowCaptionFromTheLanguageFile)
         std::string lng;
         for (int i = 0; i < c.lines; ++i)
             lng += (i == 110 ? cp("Итоги месяца") : "line") + std::string("\r\n");
-        Write(Dir() + "Test.lng", lng);
+        Write("Test.lng", lng);
         QString title;
         TextWindowShowHook() = [&](TmemoForm& memoForm) { title = memoForm.windowTitle(); };
         dialogs_.OpenFiles.push_back(QString::fromStdString(Bill("0123456789-[2009.Januar].sum")));
@@ -329,7 +303,7 @@ TEST_F(ImportCommandTest, SummaryWindowCaptionFromTheLanguageFile)
 TEST_F(ImportCommandTest, UnstoredLineStillAddsItsOwnerToTheCombo)
 {
     TMainForm& form = Start();
-    Write(Bill("wide.txt"), cp("Ведомость разговоров +7/0777777777\n"
+    WriteBytes(Bill("wide.txt"), cp("Ведомость разговоров +7/0777777777\n"
                                "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00 7 7\n"));
     Import("wide.txt");
     EXPECT_EQ(form.TableDet.RecordCount(), 0);
@@ -341,10 +315,10 @@ TEST_F(ImportCommandTest, SecondImportAppendsAgainAndRewritesTheSummary)
 {
     TMainForm& form = Start();
     Import("one-owner.txt");
-    const std::string summary = Read(Bill("0123456789-[2009.Januar].sum"));
+    const std::string summary = ReadBytes(Bill("0123456789-[2009.Januar].sum"));
     Import("one-owner.txt");
     EXPECT_EQ(form.TableDet.RecordCount(), 12);
-    EXPECT_EQ(Read(Bill("0123456789-[2009.Januar].sum")), summary);
+    EXPECT_EQ(ReadBytes(Bill("0123456789-[2009.Januar].sum")), summary);
     EXPECT_EQ(form.stRecCount->text(), "12");
 }
 

@@ -4,6 +4,7 @@
 #include "app/forms/MainForm.h"
 
 #include "DialogRecorder.h"
+#include "MainWindowTest.h"
 #include "app/core/CodePages.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
@@ -40,37 +41,15 @@ Record Call(const std::string& owner, const std::string& dateTime, const std::st
     return {owner, dateTime, number, "", "1", type, sec, "1", cost, "0.00", cost, ""};
 }
 
-class MainFormFilterTest : public ::testing::Test {
+class MainFormFilterTest : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        SetDataDirOverride(Dir());
-    }
-    void TearDown() override
-    {
-        window_.reset();
-        SetDataDirOverride(std::string());
-    }
-
-    std::string Dir() const { return dir_.path().toStdString() + "/"; }
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(Dir() + name, std::ios::binary | std::ios::trunc) << bytes;
-    }
-
     // The window started on a table holding the records, with the indications
     // voice, SMS and fax in the code and type choices.
     TMainForm& Start(const std::vector<Record>& records)
     {
-        window_ = std::make_unique<TMainForm>();
-        window_->FormActivate();
-        for (const Record& r : records) {
-            window_->TableDet.Append();
-            for (int i = 0; i < 12; ++i)
-                window_->TableDet.Fields(i).SetAsString(r[static_cast<std::size_t>(i)]);
-            window_->TableDet.Post();
-        }
+        MainWindowTest::Start();
+        for (const Record& r : records)
+            AddRecord(window_->TableDet, r);
         window_->RefreshGrid();
         for (QComboBox* combo : {window_->cbFilterCode, window_->cbFilterType}) {
             combo->clear();
@@ -97,9 +76,7 @@ protected:
         return rows;
     }
 
-    QTemporaryDir dir_;
     DialogRecorder dialogs_;
-    std::unique_ptr<TMainForm> window_;
 };
 
 TEST_F(MainFormFilterTest, OwnerAndDateFillTheViewTheCountAndTheStatistic)

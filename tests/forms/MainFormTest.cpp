@@ -2,6 +2,8 @@
 // commands, run headless in a temporary data directory.
 #include "app/forms/MainForm.h"
 
+#include "MainWindowTest.h"
+
 #include "DialogRecorder.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
@@ -39,59 +41,8 @@ namespace {
 
 using Record = std::array<std::string, 12>;
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        SetDataDirOverride(Dir());
-    }
-
-    void TearDown() override
-    {
-        window_.reset();
-        SetDataDirOverride(std::string());
-    }
-
-    std::string Dir() const { return dir_.path().toStdString() + "/"; }
-    std::string Path(const std::string& name) const { return Dir() + name; }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
-
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(Path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-
-    // Creates the window (FormCreate) and runs its first activation.
-    TMainForm& Start()
-    {
-        window_ = std::make_unique<TMainForm>();
-        window_->FormActivate();
-        return *window_;
-    }
-
-    // Closes the window as the user does, then destroys it.
-    void Stop()
-    {
-        window_->close();
-        window_.reset();
-    }
-
-    static void AddRecord(TDbf& table, const Record& values)
-    {
-        table.Append();
-        for (int i = 0; i < 12; ++i)
-            table.Fields(i).SetAsString(values[static_cast<std::size_t>(i)]);
-        table.Post();
-    }
-
     // A table holding the records, made through the program's own first start.
     void MakeTable(const std::vector<Record>& records)
     {
@@ -117,9 +68,7 @@ protected:
         return items;
     }
 
-    QTemporaryDir dir_;
     DialogRecorder dialogs_;
-    std::unique_ptr<TMainForm> window_;
 };
 
 Record Call(const std::string& owner, const std::string& dateTime, const std::string& number = "9161234567")
