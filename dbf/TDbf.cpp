@@ -1071,6 +1071,13 @@ void TDbf::Refresh() {
     ++modificationCount_;
 }
 
+void TDbf::Commit() {
+    if (!Active()) return;
+    Post();
+    d_->FlushAppends();
+    if (::fdatasync(d_->fd) != 0) throw EDbfError("Cannot write \"" + d_->path + "\": " + std::strerror(errno));
+}
+
 void TDbf::Flush() {
     if (!Active()) return;
     Post();

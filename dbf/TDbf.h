@@ -156,6 +156,10 @@ public:
     // Writes appended records still held back (they go to disk in batches) and changed tags.
     // Close does this too; other programs reading the files meanwhile call for it.
     void Flush();
+    // Ends a command: writes the records held back and the header count that names them, and
+    // makes every write since the last commit durable (one sync). The .mdx may lag behind:
+    // it is checked at the next Open.
+    void Commit();
 
     // --- fields ------------------------------------------------------------------------------
     TDbfField FieldByName(const std::string &name);  // case-insensitive; throws when unknown
