@@ -4,10 +4,12 @@
 #include "dbf/MdxFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,14 +24,27 @@ constexpr unsigned char kEndOfFile = 0x1A;
 constexpr char kActive = ' ';
 constexpr char kDeleted = '*';
 constexpr std::size_t kMaxFieldName = 10;
-constexpr std::size_t kReadChunkBytes = 64 * 1024;      // read-ahead of one cache window
-constexpr std::size_t kReadWindows = 16;
 constexpr std::size_t kAppendBatchBytes = 256 * 1024;   // appended records written together
 constexpr std::size_t kBulkChunkBytes = 4 * 1024 * 1024;  // whole-file passes
 
 const std::string kNoName;
 
+// Fields are mostly blank at their end (names, roaming), so blanks are skipped eight at a time.
 std::string_view TrimRightBlanks(const char *p, std::size_t width) {
+    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+    while (width >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p + width - 8, 8);
+        const uint64_t diff = word ^ kBlanks;
+        if (diff != 0) {
+            // The last byte of the field is the highest byte of a little-endian word.
+            if constexpr (std::endian::native == std::endian::little)
+                return {p, width - static_cast<std::size_t>(std::countl_zero(diff) / 8)};
+            else
+                return {p, width - static_cast<std::size_t>(std::countr_zero(diff) / 8)};
+        }
+        width -= 8;
+    }
     while (width > 0 && p[width - 1] == ' ') --width;
     return {p, width};
 }
@@ -236,17 +251,11 @@ struct TDbf::Impl {
     std::vector<char> appendBuffer;
     uint32_t writtenCount = 0;
 
-    // Read cache: a few windows of consecutive records. A walk in tag order usually follows
-    // several runs through the file at once (one per bill), so each run keeps its own window.
-    struct Window {
-        uint32_t first = 0;
-        uint32_t count = 0;
-        uint64_t lastUse = 0;
-        std::vector<char> bytes;
-        bool Holds(uint32_t r) const { return r >= first && r < first + count; }
-    };
-    std::vector<Window> windows = std::vector<Window>(kReadWindows);
-    uint64_t useClock = 0;
+    // Written records are read through a read-only shared map of the file: a walk in any
+    // order reads each page from the disk at most once, and writes made with pwrite show
+    // through it at once. The map grows when the records outgrow it.
+    const char *map = nullptr;
+    std::size_t mapSize = 0;
 
     uint64_t RecordOffset(uint32_t recNo) const {
         return headerLength + static_cast<uint64_t>(recNo - 1) * recordLength;
@@ -255,47 +264,36 @@ struct TDbf::Impl {
     const char *Fetch(uint32_t recNo) {
         if (recNo > writtenCount)
             return appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength;
-        Window *reuse = nullptr;
-        for (Window &w : windows) {
-            if (w.Holds(recNo)) {
-                w.lastUse = ++useClock;
-                return w.bytes.data() + static_cast<std::size_t>(recNo - w.first) * recordLength;
-            }
-            // A run that goes on just past its window reads ahead a whole window.
-            if (w.count != 0 && recNo >= w.first + w.count && recNo - (w.first + w.count) < 16) reuse = &w;
-        }
-        uint32_t n = 1;
-        if (reuse != nullptr) {
-            n = static_cast<uint32_t>(std::max<std::size_t>(1, kReadChunkBytes / recordLength));
-        } else {
-            // A jump reads just the record, into the window used longest ago.
-            reuse = &windows.front();
-            for (Window &w : windows)
-                if (w.lastUse < reuse->lastUse) reuse = &w;
-        }
-        n = std::min(n, writtenCount - recNo + 1);
-        reuse->bytes.resize(static_cast<std::size_t>(n) * recordLength);
-        reuse->count = 0;
-        PReadExact(fd, reuse->bytes.data(), reuse->bytes.size(), RecordOffset(recNo), path);
-        reuse->first = recNo;
-        reuse->count = n;
-        reuse->lastUse = ++useClock;
-        return reuse->bytes.data();
+        const uint64_t at = RecordOffset(recNo);
+        if (at + recordLength > mapSize) MapRecords(at + recordLength);
+        return map + at;
     }
-    // Keeps cached and buffered copies equal to what was written for record `recNo`.
+    // Maps at least `needed` bytes of the file, with room for appends that follow.
+    void MapRecords(uint64_t needed) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
+        if (static_cast<uint64_t>(st.st_size) < needed) throw EDbfError("Table file " + path + " ends before its records do");
+        // Pages past the end of the file are never touched: only written records are read.
+        const uint64_t size = std::max<uint64_t>(needed, static_cast<uint64_t>(st.st_size) + st.st_size / 4);
+        if (size > SIZE_MAX) throw EDbfError("Table file " + path + " is too large to read");
+        void *p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED) throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
+        Unmap();
+        map = static_cast<const char *>(p);
+        mapSize = static_cast<std::size_t>(size);
+    }
+    void Unmap() {
+        if (map != nullptr) ::munmap(const_cast<char *>(map), mapSize);
+        map = nullptr;
+        mapSize = 0;
+    }
+    // Keeps buffered copies equal to what was written for record `recNo` (the map sees the file).
     void UpdateCopies(uint32_t recNo, std::size_t at, const char *bytes, std::size_t size) {
-        if (recNo > writtenCount) {
+        if (recNo > writtenCount)
             std::memcpy(appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength + at,
                         bytes, size);
-            return;
-        }
-        for (Window &w : windows)
-            if (w.Holds(recNo))
-                std::memcpy(w.bytes.data() + static_cast<std::size_t>(recNo - w.first) * recordLength + at, bytes, size);
     }
-    void DropCache() {
-        for (Window &w : windows) w = Window{};
-    }
+    void DropCache() { Unmap(); }
 
     // Writes buffered appends: the records and the end marker first, the header count last,
     // so a crash in between leaves a header that never points past the data.
@@ -458,6 +456,7 @@ TDbf::~TDbf() {
     } catch (...) {
         // A destructor must not throw; the file descriptor is released below in any case.
     }
+    d_->Unmap();
     if (d_->fd >= 0) ::close(d_->fd);
 }
 
@@ -729,6 +728,7 @@ void TDbf::Open() {
         d.orderTag = d.TagIndex(indexName_);
         if (d.orderTag < 0) indexName_.clear();
     } catch (...) {
+        d.Unmap();
         ::close(d.fd);
         d.fd = -1;
         throw;
@@ -804,18 +804,27 @@ void TDbf::AddIndex(const std::string &tagName, const std::string &expression, T
         at = static_cast<int>(d.tags.size()) - 1;
     }
     Tag &tag = d.tags[static_cast<std::size_t>(at)];
-    // The keys of a tag on the same field already mirror every record (read at open, kept on
-    // each post), so a rebuild re-sorts them; a new tag reads them from the table.
-    const bool keysKnown = tag.field == field && tag.keys.size() == static_cast<std::size_t>(d.count) * tag.keyLength;
-    tag.name = name;
-    tag.expression = AsciiUpper(d.fields[static_cast<std::size_t>(field)].name);
-    tag.field = field;
-    tag.keyLength = d.fields[static_cast<std::size_t>(field)].width;
-    if (!keysKnown) d.FillKeys(tag);
-    tag.SortAll(d.count);
+    // A tag on the same field already mirrors every record: its keys were read and its order
+    // verified or built at open, and each post keeps both. Merging the records waiting in it
+    // gives exactly what a rebuild would, without sorting again. A new tag reads the table.
+    const std::string expressionName = AsciiUpper(d.fields[static_cast<std::size_t>(field)].name);
+    const bool same = tag.field == field && tag.name == name && tag.expression == expressionName &&
+                      tag.keys.size() == static_cast<std::size_t>(d.count) * tag.keyLength;
+    if (same) {
+        tag.Settle();
+    } else {
+        tag.name = name;
+        tag.expression = expressionName;
+        tag.field = field;
+        tag.keyLength = d.fields[static_cast<std::size_t>(field)].width;
+        d.FillKeys(tag);
+        tag.SortAll(d.count);
+    }
     d.indexDefs.clear();
     for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});
-    FlushIndex();
+    // The file is written only when it would change: a new or redefined tag, records changed
+    // since it was last written, or no production index on disk at all.
+    if (!same || d.indexDirty || !d.productionFlag || !FileExists(IndexFileName())) FlushIndex();
     if (d.orderTag == at) {
         d.InvalidateOrder();
         ++modificationCount_;
@@ -1111,6 +1120,14 @@ int TDbf::FieldSize(int i) const {
 }
 
 int TDbf::FieldIndex(const std::string &name) const { return d_->FieldIndex(name); }
+
+TDbfRow TDbf::CurrentRow() const {
+    Impl &d = *d_;
+    if (d.fd < 0) return {};
+    if (d.state != State::Browse) return TDbfRow(this, d.editBuffer.data(), d.current);
+    if (d.current == 0) return {};
+    return TDbfRow(this, d.Fetch(d.current), d.current);
+}
 
 std::string_view TDbf::FieldView(int i) const {
     Impl &d = *d_;

@@ -169,6 +169,7 @@ public:
     int FieldSize(int i) const;
     int FieldIndex(const std::string &name) const;   // -1 when unknown
     std::string_view FieldView(int i) const;         // current record, trailing blanks removed, no copy
+    TDbfRow CurrentRow() const;                      // current record (or the one being edited), read once
 
 private:
     friend class TDbfField;
