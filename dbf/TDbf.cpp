@@ -24,10 +24,21 @@ constexpr unsigned char kEndOfFile = 0x1A;
 constexpr char kActive = ' ';
 constexpr char kDeleted = '*';
 constexpr std::size_t kMaxFieldName = 10;
+constexpr std::size_t kPrefetchAhead = 16;           // records a walk asks for ahead of itself
 constexpr std::size_t kAppendBatchBytes = 256 * 1024;   // appended records written together
 constexpr std::size_t kBulkChunkBytes = 4 * 1024 * 1024;  // whole-file passes
 
 const std::string kNoName;
+
+// GCC drops __builtin_prefetch as dead code in some optimised contexts, so on x86 the
+// instruction is spelled out.
+inline void PrefetchLine(const char *p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
 
 // Fields are mostly blank at their end (names, roaming), so blanks are skipped eight at a time.
 std::string_view TrimRightBlanks(const char *p, std::size_t width) {
@@ -294,6 +305,17 @@ struct TDbf::Impl {
                         bytes, size);
     }
     void DropCache() { Unmap(); }
+    // Asks for the record at `pos` in the order ahead of the walk: in tag order the records lie
+    // scattered over the file, where the processor cannot guess what comes next.
+    void Prefetch(std::size_t pos) const {
+        if (pos >= order.size()) return;
+        const uint32_t r = order[pos];
+        if (r > writtenCount) return;
+        const uint64_t at = RecordOffset(r);
+        if (at + recordLength > mapSize) return;
+        for (uint32_t b = 0; b < recordLength; b += 64) PrefetchLine(map + at + b);
+        PrefetchLine(map + at + recordLength - 1);
+    }
 
     // Writes buffered appends: the records and the end marker first, the header count last,
     // so a crash in between leaves a header that never points past the data.
@@ -927,6 +949,7 @@ void TDbf::Next() {
     if (static_cast<std::size_t>(pos) + 1 < d.order.size()) {
         d.SetCurrent(pos + 1);
         d.eof = false;
+        d.Prefetch(static_cast<std::size_t>(pos) + 1 + kPrefetchAhead);
     } else {
         d.eof = true;
     }
