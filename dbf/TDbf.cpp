@@ -4,7 +4,6 @@
 #include "dbf/MdxFile.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -38,26 +37,6 @@ inline void PrefetchLine(const char *p) {
 #else
     __builtin_prefetch(p);
 #endif
-}
-
-// Fields are mostly blank at their end (names, roaming), so blanks are skipped eight at a time.
-std::string_view TrimRightBlanks(const char *p, std::size_t width) {
-    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-    while (width >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p + width - 8, 8);
-        const uint64_t diff = word ^ kBlanks;
-        if (diff != 0) {
-            // The last byte of the field is the highest byte of a little-endian word.
-            if constexpr (std::endian::native == std::endian::little)
-                return {p, width - static_cast<std::size_t>(std::countl_zero(diff) / 8)};
-            else
-                return {p, width - static_cast<std::size_t>(std::countr_zero(diff) / 8)};
-        }
-        width -= 8;
-    }
-    while (width > 0 && p[width - 1] == ' ') --width;
-    return {p, width};
 }
 
 bool IsValidUtf8(std::string_view s) {
@@ -235,6 +214,7 @@ struct TDbf::Impl {
     uint32_t recordLength = 0;
     uint32_t count = 0;
     std::vector<FieldInfo> fields;
+    std::vector<TDbfFieldSlice> slices;  // the fields' places, for rows read without the cursor
     std::vector<unsigned char> deleted;  // per record, 1 = marked deleted
     bool headerDateWritten = false;
 
@@ -460,14 +440,6 @@ void TDbfField::SetAsString(const std::string &value) {
     std::memset(dst + n, ' ', f.width - n);
 }
 
-std::string_view TDbfRow::Field(int i) const {
-    if (bytes_ == nullptr || table_ == nullptr) return {};
-    const auto &fields = table_->d_->fields;
-    if (i < 0 || i >= static_cast<int>(fields.size())) return {};
-    const FieldInfo &f = fields[static_cast<std::size_t>(i)];
-    return TrimRightBlanks(bytes_ + 1 + f.offset, f.width);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TDbf::TDbf() : d_(std::make_unique<Impl>()) {}
@@ -665,6 +637,8 @@ void TDbf::Open() {
     d.writtenCount = count;
     d.appendBuffer.clear();
     d.fields = std::move(fields);
+    d.slices.clear();
+    for (const FieldInfo &f : d.fields) d.slices.push_back({f.offset, f.width});
     d.deleted.assign(count, 0);
     d.headerDateWritten = false;
     d.tags.clear();
@@ -773,6 +747,7 @@ void TDbf::Close() {
     d.InvalidateOrder();
     d.deleted.clear();
     d.fields.clear();
+    d.slices.clear();
     d.DropCache();
     d.current = 0;
     d.eof = true;
@@ -998,7 +973,7 @@ TDbfRow TDbf::RecordAt(int64_t k) {
     d.EnsureOrder();
     if (k < 0 || static_cast<std::size_t>(k) >= d.order.size()) return {};
     const uint32_t r = d.order[static_cast<std::size_t>(k)];
-    return TDbfRow(this, d.Fetch(r), r);
+    return TDbfRow(d.slices.data(), static_cast<int>(d.slices.size()), d.Fetch(r), r);
 }
 
 // --- changing records ------------------------------------------------------------------------
@@ -1147,9 +1122,10 @@ int TDbf::FieldIndex(const std::string &name) const { return d_->FieldIndex(name
 TDbfRow TDbf::CurrentRow() const {
     Impl &d = *d_;
     if (d.fd < 0) return {};
-    if (d.state != State::Browse) return TDbfRow(this, d.editBuffer.data(), d.current);
+    const int n = static_cast<int>(d.slices.size());
+    if (d.state != State::Browse) return TDbfRow(d.slices.data(), n, d.editBuffer.data(), d.current);
     if (d.current == 0) return {};
-    return TDbfRow(this, d.Fetch(d.current), d.current);
+    return TDbfRow(d.slices.data(), n, d.Fetch(d.current), d.current);
 }
 
 std::string_view TDbf::FieldView(int i) const {
@@ -1160,5 +1136,5 @@ std::string_view TDbf::FieldView(int i) const {
     if (d.state != State::Browse) rec = d.editBuffer.data();
     else if (d.current == 0) return {};
     else rec = d.Fetch(d.current);
-    return TrimRightBlanks(rec + 1 + f.offset, f.width);
+    return DbfTrimRight(rec + 1 + f.offset, f.width);
 }
