@@ -776,11 +776,15 @@ void TDbf::FlushIndex() {
 
 void TDbf::AddIndex(const std::string &tagName, const std::string &expression, TIndexOptions options) {
     if (options != TIndexOptions::None) throw EDbfError("Index options are not supported");
+    AddIndexes({{tagName, expression}});
+}
+
+void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>> &tagsAndExpressions) {
     if (!Active()) {
         // A closed table is opened for the time of the change.
         Open();
         try {
-            AddIndex(tagName, expression, options);
+            AddIndexes(tagsAndExpressions);
         } catch (...) {
             Close();
             throw;
@@ -789,43 +793,63 @@ void TDbf::AddIndex(const std::string &tagName, const std::string &expression, T
         return;
     }
     Impl &d = *d_;
-    const std::string name = AsciiUpper(tagName);
-    if (name.empty() || name.size() > 10) throw EDbfError("Tag name must have 1 to 10 characters: \"" + tagName + "\"");
-    const int field = d.FieldIndex(expression);
-    if (field < 0) throw EDbfError("Index expression is not a field of the table: \"" + expression + "\"");
-    Post();
-    int at = d.TagIndex(name);
-    if (at < 0) {
-        if (d.tags.size() >= 47) throw EDbfError("Too many index tags");
-        d.tags.emplace_back();
-        at = static_cast<int>(d.tags.size()) - 1;
+    bool posted = false;
+    bool changed = false;
+    bool orderChanged = false;
+    // The file is written once for all tags, also when one of them fails: the tags added
+    // before it stay, as when each was added on its own.
+    const auto write = [&] {
+        d.indexDefs.clear();
+        for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});
+        // Only when it would change: a new or redefined tag, records changed since it was
+        // last written, or no production index on disk at all.
+        if (changed || d.indexDirty || !d.productionFlag || !FileExists(IndexFileName())) FlushIndex();
+        if (orderChanged) {
+            d.InvalidateOrder();
+            ++modificationCount_;
+        }
+    };
+    try {
+        for (const auto &[tagName, expression] : tagsAndExpressions) {
+            const std::string name = AsciiUpper(tagName);
+            if (name.empty() || name.size() > 10)
+                throw EDbfError("Tag name must have 1 to 10 characters: \"" + tagName + "\"");
+            const int field = d.FieldIndex(expression);
+            if (field < 0) throw EDbfError("Index expression is not a field of the table: \"" + expression + "\"");
+            if (!posted) Post();
+            posted = true;
+            int at = d.TagIndex(name);
+            if (at < 0) {
+                if (d.tags.size() >= 47) throw EDbfError("Too many index tags");
+                d.tags.emplace_back();
+                at = static_cast<int>(d.tags.size()) - 1;
+            }
+            Tag &tag = d.tags[static_cast<std::size_t>(at)];
+            // A tag on the same field already mirrors every record: its keys were read and its
+            // order verified or built at open, and each post keeps both. Merging the records
+            // waiting in it gives exactly what a rebuild would, without sorting again. A new
+            // tag reads the table.
+            const std::string expressionName = AsciiUpper(d.fields[static_cast<std::size_t>(field)].name);
+            const bool same = tag.field == field && tag.name == name && tag.expression == expressionName &&
+                              tag.keys.size() == static_cast<std::size_t>(d.count) * tag.keyLength;
+            if (same) {
+                tag.Settle();
+            } else {
+                tag.name = name;
+                tag.expression = expressionName;
+                tag.field = field;
+                tag.keyLength = d.fields[static_cast<std::size_t>(field)].width;
+                d.FillKeys(tag);
+                tag.SortAll(d.count);
+                changed = true;
+            }
+            if (d.orderTag == at) orderChanged = true;
+        }
+    } catch (...) {
+        write();
+        throw;
     }
-    Tag &tag = d.tags[static_cast<std::size_t>(at)];
-    // A tag on the same field already mirrors every record: its keys were read and its order
-    // verified or built at open, and each post keeps both. Merging the records waiting in it
-    // gives exactly what a rebuild would, without sorting again. A new tag reads the table.
-    const std::string expressionName = AsciiUpper(d.fields[static_cast<std::size_t>(field)].name);
-    const bool same = tag.field == field && tag.name == name && tag.expression == expressionName &&
-                      tag.keys.size() == static_cast<std::size_t>(d.count) * tag.keyLength;
-    if (same) {
-        tag.Settle();
-    } else {
-        tag.name = name;
-        tag.expression = expressionName;
-        tag.field = field;
-        tag.keyLength = d.fields[static_cast<std::size_t>(field)].width;
-        d.FillKeys(tag);
-        tag.SortAll(d.count);
-    }
-    d.indexDefs.clear();
-    for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});
-    // The file is written only when it would change: a new or redefined tag, records changed
-    // since it was last written, or no production index on disk at all.
-    if (!same || d.indexDirty || !d.productionFlag || !FileExists(IndexFileName())) FlushIndex();
-    if (d.orderTag == at) {
-        d.InvalidateOrder();
-        ++modificationCount_;
-    }
+    write();
 }
 
 void TDbf::UpdateIndexDefs() {

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class EDbfError : public std::runtime_error {
@@ -162,9 +163,12 @@ public:
     bool Active() const;
 
     // --- production index --------------------------------------------------------------------
-    // Adds the tag (or rebuilds it from all records when it exists) and writes the .mdx at once.
+    // Adds the tag (or brings it up to date with all records when it exists) and writes the
+    // .mdx at once when it changed or is missing.
     void AddIndex(const std::string &tagName, const std::string &expression,
                   TIndexOptions options = TIndexOptions::None);
+    // The same for several tags (name, field), the .mdx written at most once for all of them.
+    void AddIndexes(const std::vector<std::pair<std::string, std::string>> &tagsAndExpressions);
     void UpdateIndexDefs();                  // reads the tag list from the .mdx (a broken file gives none)
     void ClearIndexDefs();
     int IndexDefsCount() const;

@@ -209,3 +209,20 @@ TEST(StartWithAValidIndex, WritesNoIndexFileAndAStaleOneOnce) {
     EXPECT_NE(fs::last_write_time(mdx), old);
     EXPECT_EQ(PerlTagWalk(mdx, "DATETIME").size(), 502u);
 }
+
+TEST(AddIndexes, KeepsTheTagsBeforeAFailingOneInTheFile) {
+    ScratchDir dir;
+    TDbf t;
+    DefineRecordTable(t, dir);
+    t.CreateTable();
+    t.SetExclusive(true);
+    t.Open();
+    AppendRecord(t, {"B", "2"});
+    AppendRecord(t, {"A", "1"});
+    EXPECT_THROW(t.AddIndexes({{"Owner", "Owner"}, {"Bad", "NoSuchField"}, {"DateTime", "DateTime"}}), EDbfError);
+    EXPECT_EQ(PerlTagWalk(dir.File("Vostrel.mdx"), "OWNER").size(), 2u);
+    t.Close();
+    t.UpdateIndexDefs();
+    ASSERT_EQ(t.IndexDefsCount(), 1);
+    EXPECT_EQ(t.IndexDefName(0), "OWNER");
+}
