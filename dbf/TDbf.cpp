@@ -688,7 +688,9 @@ void TDbf::Open() {
                 std::memcpy(tag.keys.data() + static_cast<std::size_t>(r - 1) * tag.keyLength,
                             rec + 1 + d.fields[static_cast<std::size_t>(tag.field)].offset, tag.keyLength);
         });
-        // Take a stored tag only when it is exactly what a rebuild would give; rebuild otherwise.
+        // Take a stored tag only when it is exactly what a rebuild would give; rebuild otherwise,
+        // once the stored file's bytes are let go.
+        std::vector<Tag *> rebuild;
         for (Tag &tag : d.tags) {
             bool trusted = false;
             if (readable) {
@@ -714,10 +716,12 @@ void TDbf::Open() {
                     }
                 }
             }
-            if (!trusted) {
-                tag.SortAll(count);
-                d.indexDirty = true;
-            }
+            if (!trusted) rebuild.push_back(&tag);
+        }
+        reader = MdxReader();
+        for (Tag *tag : rebuild) {
+            tag->SortAll(count);
+            d.indexDirty = true;
         }
         if (d.indexDirty && !d.tags.empty()) FlushIndex();
         d.indexDirty = false;
