@@ -77,8 +77,10 @@ std::string ProgramDataDir();
 // A file in DataDir.
 std::string DataFile(const std::string& fileName);
 
-// The setting DB_Type becomes the record table's file extension: 1 to 8 letters
-// or digits are taken as they are, anything else (a path, blanks, dots) gives "dbf".
+// The setting DB_Type becomes the record table's file extension: 1 to 16 letters,
+// digits, "_" or "-" are taken as they are; anything else (a path, blanks, dots)
+// and the extensions of the program's own files ("mdx", "dat", any letter case)
+// give "dbf".
 std::string RecordTableExtension(const std::string& dbType);
 // "Vostrel." and that extension.
 std::string RecordTableName(const std::string& dbType);

@@ -703,16 +703,21 @@ TEST_F(MainFormTest, OperatorCodesFillTheirComboAndKeepTheStoredText)
     EXPECT_EQ(form.cbFilterOperCode->currentText(), "903");
 }
 
-TEST(RecordTableName, OnlyShortLettersAndDigitsBecomeTheExtension)
+TEST(RecordTableName, OnlySafeExtensionsOfOtherFilesBecomeTheExtension)
 {
     const struct {
         const char* dbType;
         const char* name;
     } cases[] = {
         {"dbf", "Vostrel.dbf"},   {"txt", "Vostrel.txt"},      {"DBF2", "Vostrel.DBF2"},
-        {"abcdefgh", "Vostrel.abcdefgh"},                       {"abcdefghi", "Vostrel.dbf"},
+        {"abcdefgh", "Vostrel.abcdefgh"},                       {"abcdefghi", "Vostrel.abcdefghi"},
+        {"db_2009", "Vostrel.db_2009"},                         {"db-1", "Vostrel.db-1"},
+        {"abcdefghijklmnop", "Vostrel.abcdefghijklmnop"},       {"abcdefghijklmnopq", "Vostrel.dbf"},
         {"", "Vostrel.dbf"},      {"../x", "Vostrel.dbf"},     {"a b", "Vostrel.dbf"},
         {"d.bf", "Vostrel.dbf"},  {"/etc", "Vostrel.dbf"},     {"\xD0\xB4", "Vostrel.dbf"},
+        // The program's own index and owner list.
+        {"mdx", "Vostrel.dbf"},   {"MDX", "Vostrel.dbf"},      {"Dat", "Vostrel.dbf"},
+        {"mdx2", "Vostrel.mdx2"},
     };
     for (const auto& entry : cases)
         EXPECT_EQ(RecordTableName(entry.dbType), entry.name) << entry.dbType;
@@ -731,6 +736,40 @@ TEST_F(MainFormTest, TableFileTakesTheSafeExtension)
     Start();
     EXPECT_TRUE(Exists("Vostrel.dbf"));
     EXPECT_FALSE(std::filesystem::exists(Dir() + "../escape"));
+}
+
+TEST_F(MainFormTest, ARefusedTableTypeIsSaidOnceAndKeptInTheSettings)
+{
+    // "mdx" would make the table and its index one file, "dat" the table and the owner list.
+    for (const std::string dbType : {"mdx", "dat"}) {
+        Write("settings.ini", "[DB]\nDB_Type=" + dbType + "\n");
+        dialogs_.Messages.clear();
+        TMainForm& form = Start();
+        form.edFilterOwner->addItem(QStringLiteral("700001"));
+        AddRecord(form.TableDet, {"700001", "2008.01.01 00:00:00", "911", "", "", "", "1", "1", "1", "0", "1", ""});
+        form.TableDet.Commit();
+        EXPECT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
+        EXPECT_TRUE(dialogs_.Messages.value(0).contains(QString::fromStdString("\"" + dbType + "\"")));
+        EXPECT_TRUE(dialogs_.Messages.value(0).contains(QStringLiteral("\"dbf\"")));
+        EXPECT_TRUE(Exists("Vostrel.dbf"));
+        Stop();
+        EXPECT_NE(Read("settings.ini").find("DB_Type=" + dbType), std::string::npos);
+        EXPECT_EQ(Read("Vostrel.dat"), "700001\n");
+        TDbf table;
+        table.SetFilePath(Dir());
+        table.SetTableName("Vostrel.dbf");
+        table.Open();
+        EXPECT_GE(table.RecordCount(), 1);
+        table.Close();
+        std::filesystem::remove(Path("Vostrel.dbf"));
+        std::filesystem::remove(Path("Vostrel.dat"));
+    }
+    // A usable type says nothing.
+    Write("settings.ini", "[DB]\nDB_Type=db_2009\n");
+    dialogs_.Messages.clear();
+    Start();
+    EXPECT_TRUE(dialogs_.Messages.isEmpty());
+    EXPECT_TRUE(Exists("Vostrel.db_2009"));
 }
 
 TEST_F(MainFormTest, ChangingTheTableTypeStartsANewTableAndLeavesTheOldOne)
