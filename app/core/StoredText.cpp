@@ -153,9 +153,19 @@ void ComparableKeyInto(std::string& out, std::string_view text, bool yoAsYe)
         FoldUtf8Into(out, text, yoAsYe);
         return;
     }
-    std::string folded;
-    FoldWin1251Into(folded, text, yoAsYe);
-    out = StoredTextToUtf8(folded);
+    // windows-1251: folded byte by byte straight into UTF-8.
+    const auto& table = Win1251Utf8Table();
+    out.clear();
+    out.reserve(text.size() * 2);
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(LowerChar(ch));
+        if (yoAsYe && c == 0xB8)  // ё
+            c = 0xE5;             // е
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
+        else
+            out += table[c - 0x80];
+    }
 }
 
 std::string ComparableKey(std::string_view text, bool yoAsYe)
