@@ -322,6 +322,9 @@ public:
     bool ComputeFilterStatistic(FilterViewModel& view, bool rebuild, std::string* error = nullptr);
     // An indication of the code or type combo as the table stores it.
     std::string IndicationBytes(const QString& text) const;
+    // The operator-code combo's text: the bytes of its line in "opercode.dat"
+    // when it is one of the items, else the typed text.
+    std::string OperCodeText() const;
 
     // --- reference lists (MainFormLists.cpp) ----------------------------------------------
     void mnAbonentsBookClick();

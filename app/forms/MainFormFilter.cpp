@@ -127,7 +127,7 @@ void TMainForm::btnCheckedDataFilterClick()
     c.Exclude = chkbFilterExclude->isChecked();
     c.OwnerText = BillTextBytes(edFilterOwner->currentText());
     c.NumberText = BillTextBytes(cbFilterNumber->currentText());
-    c.OperCodeText = cbFilterOperCode->currentText().toStdString();
+    c.OperCodeText = OperCodeText();
     c.CodeText = IndicationBytes(cbFilterCode->currentText());
     c.TypeText = IndicationBytes(cbFilterType->currentText());
     c.DateBegin = DateKeyOf(dtpDateBegin->date());

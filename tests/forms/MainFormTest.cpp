@@ -703,6 +703,58 @@ TEST_F(MainFormTest, OperatorCodesFillTheirComboAndKeepTheStoredText)
     EXPECT_EQ(form.cbFilterOperCode->currentText(), "903");
 }
 
+TEST_F(MainFormTest, Windows1251OperatorCodesShowDecodedAndKeepTheirBytes)
+{
+    const std::string mts1251 = "\xCC\xD2\xD1";  // МТС
+    Write("opercode.dat", "916\n" + mts1251 + "\n");
+    TMainForm& form = Start();
+    EXPECT_EQ(ComboItems(form.cbFilterOperCode), QStringList({"916", QString::fromUtf8("МТС")}));
+    form.cbFilterOperCode->setCurrentIndex(1);
+    EXPECT_EQ(form.OperCodeText(), mts1251);
+    Stop();
+    EXPECT_NE(Read("settings.ini").find("OperCodeID=" + mts1251 + "\n"), std::string::npos);
+    TMainForm& again = Start();
+    EXPECT_EQ(again.cbFilterOperCode->currentText(), QString::fromUtf8("МТС"));
+    // A typed text is taken as typed.
+    again.cbFilterOperCode->setEditText(QString::fromUtf8("Мега"));
+    EXPECT_EQ(again.OperCodeText(), "Мега");
+}
+
+TEST_F(MainFormTest, StoredColumnWidthsAreWrittenBackAsRead)
+{
+    Write("settings.ini", "[Window]\nListViewCol_00=5\nListViewCol_01=-5\nListViewCol_02=0\nListViewCol_03=300\n"
+                          "ListViewStatCol_0=3\nListViewStatCol_1=-1\n");
+    TMainForm& form = Start();
+    EXPECT_EQ(form.lvFilter->columnWidth(0), 5);
+    EXPECT_EQ(form.lvFilter->columnWidth(1), 0);
+    form.lvFilter->setColumnWidth(2, 44);  // the user's own change is kept
+    Stop();
+    const std::string ini = Read("settings.ini");
+    for (const char* line : {"ListViewCol_00=5\n", "ListViewCol_01=-5\n", "ListViewCol_02=44\n", "ListViewCol_03=300\n",
+                             "ListViewStatCol_0=3\n", "ListViewStatCol_1=-1\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+}
+
+TEST_F(MainFormTest, AWindowMinimizedFromMaximizedIsSavedAsNormal)
+{
+    const struct {
+        Qt::WindowStates state;
+        const char* saved;
+    } cases[] = {
+        {Qt::WindowMaximized, "Maximized"},
+        {Qt::WindowMaximized | Qt::WindowMinimized, "Normal"},
+        {Qt::WindowMinimized, "Normal"},
+        {Qt::WindowNoState, "Normal"},
+    };
+    for (const auto& c : cases) {
+        TMainForm& form = Start();
+        form.setWindowState(c.state);
+        Stop();
+        EXPECT_NE(Read("settings.ini").find(std::string("MainWindowState=") + c.saved + "\n"), std::string::npos)
+            << c.saved << " " << int(c.state);
+    }
+}
+
 TEST(RecordTableName, OnlySafeExtensionsOfOtherFilesBecomeTheExtension)
 {
     const struct {
