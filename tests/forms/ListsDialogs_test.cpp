@@ -583,6 +583,37 @@ TEST_F(ListsDialogs, CodesCloseStaysOpenWhileTheEditorIsShownAndWritesNothingUnc
     EXPECT_FALSE(std::filesystem::exists(codes));
 }
 
+TEST_F(ListsDialogs, CodesEditorKeepsItsTextWhenOnlyTheWindowLosesFocus)
+{
+    WriteBytes(codes, "1=One\n2=Two\n");
+    TCodesTypesForm form(context.DataDir, "none", 0, true);
+    const struct {
+        Qt::FocusReason reason;
+        bool kept;
+    } cases[] = {
+        {Qt::ActiveWindowFocusReason, true},  // another window became active
+        {Qt::PopupFocusReason, true},         // a popup menu opened
+        {Qt::TabFocusReason, false},          // another control of the dialog
+        {Qt::MouseFocusReason, false},
+    };
+    for (const auto& c : cases) {
+        SelectRow(form.StringListView, 1);
+        form.pmEditClick();
+        form.edString4ListView->setText("Zwei");
+        QFocusEvent focusOut(QEvent::FocusOut, c.reason);
+        QCoreApplication::sendEvent(form.edString4ListView, &focusOut);
+        EXPECT_EQ(!form.edString4ListView->isHidden(), c.kept) << c.reason;
+        if (c.kept) {
+            EXPECT_EQ(form.edString4ListView->text(), "Zwei");
+            form.edString4ListViewKeyUp(Qt::Key_Return);
+            EXPECT_EQ(form.StringListView->topLevelItem(1)->text(1), "Zwei");
+            form.StringListView->topLevelItem(1)->setText(1, "Two");
+        } else {
+            EXPECT_EQ(form.StringListView->topLevelItem(1)->text(1), "Two");
+        }
+    }
+}
+
 TEST_F(ListsDialogs, CodesWithoutAFileStartEmptyAndCloseCreatesIt)
 {
     TCodesTypesForm form(context.DataDir, "none", 0, true);
