@@ -363,6 +363,24 @@ TEST_F(ListsDialogs, BookEditThatCannotBeWrittenKeepsTheRowAndReportsIt)
     EXPECT_EQ(item->text(0), "79160000001");
 }
 
+TEST_F(ListsDialogs, BookEditSaysWhatFailed)
+{
+    // A name windows-1251 cannot hold is refused as a name, whether the number changes or not.
+    context.SaveFileInUTF8 = false;
+    const std::string before = "[Abonents]\n79160000001=Ann\n";
+    for (const char* number : {"79169999999", "79160000001"}) {
+        WriteBytes(book, before);
+        dialogs.messages.clear();
+        TAbonentsBookForm form(context);
+        SelectRow(form.lvAbonentsBook, 0);
+        form.ExecAbonentForm = Answer(number, "\xE2\x9C\x93");  // ✓
+        form.pmEditClick();
+        EXPECT_EQ(dialogs.messages, QStringList{kAbonentNameRefusedMsg}) << number;
+        EXPECT_EQ(form.lvAbonentsBook->topLevelItem(0)->text(0), "79160000001") << number;
+        EXPECT_EQ(ReadBytes(book), before) << number;
+    }
+}
+
 TEST_F(ListsDialogs, BookDeleteAsksWithTheQuotedNumberAndNoKeepsTheEntry)
 {
     WriteBytes(book, "[Abonents]\n79160000001=Ann\n");
