@@ -299,6 +299,17 @@ TEST_F(MainFormFilterTest, CountsOverTheTableSayWhenTheBookIsMissing)
     EXPECT_EQ(form.stRecNo->text(), "2");
 }
 
+TEST_F(MainFormFilterTest, ACountStoppedByABadNumberLeavesTheRecordNumber)
+{
+    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911"), Call("700", "2008.03.02 10:00:00", "912", "voice", "x1"),
+                             Call("700", "2008.03.03 10:00:00", "913")});
+    form.stRecNo->setText("7");
+    form.mnToCountAndFindMaxActivityClick();
+    ASSERT_EQ(dialogs_.Errors.size(), 1);
+    EXPECT_TRUE(dialogs_.Errors[0].contains("x1"));
+    EXPECT_EQ(form.stRecNo->text(), "7");
+}
+
 TEST_F(MainFormFilterTest, StatisticCommandNeedsRowsAndRebuilds)
 {
     TMainForm& form = Start({});
