@@ -50,10 +50,26 @@ void WriteFileReplacing(const std::string &path, const void *data, std::size_t s
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    // The bytes reach the disk before the name does, so a power loss never leaves a short file
+    // under the index's name; the directory sync makes the new name itself last.
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw EDbfError("Cannot write index file " + path + ": " + ErrnoText(err));
+    }
     if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
         throw EDbfError("Cannot write index file " + path + ": " + ErrnoText(err));
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        // A directory that cannot be synced still holds the complete file under its name.
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
 }
 
