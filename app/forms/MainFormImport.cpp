@@ -216,8 +216,15 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
 
     OwnerNumber.clear();
     WindowImportSink sink(*this);
-    const TImportOutcome outcome =
-        RunDetailImport(bill, BillKindOf(fileName), RegisterFields, importSettings, book, codes, sink);
+    // The command ends with what it stored on disk, also when the import stops on an error.
+    TImportOutcome outcome;
+    try {
+        outcome = RunDetailImport(bill, BillKindOf(fileName), RegisterFields, importSettings, book, codes, sink);
+    } catch (...) {
+        TableDet.Commit();
+        throw;
+    }
+    TableDet.Commit();
     OwnerNumber = outcome.OwnerNumber;
     sink.Finish();
     if (TSplashForm* form = VisibleSplashForm())

@@ -327,6 +327,7 @@ void TMainForm::dbgDetalizKeyUp(int key)
     if (!TableDet.Active() || TableDet.RecNo() <= 0)
         return;
     TableDet.Delete();
+    TableDet.Commit();
     RefreshGrid();
 }
 
