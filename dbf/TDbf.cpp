@@ -572,21 +572,9 @@ void TDbf::CreateTable() {
     h[headerLength - 1] = kHeaderTerminator;
     h[headerLength] = kEndOfFile;
 
-    // O_EXCL: an existing table is never replaced by an empty one.
+    // An existing table is never replaced by an empty one.
     const std::string path = FullTableFileName();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) throw EDbfError("Table file already exists: " + path);
-        throw EDbfError("Cannot create table file " + path + ": " + ErrnoText(errno));
-    }
-    try {
-        PWriteExact(fd, bytes.data(), bytes.size(), 0, path);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        throw;
-    }
-    ::close(fd);
+    if (!WriteFileCreating(path, bytes.data(), bytes.size())) throw EDbfError("Table file already exists: " + path);
 }
 
 void TDbf::Open() {
