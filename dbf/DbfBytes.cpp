@@ -37,7 +37,9 @@ namespace {
 // Writes `size` bytes into a new temporary file beside `path` and syncs them; returns its name.
 std::string WriteSyncedTemp(const std::string &path, const void *data, std::size_t size, const std::string &what) {
     const std::string temp = path + ".tmp~";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // One left by a crash may still be a second name of the real file: never write through it.
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) throw EDbfError("Cannot write " + what + " " + path + ": " + ErrnoText(errno));
     const char *p = static_cast<const char *>(data);
     std::size_t left = size;
