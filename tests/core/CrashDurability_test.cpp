@@ -222,7 +222,6 @@ TEST(CrashDurability, KilledAtRandomMomentsOfALargeImport) {
 
     const unsigned seed = std::random_device{}();
     std::mt19937 rng(seed);
-    std::set<uint32_t> seen;
     for (int trial = 0; trial < 20; ++trial) {
         ScratchDir dir;
         const auto delay = std::chrono::microseconds(rng() % static_cast<unsigned>(took.count() + 1));
@@ -239,13 +238,7 @@ TEST(CrashDurability, KilledAtRandomMomentsOfALargeImport) {
         ASSERT_TRUE(after.opened) << name << ": " << after.error;
         ExpectWholeCommands(dir.File("Vostrel.dbf"), ends, referenceBytes, "", name);
         EXPECT_EQ(static_cast<std::size_t>(after.count), after.rows.size()) << name;
-        seen.insert(static_cast<uint32_t>(after.count));
     }
-    // Diagnostics only: which command ends the kills met.
-    std::string met;
-    for (uint32_t c : seen) met += " " + std::to_string(c);
-    RecordProperty("counts_met", met);
-    std::fprintf(stderr, "met %s took %ld\n", met.c_str(), (long)took.count());
 }
 
 // Killed at each write of a session in turn (and with half of that write done): after the
@@ -280,7 +273,6 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
     // none for each record or batch.
     EXPECT_EQ(syncs, 5);
     ASSERT_GT(ops.size(), 10u);
-    std::fprintf(stderr, "ops %zu ends %u %u %u %u\n", ops.size(), ends[0], ends[1], ends[2], ends[3]);
 
     for (std::size_t n = 1; n <= ops.size(); ++n) {
         const bool isWrite = ops[n - 1] == "write" || ops[n - 1] == "pwrite";

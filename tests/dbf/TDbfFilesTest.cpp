@@ -233,6 +233,8 @@ struct LeftOver {
     std::string expectTail;  // what follows the counted records once the table was opened
 };
 
+void PrintTo(const LeftOver &c, std::ostream *os) { *os << c.name; }
+
 class InterruptedAppendTest : public ::testing::TestWithParam<LeftOver> {};
 
 TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecords) {
