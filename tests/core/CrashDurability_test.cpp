@@ -260,18 +260,31 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
     beforeDelete[kHeader + kRecord] = ' ';
 
     std::vector<std::string> ops;  // the counted calls, in order
-    int syncs = 0;
+    int syncs = 0, countWrites = 0;
+    std::string previous;
     for (const std::string &line : ReadLinesOf(log)) {
         std::istringstream in(line);
         long n;
         std::string op;
-        in >> n >> op;
+        std::size_t bytes = 0;
+        in >> n >> op >> bytes;
         if (op == "fdatasync") ++syncs;
         else if (op != "fsync") ops.push_back(op);
+        // The header's date and count come only after the records they name are synced; a
+        // file gets its name only after its bytes are synced.
+        if (op == "pwrite" && bytes == 7) {
+            ++countWrites;
+            EXPECT_EQ(previous, "fdatasync") << line;
+        }
+        if (op == "rename" || op == "link") {
+            EXPECT_EQ(previous, "fsync") << line;
+        }
+        previous = op;
     }
     // Two syncs for an import (records, then the count naming them), one for a delete;
     // none for each record or batch.
     EXPECT_EQ(syncs, 5);
+    EXPECT_EQ(countWrites, 2);
     ASSERT_GT(ops.size(), 10u);
 
     for (std::size_t n = 1; n <= ops.size(); ++n) {
