@@ -314,7 +314,7 @@ struct TDbf::Impl {
     }
 
     // Writes the held-back records and an end marker after them. The header count stays as it
-    // was: the records past it are not part of the table until WriteCount names them.
+    // was: the records past it are not part of the table until FlushAppends names them.
     void WriteHeldRecords() {
         if (writtenCount == count) return;
         appendBuffer.push_back(static_cast<char>(kEndOfFile));
