@@ -94,6 +94,20 @@ std::string PrintFixedText(std::string_view russian, std::string_view english, i
     return PrintDataText(russian, modeConvertCoding);
 }
 
+std::string MemoTextUtf8(const TfrMemoView& memo)
+{
+    const std::string& text = memo.Text;
+    if (IsAscii(text))
+        return text;
+    switch (memo.Coding) {
+    case TMemoCoding::Stored: return StoredTextToUtf8(text);
+    case TMemoCoding::Windows1251:
+    case TMemoCoding::Latin: return ConvertCoding(text, cmWin1251ToUtf8);
+    case TMemoCoding::Koi8r: return ConvertCoding(text, cmKoi8rToUtf8);
+    }
+    return StoredTextToUtf8(text);
+}
+
 void TfrMemoView::SetBounds(int left, int top, int width, int height)
 {
     Left = left;
@@ -249,7 +263,7 @@ void TFRLists::BuildDetailPages(int rowCount, bool addStatistics)
         if (!addStatistics)
             continue;
         const int items = static_cast<int>(Statistic.size());
-        if ((kLinesPerPage - lines) - kStatisticsExtraLines >= items) {
+        if ((kLinesPerPage - lines) - kStatisticsExtraLines >= std::min(items, kStatisticsBlockItems)) {
             BuildStatisticsBlock(items, EndBanner->Top + kLineHeight, true);
         } else {
             TfrPage& blockPage = frReport.AddPage();

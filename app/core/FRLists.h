@@ -52,6 +52,10 @@ std::string PrintDataText(std::string_view stored, int modeConvertCoding);
 // English one in transliteration mode.
 std::string PrintFixedText(std::string_view russian, std::string_view english, int modeConvertCoding);
 
+struct TfrMemoView;
+// A memo's text as UTF-8 letters, read from the code page it is kept in.
+std::string MemoTextUtf8(const TfrMemoView& memo);
+
 struct TfrMemoView {
     int Left = 0;
     int Top = 0;
@@ -100,6 +104,9 @@ extern const std::string kStatisticsBannerEnglish;
 extern const std::array<std::string_view, 4> kStatisticsHeaderRussian;
 extern const std::array<std::string_view, 4> kStatisticsHeaderEnglish;
 inline constexpr int kStatisticsSeparatorLength = 87;
+// Items the statistics block is laid out for on the listing's last page; a
+// longer list starts there when this many fit and goes on over the next page.
+inline constexpr int kStatisticsBlockItems = 22;
 
 // One printed line of the detail listing: nine memos on a page, in column order.
 class TDataLineFR {

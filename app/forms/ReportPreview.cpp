@@ -1,8 +1,6 @@
 #include "app/forms/ReportPreview.h"
 
-#include "app/core/CodePages.h"
 #include "app/core/Formats.h"
-#include "app/core/StoredText.h"
 #include "app/forms/Dialogs.h"
 #include "app/forms/SplashForm.h"
 
@@ -76,13 +74,7 @@ QString MemoDisplayText(const TfrMemoView& memo)
     const std::string& text = memo.Text;
     if (IsAscii(text))
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    switch (memo.Coding) {
-    case TMemoCoding::Stored: return FromUtf8(StoredTextToUtf8(text));
-    case TMemoCoding::Windows1251:
-    case TMemoCoding::Latin: return FromUtf8(ConvertCoding(text, cmWin1251ToUtf8));
-    case TMemoCoding::Koi8r: return FromUtf8(ConvertCoding(text, cmKoi8rToUtf8));
-    }
-    return FromUtf8(StoredTextToUtf8(text));
+    return FromUtf8(MemoTextUtf8(memo));
 }
 
 void SetUpReportPage(QPagedPaintDevice& device)
