@@ -101,7 +101,6 @@ void RenderReport(const TfrReport& report, QPagedPaintDevice& device)
             throw std::runtime_error("A new page of the report cannot be started.");
         }
         first = false;
-        painter.setClipRect(pageRect);
         for (const TfrMemoView& memo : page.Objects) {
             if (memo.Text.empty())
                 continue;
@@ -111,8 +110,18 @@ void RenderReport(const TfrReport& report, QPagedPaintDevice& device)
                 current = &font;
             }
             const QRectF box(memo.Left * scaleX, memo.Top * scaleY, memo.Width * scaleX, memo.Height * scaleY);
-            // Drawn as plain text; a text larger than its box is cut at the box.
-            painter.drawText(box, static_cast<int>(MemoAlignment(memo.Alignment)), MemoDisplayText(memo));
+            const int flags = static_cast<int>(MemoAlignment(memo.Alignment));
+            // Drawn as plain text; a text larger than its box is cut at the box,
+            // and a box past the page's edge at the edge (the preview's pages
+            // would show it otherwise).
+            if (pageRect.contains(box)) {
+                painter.drawText(box, flags, MemoDisplayText(memo));
+            } else {
+                painter.save();
+                painter.setClipRect(box & pageRect, Qt::IntersectClip);
+                painter.drawText(box, flags, MemoDisplayText(memo));
+                painter.restore();
+            }
         }
     }
     if (!painter.end())
