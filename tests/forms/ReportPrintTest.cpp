@@ -233,6 +233,7 @@ TEST(ReportPdfTest, TheLettersOnThePageInEveryPrintCodePage)
         Listing listing(2, 2, c.mode);
         listing.cells[0][3] = billCaption;
         listing.cells[1][3] = "Иван";  // a name from the abonents book
+        listing.cells[1][2] = "<b>1&amp;2";  // printed as it stands, never as markup
         listing.Make();
         const QString name = dir.filePath(QStringLiteral("letters.pdf"));
         ASSERT_TRUE(SaveReportPdf(listing.lists.frReport, name));
@@ -242,6 +243,7 @@ TEST(ReportPdfTest, TheLettersOnThePageInEveryPrintCodePage)
         for (const QString& expected : c.seen)
             EXPECT_TRUE(text->contains(expected)) << expected.toStdString() << " not in:\n" << text->toStdString();
         EXPECT_TRUE(text->contains(QStringLiteral("Detalization for Number: 9031234567")));
+        EXPECT_TRUE(text->contains(QStringLiteral("<b>1&amp;2")));
     }
 }
 
