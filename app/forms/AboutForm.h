@@ -15,7 +15,7 @@ extern int AboutCodingMode;
 
 // The author's addresses the two link labels show.
 inline constexpr const char* kAboutMailAddress = "quintaro@example.org";
-inline constexpr const char* kAboutWebAddress = "http://www.example.org/vostrel/";
+inline constexpr const char* kAboutWebAddress = "http://example.org/";
 
 class TFormAbout : public QDialog {
     Q_OBJECT
