@@ -264,3 +264,32 @@ TEST_F(LanguageFileTest, StartWithTheShippedRussianFile)
 }
 
 } // namespace
+
+namespace {
+
+// A language file that is there but cannot be read: a link to a file whose
+// reading always fails.
+class UnreadableLanguageFileTest : public LanguageFileTest {
+protected:
+    void SetUp() override
+    {
+        LanguageFileTest::SetUp();
+        std::string probe;
+        if (!std::filesystem::exists("/proc/self/mem") || ReadFileBytes("/proc/self/mem", probe))
+            GTEST_SKIP() << "no file here fails to read";
+        std::filesystem::create_symlink("/proc/self/mem", Path("Bad.lng"));
+    }
+};
+
+TEST_F(UnreadableLanguageFileTest, StartShowsTheErrorAndGoesOn)
+{
+    Write("settings.ini", "[Settings]\nLanguage=Bad\nFontSize=11\n");
+    DialogRecorder dialogs;
+    TMainForm& form = Start();
+    EXPECT_EQ(dialogs.Errors, QStringList{"Error on Load Language File"});
+    EXPECT_EQ(form.windowTitle(), "Vostrel Detalization");
+    EXPECT_EQ(form.Settings.FontSize, 11);
+    EXPECT_TRUE(form.TableDet.Active());
+}
+
+} // namespace

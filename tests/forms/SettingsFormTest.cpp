@@ -217,6 +217,22 @@ TEST_F(SettingsFormTest, LanguageButtonKeepsOnlyTheBaseNameOfAFileOutsideTheData
     EXPECT_EQ(form.Settings.Language, ".");
 }
 
+TEST_F(SettingsFormTest, LanguageButtonReportsAFileThatCannotBeReadAndKeepsTheSetting)
+{
+    std::string probe;
+    if (!std::filesystem::exists("/proc/self/mem") || ReadFileBytes("/proc/self/mem", probe))
+        GTEST_SKIP() << "no file here fails to read";
+    std::filesystem::create_symlink("/proc/self/mem", Path("Bad.lng"));
+    TMainForm& form = Start();
+    dialogs.OpenFiles = {QString::fromStdString(Path("Bad.lng"))};
+    RunSettings(form, [](TSettingsForm& d) {
+        d.btnLanguageClick();
+        EXPECT_EQ(d.btnLanguage->text(), "Language");
+    });
+    EXPECT_EQ(dialogs.Errors, QStringList{"Error on Load Language File"});
+    EXPECT_EQ(form.Settings.Language, "");
+}
+
 TEST_F(SettingsFormTest, PhoneCodeRadioShowsAndHidesTheTownEdit)
 {
     TMainForm& form = Start();
@@ -262,8 +278,15 @@ TEST_F(SettingsFormTest, LanguageLinesByGroupAndInterfaceMode)
         EXPECT_EQ(d.edPrimaryServiceNumber->count(), 2);
     });
 
+    // A new interface mode shows in the dialog's texts only when it is next opened.
+    RunSettings(form, [](TSettingsForm& d) {
+        d.cbConvertCodingIFace->setCurrentIndex(1);
+        d.cbConvertCodingIFaceChange();
+        EXPECT_EQ(d.btnClose->text(), "L43");
+    });
+    EXPECT_EQ(form.Settings.modeConvertCodingIFace, 1);
+
     Write("Test.lng", NumberedLines(120));
-    form.Settings.modeConvertCodingIFace = 1;
     RunSettings(form, [](TSettingsForm& d) {
         EXPECT_EQ(d.windowTitle(), "L41");
         EXPECT_EQ(d.lLanguage->text(), "L57");
