@@ -1,5 +1,5 @@
-// Files and dialogs of the menus: call list files, printing, the legacy base,
-// the settings and table fields dialogs, the About box and the DB commands.
+// Files and dialogs of the menus: call list files, printing, the legacy base
+// and the DB commands.
 #include "app/forms/MainForm.h"
 
 #include "app/core/FRLists.h"
@@ -60,15 +60,6 @@ void TMainForm::mnPrintFilterStatClick()
 
 // Legacy base import: to be filled.
 void TMainForm::mnLoadOldDetalizationBaseClick() {}
-
-// Settings dialog: to be filled.
-void TMainForm::mnSettingsClick() {}
-
-// Table fields dialog: to be filled.
-void TMainForm::mnDBFieldsClick() {}
-
-// About box: to be filled.
-void TMainForm::mnAboutClick() {}
 
 // The old database engine's set-up: the item is hidden and does nothing.
 void TMainForm::mnSetupBDEClick() {}

@@ -8,6 +8,7 @@
 #include "app/core/MonthSummary.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
+#include "app/forms/ListsContext.h"
 #include "app/forms/MemoForm.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
@@ -301,9 +302,8 @@ void TMainForm::mnShowMonthSummaryClick()
         return;
     }
     QString caption;
-    std::vector<std::string> language;
-    const std::string languageFile = DataDir + Settings.Language + ".lng";
-    if (IsFile(languageFile) && ReadTextLines(languageFile, language) && language.size() > 109)
-        caption = QString::fromStdString(GetConvertedLine(&language, 110, kCp1251ToUtf8));
+    const TLanguageLines language = ReadLanguageLines(DataDir + Settings.Language + ".lng");
+    if (language.Count() > 109)
+        caption = language.Line(110, cmWin1251ToUtf8);
     ShowTextFile(caption, fileName, Settings.modeConvertCodingIFace + 4);
 }
