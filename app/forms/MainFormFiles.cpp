@@ -1,17 +1,9 @@
-// Files and dialogs of the menus: call list files, printing, the legacy base,
-// the settings and table fields dialogs, the About box and the DB commands.
+// Files and dialogs of the menus: printing, the settings and table fields dialogs, the About box and the DB commands.
 #include "app/forms/MainForm.h"
-
-// Call list files: to be filled.
-void TMainForm::mnLoadFilteredClick() {}
-void TMainForm::mnSaveFilteredClick() {}
 
 // Printed reports: to be filled.
 void TMainForm::mnPrintFilterClick() {}
 void TMainForm::mnPrintFilterStatClick() {}
-
-// Legacy base import: to be filled.
-void TMainForm::mnLoadOldDetalizationBaseClick() {}
 
 // Settings dialog: to be filled.
 void TMainForm::mnSettingsClick() {}
