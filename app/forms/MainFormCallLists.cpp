@@ -85,6 +85,8 @@ void TMainForm::LoadCallListFile(FilterViewModel& list, const std::string& path,
 void TMainForm::mnLoadFilteredClick()
 {
     OpenDialog.InitialDir = QString::fromStdString(DataDir);
+    // A file chosen by an earlier command would take the dialog to its own folder.
+    OpenDialog.FileName.clear();
     OpenDialog.FilterIndex = 4;
     if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
         return;
