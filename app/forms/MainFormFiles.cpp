@@ -1,9 +1,58 @@
-// Files and dialogs of the menus: printing, the settings and table fields dialogs, the About box and the DB commands.
+// Files and dialogs of the menus: printing, the settings and table fields
+// dialogs, the About box and the DB commands.
 #include "app/forms/MainForm.h"
 
-// Printed reports: to be filled.
-void TMainForm::mnPrintFilterClick() {}
-void TMainForm::mnPrintFilterStatClick() {}
+#include "app/core/FRLists.h"
+#include "app/forms/FilterViewModel.h"
+#include "app/forms/ReportPreview.h"
+#include "app/forms/SplashForm.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTreeWidget>
+
+#include <exception>
+
+// Printed reports: built and filled in the report layer, then previewed.
+void TMainForm::mnPrintFilterClick()
+{
+    const int rows = lvFilterItems->RowCount();
+    if (rows == 0)
+        return;
+    try {
+        TFRLists lists;
+        const FilterViewModel& view = *lvFilterItems;
+        lists.Rows = TRowSource{rows, [&view](int row, int column) { return view.ItemView(row, column); }};
+        lists.Statistic = PrintedStatisticRows(*lvStat);
+        lists.modeConvertCoding = Settings.modeConvertCoding;
+        {
+            BusyCursorScope busy;
+            MakeFilterReport(lists, edFilterOwner->currentText().toStdString(),
+                             ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date()), rows,
+                             Settings.AddFilterStatisticOnPrint);
+        }
+        ShowReport(lists.frReport, this);
+        lists.FreeDetailLists();
+    } catch (const std::exception& e) {
+        ShowErrorBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void TMainForm::mnPrintFilterStatClick()
+{
+    if (lvStat->topLevelItemCount() == 0)
+        return;
+    try {
+        TFRLists lists;
+        lists.Statistic = PrintedStatisticRows(*lvStat);
+        lists.modeConvertCoding = Settings.modeConvertCoding;
+        MakeStatisticReport(lists, edFilterOwner->currentText().toStdString(),
+                            ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date()));
+        ShowReport(lists.frReport, this);
+    } catch (const std::exception& e) {
+        ShowErrorBox(QString::fromUtf8(e.what()));
+    }
+}
 
 // Settings dialog: to be filled.
 void TMainForm::mnSettingsClick() {}
