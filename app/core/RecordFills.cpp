@@ -131,9 +131,10 @@ TFillOutcome ReturnCodesTypes(TDbf& table, const std::vector<std::string>& lines
     // case-free key.
     std::unordered_map<std::string, std::string> codeOf;
     for (const std::string& line : lines) {
-        const std::string_view indication = ValueOfLine(line);
-        if (!indication.empty())
-            codeOf.try_emplace(ComparableKey(indication), NameOfLine(line));
+        const std::size_t equal = line.find('=');
+        if (equal == std::string::npos || equal + 1 == line.size())
+            continue;
+        codeOf.try_emplace(ComparableKey(std::string_view(line).substr(equal + 1)), line.substr(0, equal));
     }
     std::string key;
     const std::array<const char*, 2> names = {"Code", "Type"};

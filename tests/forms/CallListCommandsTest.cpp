@@ -270,8 +270,17 @@ TEST_F(CallListCommands, LegacyRowWithTenCellsStopsTheCopyWithNoHalfRecord)
                         "2009.01.05 10:18:30=4##G#1#60#1#1.00#0.00#1.00#\n");
     TMainForm& form = Start();
     DialogRecorder dialogs;
+    // The box comes while the copy's own window still shows where it stopped.
+    QStringList progress;
+    DialogHooks().ErrorBox = [&](const QString& text) {
+        dialogs.Errors << text;
+        ASSERT_NE(SplashForm, nullptr);
+        SplashForm->Flush();
+        progress << SplashForm->lLoading->text() << SplashForm->lCounter1->text() << SplashForm->lCounter2->text();
+    };
     form.mnLoadOldDetalizationBase->trigger();
     EXPECT_EQ(dialogs.Errors, QStringList{"Error on Copy Old DataBase!"});
+    EXPECT_EQ(progress, (QStringList{"Copying...", "1 / 1", "2 / 4"}));
     EXPECT_EQ(SplashForm, nullptr);
     EXPECT_EQ(form.TableDet.RecordCount(), 2);
     Stop();
