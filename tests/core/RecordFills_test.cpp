@@ -319,3 +319,27 @@ TEST_P(ImportEqualsFills, RecordsAreTheSameByteForByte)
 INSTANTIATE_TEST_SUITE_P(Bills, ImportEqualsFills,
                          ::testing::Combine(::testing::Values("one-owner.txt", "two-owners-roaming.txt", "bill.html"),
                                             ::testing::Bool()));
+
+// The one field where the two roads part: the import trims blanks around a
+// name, the fill writes the name as the book has it.
+TEST(ImportEqualsFillsExcept, AbonentKeepsTheBooksLeadingBlankWhereTheImportTrimsIt)
+{
+    const std::vector<std::string> bill = {ConvertCoding("Ведомость разговоров +7/0123456789", 11),
+                                           "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00"};
+    const TNameValueLookup book({"[Abonents]", "+79121234567= Spaced"});
+    TImportSettings settings;
+    settings.modePhoneCode = 1;
+    settings.FillAbonNamesOnAddDetalization = true;
+    RecordTable imported({});
+    TableSink sink(imported.Table);
+    RunDetailImport(bill, "txt", BuiltInRegisterFields(), settings, book, {}, sink);
+    EXPECT_EQ(Field(imported.Table, 1, "Abonent"), "Spaced");
+
+    settings.FillAbonNamesOnAddDetalization = false;
+    RecordTable filled({});
+    TableSink plain(filled.Table);
+    RunDetailImport(bill, "txt", BuiltInRegisterFields(), settings, book, {}, plain);
+    NoProgress progress;
+    FillNumberAbonents(filled.Table, book, "", 1, progress);
+    EXPECT_EQ(Field(filled.Table, 1, "Abonent"), " Spaced");
+}
