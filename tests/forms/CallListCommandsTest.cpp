@@ -8,10 +8,14 @@
 #include "app/forms/SplashForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +164,52 @@ TEST_F(CallListCommands, FillNumberAbonentNamesTheTableAndKeepsOrClearsTheIndex)
     reader.SetTableName("copy.dbf");
     reader.Open();
     EXPECT_EQ(reader.RecordAt(0).FieldAsString(3), "Друг");
+}
+
+// The table file's descriptor is swapped for /dev/full: the first record
+// that the fill changes cannot be stored.
+TEST_F(CallListCommands, FailedStoreEndsTheFillWithItsRecordAndGivesTheWindowBack)
+{
+    Write("codetype.dat", "1=One\n");
+    TMainForm& form = Start();
+    AddRecord(form.TableDet, {"700001", "2009.01.05 10:15:30", "1", "", "x", "1", "60", "1", "1", "0", "1", ""});
+    AddRecord(form.TableDet, {"700001", "2009.01.05 10:16:30", "2", "", "x", "1", "60", "1", "1", "0", "1", ""});
+    form.TableDet.Commit();
+    for (std::int64_t k = 0; k < form.TableDet.VisibleCount(); ++k)
+        form.TableDet.RecordAt(k);
+    const std::int64_t firstInOrder = form.TableDet.RecordAt(0).RecNo();
+    const std::string path = std::filesystem::canonical(form.TableDet.FullTableFileName()).string();
+    int tableFd = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec).string() == path)
+            tableFd = std::stoi(entry.path().filename().string());
+    }
+    ASSERT_GE(tableFd, 0);
+    const int saved = ::dup(tableFd);
+    const int full = ::open("/dev/full", O_RDWR);
+    ::dup2(full, tableFd);
+
+    DialogRecorder dialogs;
+    bool windowGone = false;
+    bool cursorBack = false;
+    DialogHooks().ErrorBox = [&](const QString& text) {
+        dialogs.Errors << text;
+        windowGone = SplashForm == nullptr;
+        cursorBack = QApplication::overrideCursor() == nullptr;
+    };
+    form.mnFillCodesTypes->trigger();
+    ::dup2(saved, tableFd);
+    ::close(saved);
+    ::close(full);
+    ASSERT_EQ(dialogs.Errors.size(), 1);
+    EXPECT_TRUE(dialogs.Errors[0].startsWith(QStringLiteral("Record %1 could not be stored: ").arg(firstInOrder)))
+        << dialogs.Errors[0].toStdString() << " (index " << form.TableDet.IndexName() << ")";
+    EXPECT_TRUE(dialogs.Errors[0].contains("No space left")) << dialogs.Errors[0].toStdString();
+    EXPECT_TRUE(windowGone);
+    EXPECT_TRUE(cursorBack);
+    EXPECT_EQ(SplashForm, nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(CallListCommands, FillsSayAMissingListAndChangeNothing)
