@@ -23,8 +23,9 @@
 //   MainFormFilter.cpp   "Filtering", the filter panel, lvFilter, the popup commands
 //   MainFormCounts.cpp   counts row, max activity, filter statistic
 //   MainFormLists.cpp    abonents book, codes/types, fills, services ID, register fields
-//   MainFormFiles.cpp    printing, settings dialog, about, DB menu
+//   MainFormFiles.cpp    printing, DB menu
 //   MainFormCallLists.cpp call list files ("Load/Save Filtered..."), the legacy base
+//   MainFormSettings.cpp settings dialog, table fields dialog, about
 //   MainFormLanguage.cpp the language file
 //
 // Programmatic changes: check boxes are wired to `toggled`, so setting one from

@@ -1,5 +1,4 @@
-// Files and dialogs of the menus: printing, the settings and table fields
-// dialogs, the About box and the DB commands.
+// Printing and the DB commands of the menus.
 #include "app/forms/MainForm.h"
 
 #include "app/core/FRLists.h"
@@ -53,15 +52,6 @@ void TMainForm::mnPrintFilterStatClick()
         ShowErrorBox(QString::fromUtf8(e.what()));
     }
 }
-
-// Settings dialog: to be filled.
-void TMainForm::mnSettingsClick() {}
-
-// Table fields dialog: to be filled.
-void TMainForm::mnDBFieldsClick() {}
-
-// About box: to be filled.
-void TMainForm::mnAboutClick() {}
 
 // The old database engine's set-up: the item is hidden and does nothing.
 void TMainForm::mnSetupBDEClick() {}
