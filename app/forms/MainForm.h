@@ -23,7 +23,8 @@
 //   MainFormFilter.cpp   "Filtering", the filter panel, lvFilter, the popup commands
 //   MainFormCounts.cpp   counts row, max activity, filter statistic
 //   MainFormLists.cpp    abonents book, codes/types, fills, services ID, register fields
-//   MainFormFiles.cpp    call list files, printing, legacy base, DB menu
+//   MainFormFiles.cpp    printing, DB menu
+//   MainFormCallLists.cpp call list files ("Load/Save Filtered..."), the legacy base
 //   MainFormSettings.cpp settings dialog, table fields dialog, about
 //   MainFormLanguage.cpp the language file
 //
@@ -353,6 +354,15 @@ public:
     void mnPrintFilterClick();
     void mnPrintFilterStatClick();
     void mnLoadOldDetalizationBaseClick();
+    // The call list file at `path` into a list view, the owner as caption
+    // (MainFormCallLists.cpp); with `progress`, the progress window shows the lines.
+    void LoadCallListFile(FilterViewModel& list, const std::string& path, const std::string& owner, int rowLimit,
+                          bool clear, bool progress);
+    // The legacy base: the owners' files into lvDetaliz, its names and codes, its rows into the table.
+    void LoadOldDetalizationBase(const std::string& ownersPath, int rowLimit, bool showProgress, bool showCounters);
+    void FillStagingAbonentNames();
+    void FillStagingCodesTypes();
+    void CopyOldBaseToTable(bool showProgress, bool showCounters);
     void mnSettingsClick();
     void mnDBFieldsClick();
     void mnDBReCreateClick();
