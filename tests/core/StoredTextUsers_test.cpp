@@ -4,9 +4,11 @@
 #include "app/core/FilterPanel.h"
 #include "app/core/FilterStatistic.h"
 #include "app/core/NameValueLookup.h"
+#include "app/core/RecordFills.h"
 #include "app/core/ServiceID.h"
 #include "app/core/StoredText.h"
 
+#include "tests/core/FilterTestTable.h"
 #include "tests/core/StoredTextCases.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,37 @@ TEST(StoredTextUsers, StatisticTakesTheSameTextInEitherEncoding)
         ASSERT_TRUE(ComputeFilterStatistic(list, true, {StoredTextToUtf8(c.A)}, "All", view).Ok) << c.Note;
         EXPECT_EQ(list.size(), c.SameText ? 2u : 1u) << c.Note;
         EXPECT_EQ(list.back().Sec, c.SameText ? "5" : "0") << c.Note;
+    }
+}
+
+struct NoSink : TFillSink {
+    void RecordDone(std::int64_t, std::int64_t) override {}
+};
+
+std::string TypeOfTheRecord(TDbf& table)
+{
+    table.First();
+    return table.FieldByName("Type").AsString();
+}
+
+TEST(StoredTextUsers, ReturnAndChangeOfCodesTypes)
+{
+    for (const TStoredTextCase& c : StoredTextCases()) {
+        filtertest::Rec record;
+        record.Type = c.B;
+        NoSink sink;
+        {
+            // Back to the code: the indication is found without regard to case.
+            filtertest::RecordTable t({record});
+            ReturnCodesTypes(t.Table, {"7=" + c.A}, sink);
+            EXPECT_EQ(TypeOfTheRecord(t.Table), c.SameNoCase ? "7" : c.B) << c.Note;
+        }
+        {
+            // One text for another: the same text, letter case counting.
+            filtertest::RecordTable t({record});
+            ChangeCodesTypes(t.Table, 1, StoredTextToUtf8(c.A), "X", sink);
+            EXPECT_EQ(TypeOfTheRecord(t.Table), c.SameText ? "X" : c.B) << c.Note;
+        }
     }
 }
 
