@@ -6,6 +6,7 @@
 #include "app/core/Formats.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
+#include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
 #include "util/Paths.h"
@@ -57,13 +58,18 @@ std::string CurrentDayNumberText()
 
 std::string RecordTableExtension(const std::string& dbType)
 {
-    if (dbType.empty() || dbType.size() > 8)
+    if (dbType.empty() || dbType.size() > 16)
         return "dbf";
+    std::string lower;
     for (const char c : dbType) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || !std::isalnum(byte))
+        if (byte >= 0x80 || !(std::isalnum(byte) || c == '_' || c == '-'))
             return "dbf";
+        lower += static_cast<char>(std::tolower(byte));
     }
+    // The index "Vostrel.mdx" and the owner list "Vostrel.dat" would be overwritten by the table.
+    if (lower == "mdx" || lower == "dat")
+        return "dbf";
     return dbType;
 }
 
@@ -115,6 +121,11 @@ bool TMainForm::OpenRecordTableAtActivation()
     if (TableDet.Active())
         TableDet.Close();
     TableDet.SetTableName(RecordTableName(Settings.DB_Type));
+    // The setting keeps the user's text; the user is told once that it is not used.
+    if (RecordTableExtension(Settings.DB_Type) != Settings.DB_Type)
+        ShowMessageBox(QStringLiteral("The table type (DB_Type) \"%1\" cannot be the table file's extension: "
+                                      "\"dbf\" is used.")
+                           .arg(QString::fromStdString(Settings.DB_Type)));
     // Sole access from the first open on, also when the table is created here.
     TableDet.SetExclusive(true);
 
@@ -239,7 +250,7 @@ void TMainForm::ApplyGridColumnTitles()
     for (int column = 0; column < columns; ++column) {
         QString title = lvFilterItems->ColumnCaption(column);
         if (Settings.modeConvertCodingIFace > 0)
-            title = DefaultDisplayText(ConvertCoding(title.toStdString(), cmUtf8ToKoi8r));
+            title = CodedTextToUi(ConvertCoding(title.toStdString(), cmUtf8ToKoi8r), cmUtf8ToKoi8r);
         DataSource->SetColumnTitle(column, title);
         const bool leftAligned = column == 1 || column == 3 || column == 11;
         DataSource->SetColumnAlignment(column, (leftAligned ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
@@ -327,6 +338,7 @@ void TMainForm::dbgDetalizKeyUp(int key)
     if (!TableDet.Active() || TableDet.RecNo() <= 0)
         return;
     TableDet.Delete();
+    TableDet.Commit();
     RefreshGrid();
 }
 
