@@ -119,7 +119,19 @@ public:
     std::string_view Field(int i) const {
         if (bytes_ == nullptr || i < 0 || i >= fieldCount_) return {};
         const TDbfFieldSlice &f = fields_[i];
-        return DbfTrimRight(bytes_ + 1 + f.Offset, f.Width);
+        const char *p = bytes_ + 1 + f.Offset;
+        if constexpr (std::endian::native == std::endian::little) {
+            // A narrow field (costs, seconds) is trimmed with one load of the eight record
+            // bytes that end with it, the bytes before the field masked off.
+            if (f.Width < 8 && 1 + f.Offset + f.Width >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p + f.Width - 8, 8);
+                const uint64_t diff = (word ^ 0x2020202020202020ULL) & (~0ULL << (8 * (8 - f.Width)));
+                if (diff == 0) return {p, 0};
+                return {p, f.Width - static_cast<std::size_t>(std::countl_zero(diff) / 8)};
+            }
+        }
+        return DbfTrimRight(p, f.Width);
     }
     std::string FieldAsString(int i) const { return std::string(Field(i)); }
 

@@ -226,3 +226,36 @@ TEST(AddIndexes, KeepsTheTagsBeforeAFailingOneInTheFile) {
     ASSERT_EQ(t.IndexDefsCount(), 1);
     EXPECT_EQ(t.IndexDefName(0), "OWNER");
 }
+
+TEST(TDbfRow, NarrowFieldsNextToFullOnesTrimLikeWideOnes) {
+    // Narrow fields first and in the middle of the record, each between fields of any filling.
+    ScratchDir dir;
+    TDbf t;
+    t.SetFilePath(dir.Dir());
+    t.SetTableName("Narrow.dbf");
+    const std::vector<int> widths = {3, 1, 7, 2, 5, 7, 4, 6, 1, 12, 7};
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        t.FieldDefs().Add(Cat("F", std::to_string(i)), static_cast<uint16_t>(widths[i]), true);
+    t.CreateTable();
+    t.Open();
+    std::mt19937 rng(5);
+    const std::string alphabet = "ab \t\xa0\x00";
+    std::vector<std::vector<std::string>> values;
+    for (int r = 0; r < 400; ++r) {
+        std::vector<std::string> record;
+        for (int w : widths) {
+            std::string v(rng() % static_cast<unsigned>(w + 1), ' ');
+            for (char &c : v) c = alphabet[rng() % alphabet.size()];
+            record.push_back(v);
+        }
+        values.push_back(record);
+        AppendRecord(t, record);
+    }
+    t.Commit();
+    for (int64_t k = 0; k < t.VisibleCount(); ++k) {
+        const TDbfRow row = t.RecordAt(k);
+        for (std::size_t f = 0; f < widths.size(); ++f)
+            ASSERT_EQ(std::string(row.Field(static_cast<int>(f))), NaiveTrim(values[static_cast<std::size_t>(k)][f]))
+                << "record " << k << " field " << f;
+    }
+}
