@@ -4,8 +4,11 @@
 #include "dbf/MdxFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -26,6 +29,10 @@ constexpr std::size_t kMaxFieldName = 10;
 constexpr std::size_t kPrefetchAhead = 16;           // records a walk asks for ahead of itself
 constexpr std::size_t kAppendBatchBytes = 256 * 1024;   // appended records written together
 constexpr std::size_t kBulkChunkBytes = 4 * 1024 * 1024;  // whole-file passes
+constexpr uint64_t kPageBytes = 4096;
+constexpr uint64_t kMapAheadChunk = 1024 * 1024;          // mapped ahead of a scan at a time
+constexpr unsigned kMapAheadThreads = 4;
+constexpr int kMadvPopulateRead = 22;                       // MADV_POPULATE_READ, Linux 5.14
 
 const std::string kNoName;
 
@@ -263,6 +270,10 @@ struct TDbf::Impl {
     // through it at once. The map grows when the records outgrow it.
     const char *map = nullptr;
     std::size_t mapSize = 0;
+    bool populated = false;          // MapAheadOfScan ran on this map
+    std::vector<std::thread> mappers;
+    std::atomic<bool> stopMapping{false};
+    std::atomic<uint64_t> nextChunk{0};
 
     uint64_t RecordOffset(uint32_t recNo) const {
         return headerLength + static_cast<uint64_t>(recNo - 1) * recordLength;
@@ -289,7 +300,43 @@ struct TDbf::Impl {
         map = static_cast<const char *>(p);
         mapSize = static_cast<std::size_t>(size);
     }
+    // Maps the pages of all written records in helper threads, ahead of a scan that is about
+    // to read them: the scan then finds its pages mapped instead of faulting on each group
+    // of them itself. The threads take the file's chunks in turn from its start, where a scan
+    // begins. Once per map.
+    void MapAheadOfScan() {
+        if (populated || writtenCount == 0) return;
+        const uint64_t end = RecordOffset(writtenCount + 1);
+        if (end > mapSize) MapRecords(end);
+        populated = true;
+        const uint64_t begin = headerLength / kPageBytes * kPageBytes;
+        stopMapping.store(false, std::memory_order_relaxed);
+        nextChunk.store(begin, std::memory_order_relaxed);
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMapAheadThreads);
+        for (unsigned i = 0; i < threads; ++i) {
+            try {
+                mappers.emplace_back([this, end] {
+                    while (!stopMapping.load(std::memory_order_relaxed)) {
+                        const uint64_t at = nextChunk.fetch_add(kMapAheadChunk, std::memory_order_relaxed);
+                        if (at >= end) break;
+                        ::madvise(const_cast<char *>(map) + at,
+                                  static_cast<std::size_t>(std::min(kMapAheadChunk, end - at)), kMadvPopulateRead);
+                    }
+                });
+            } catch (const std::system_error &) {
+                break;  // fewer helpers; the scan maps what is left itself
+            }
+        }
+    }
+    ~Impl() { StopMapping(); }
+    void StopMapping() {
+        stopMapping.store(true, std::memory_order_relaxed);
+        for (std::thread &t : mappers) t.join();
+        mappers.clear();
+    }
     void Unmap() {
+        StopMapping();
+        populated = false;
         if (map != nullptr) ::munmap(const_cast<char *>(map), mapSize);
         map = nullptr;
         mapSize = 0;
@@ -759,7 +806,9 @@ void TDbf::Open() {
         throw;
     }
     ++modificationCount_;
-    First();
+    d.EnsureOrder();
+    d.SetCurrent(d.order.empty() ? -1 : 0);
+    d.eof = d.order.empty();
 }
 
 void TDbf::Close() {
@@ -960,6 +1009,7 @@ void TDbf::First() {
     RequireOpen(*this);
     Post();
     Impl &d = *d_;
+    d.MapAheadOfScan();
     d.EnsureOrder();
     d.SetCurrent(d.order.empty() ? -1 : 0);
     d.eof = d.order.empty();

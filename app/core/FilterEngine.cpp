@@ -158,6 +158,23 @@ bool TServiceIdentifiers::Contains(std::string_view value) const
 {
     if (value.empty())
         return false;
+    if (answers_.empty())
+        answers_.resize(kAnswerSlots);
+    const auto byte = [&value](std::size_t i) { return static_cast<unsigned char>(value[i]); };
+    const std::size_t n = value.size();
+    const std::size_t slot =
+        (n * 31 + byte(0) * 7 + byte(n / 2) * 131 + byte(n - 1) * 17 + byte(n > 1 ? n - 2 : 0)) % kAnswerSlots;
+    Answer& a = answers_[slot];
+    if (a.Known && a.Value == value)
+        return a.Contained;
+    a.Value.assign(value);
+    a.Contained = Fold(value);
+    a.Known = true;
+    return a.Contained;
+}
+
+bool TServiceIdentifiers::Fold(std::string_view value) const
+{
     ComparableKeyInto(foldBuffer_, value, true);
     for (const std::string& identifier : folded_)
         if (identifier.find(foldBuffer_) != std::string::npos)

@@ -76,8 +76,20 @@ public:
     std::size_t Count() const { return folded_.size(); }
 
 private:
+    bool Fold(std::string_view value) const;
+
     std::vector<std::string> folded_;  // ComparableKey of each identifier, "ё" as "е"
     mutable std::string foldBuffer_;
+    // Answers for values seen lately, direct-mapped by a few bytes of the value: a table
+    // holds few distinct types and codes, so each is folded about once per run, not once
+    // per record, without hashing every byte.
+    struct Answer {
+        std::string Value;
+        bool Known = false;
+        bool Contained = false;
+    };
+    static constexpr std::size_t kAnswerSlots = 256;
+    mutable std::vector<Answer> answers_;
 };
 
 // One kept row: column 0 the Owner, then the fields from the second to the

@@ -3,16 +3,45 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <numeric>
 
 namespace {
 
 constexpr std::size_t MaxRowBytes = 0xFFFF;
 constexpr std::size_t BlockBytes = std::size_t(1) << 20;
+constexpr std::size_t PageBytes = 4096;
+constexpr std::size_t SpareAfterBlocks = 4;  // arena blocks before a helper prepares more
+constexpr std::size_t SpareBatch = 8;        // blocks a helper prepares at a time
 
 // Garbage left by rewritten or removed rows is reclaimed once it is this large
 // and more than half the arena.
 constexpr std::uint64_t CompactThreshold = 1u << 20;
+
+// Copies a short cell text without a library call: most cells are a few bytes, where
+// the call costs more than the copy.
+inline void CopyText(char* to, const char* from, std::size_t length)
+{
+    if (length >= 16) {
+        std::memcpy(to, from, length);
+    } else if (length >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + length - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + length - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else if (length > 0) {
+        to[0] = from[0];
+        to[length / 2] = from[length / 2];
+        to[length - 1] = from[length - 1];
+    }
+}
 
 } // namespace
 
@@ -21,10 +50,17 @@ char* FilterViewModel::TextArena::Allocate(std::size_t bytes)
     if (bytes == 0)
         return nullptr;
     if (bytes > free_) {
-        const std::size_t size = std::max(bytes, BlockBytes);
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        if (spare_.empty() && nextSpare_.valid())
+            spare_ = nextSpare_.get();
+        if (bytes <= BlockBytes && !spare_.empty()) {
+            blocks_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        } else {
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(bytes, BlockBytes)));
+        }
         next_ = blocks_.back().get();
-        free_ = size;
+        free_ = std::max(bytes, BlockBytes);
+        PrepareSpareBlocks();
     }
     char* at = next_;
     next_ += bytes;
@@ -33,8 +69,34 @@ char* FilterViewModel::TextArena::Allocate(std::size_t bytes)
     return at;
 }
 
+// A big fill (a million rows) spends much of its time in the kernel, which maps and
+// clears each new page on its first write. Once the arena is a few blocks large, a helper
+// thread gets the next blocks ready, pages written, while the rows are stored.
+void FilterViewModel::TextArena::PrepareSpareBlocks()
+{
+    if (blocks_.size() < SpareAfterBlocks || nextSpare_.valid() || spare_.size() > SpareBatch / 2)
+        return;
+    try {
+        nextSpare_ = std::async(std::launch::async, [] {
+            std::vector<Block> ready;
+            for (std::size_t i = 0; i < SpareBatch; ++i) {
+                ready.push_back(std::make_unique_for_overwrite<char[]>(BlockBytes));
+                for (std::size_t at = 0; at < BlockBytes; at += PageBytes)
+                    ready.back()[at] = 0;
+            }
+            return ready;
+        });
+    } catch (const std::exception&) {
+        // No helper: the blocks are made when needed.
+    }
+}
+
 void FilterViewModel::TextArena::Clear()
 {
+    if (nextSpare_.valid())
+        nextSpare_.wait();
+    nextSpare_ = {};
+    spare_.clear();
     blocks_.clear();
     blocks_.shrink_to_fit();
     next_ = nullptr;
@@ -175,8 +237,7 @@ void FilterViewModel::StoreRow(const std::array<std::string_view, ColumnCount>& 
     char* out = slot.data;
     for (int c = 0; c < ColumnCount; ++c) {
         const std::size_t length = lengths[static_cast<std::size_t>(c)];
-        if (length > 0)
-            std::memcpy(out, texts[static_cast<std::size_t>(c)].data(), length);
+        CopyText(out, texts[static_cast<std::size_t>(c)].data(), length);
         out += length;
     }
     slots_.push_back(slot);
@@ -254,7 +315,7 @@ void FilterViewModel::RemoveRow(int row)
     if (shown)
         beginRemoveRows(QModelIndex(), row, row);
     wasted_ += slots_[static_cast<std::size_t>(row)].Length();
-    slots_.erase(slots_.begin() + row);
+    slots_.erase(static_cast<std::size_t>(row));
     subItemCounts_.erase(subItemCounts_.begin() + row);
     if (shown) {
         --shownRows_;
@@ -327,7 +388,7 @@ void FilterViewModel::AnnouncePendingRows()
 void FilterViewModel::ApplyOrder(const std::vector<std::uint32_t>& order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<Slot> sorted(order.size());
+    TrivialArray<Slot> sorted(order.size());
     std::vector<std::uint8_t> sortedCounts(order.size());
     std::vector<int> newPosition(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/forms/DisplayText.h"
+#include "app/forms/TrivialArray.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,7 +114,12 @@ private:
         std::uint64_t Bytes() const { return bytes_; }
 
     private:
-        std::vector<std::unique_ptr<char[]>> blocks_;
+        using Block = std::unique_ptr<char[]>;
+        void PrepareSpareBlocks();
+
+        std::vector<Block> blocks_;
+        std::vector<Block> spare_;                   // ready for the next allocations
+        std::future<std::vector<Block>> nextSpare_;  // blocks a helper is getting ready
         char* next_ = nullptr;
         std::size_t free_ = 0;
         std::uint64_t bytes_ = 0;
@@ -130,7 +137,7 @@ private:
     void ApplyOrder(const std::vector<std::uint32_t>& order);
 
     TextArena arena_;
-    std::vector<Slot> slots_;
+    TrivialArray<Slot> slots_;
     std::vector<std::uint8_t> subItemCounts_;  // beside slots_, one per row
     std::uint64_t wasted_ = 0;
     int shownRows_ = 0;  // rows announced to views

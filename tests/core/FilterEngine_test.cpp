@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,28 @@ TEST(ServiceIdentifiersTest, AgreesWithListContainsText)
         const TServiceIdentifiers ids(list);
         for (const std::string& value : values)
             EXPECT_EQ(ids.Contains(value), ListContainsText(value, words)) << "list " << list << ", value " << value;
+    }
+}
+
+TEST(ServiceIdentifiersTest, RepeatedValuesGetTheSameAnswerWhateverCameBefore)
+{
+    // Many values asked many times in changing order, as the records of a table ask them: an
+    // answer remembered for one value must never be given for another.
+    const std::string list = "1#2#G#m#M#\xC8\xF1\xF5\xEE\xE4\xFF\xF9\xE8\xE9#ab#\xB8\xE6";  // "Исходящий", "ёж"
+    std::vector<std::string> values = {"1", "12", "2", "21", "g", "G", "m", "M", "mm", "\xE8\xF1\xF5",
+                                       "\xC8\xD1\xD5", "\xF5\xEE\xE4", "\xF5\xEE\xE4\xE0", "\xE5\xE6", "\xA8\xC6",
+                                       "a", "b", "ba", "AB", "\xE8\xF1\xF5\xEE\xE4\xFF\xF9\xE8\xE9", "#", ""};
+    for (int i = 0; i < 3000; ++i)
+        values.push_back((i % 2 ? "C" : "c") + std::to_string(i));
+    std::vector<std::string> words;
+    for (const char* w : {"1", "2", "G", "m", "M", "\xC8\xF1\xF5\xEE\xE4\xFF\xF9\xE8\xE9", "ab", "\xB8\xE6"})
+        words.emplace_back(w);
+    const TServiceIdentifiers ids(list);
+    std::mt19937 rng(11);
+    for (int pass = 0; pass < 4; ++pass) {
+        std::shuffle(values.begin(), values.end(), rng);
+        for (const std::string& value : values)
+            ASSERT_EQ(ids.Contains(value), ListContainsText(value, words)) << "pass " << pass << ", value " << value;
     }
 }
 

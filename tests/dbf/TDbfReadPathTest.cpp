@@ -148,6 +148,44 @@ TEST(MappedReads, FollowTheFileThroughGrowthAppendsEditsAndDeletes) {
     check("after reopen");
 }
 
+TEST(MappedReads, AScanStartedThenLeftForAppendsAndACloseLosesNothing) {
+    // A scan's start maps the file's pages in the background; appends that outgrow the map,
+    // a close and the table's end meet that work still going.
+    ScratchDir dir;
+    std::vector<std::string> expected;
+    {
+        TDbf t;
+        CreateOpenWithTags(t, dir);
+        for (int i = 0; i < 30000; ++i) {
+            expected.push_back(Cat("7", std::to_string(i)));
+            AppendRecord(t, {expected.back()});
+        }
+        t.Commit();
+    }
+    for (int round = 0; round < 6; ++round) {
+        TDbf t;
+        DefineRecordTable(t, dir);
+        t.Open();
+        t.First();
+        ASSERT_EQ(t.FieldView(0), expected.front());
+        if (round % 2 == 0) {
+            for (int i = 0; i < 8000; ++i) {
+                expected.push_back(Cat("8", std::to_string(round), "-", std::to_string(i)));
+                AppendRecord(t, {expected.back()});
+            }
+            t.Commit();
+            ASSERT_EQ(t.RecordAt(t.VisibleCount() - 1).Field(0), expected.back());
+        }
+        if (round == 3) t.Close();
+    }
+    TDbf t;
+    DefineRecordTable(t, dir);
+    t.Open();
+    std::vector<std::string> read;
+    for (t.First(); !t.Eof(); t.Next()) read.emplace_back(t.FieldView(0));
+    EXPECT_EQ(read, expected);
+}
+
 TEST(StartWithAValidIndex, WritesNoIndexFileAndAStaleOneOnce) {
     ScratchDir dir;
     {

@@ -289,6 +289,41 @@ TEST(FilterViewModel, CaptionsAreTheHeaders)
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
 
+// Each cell's bytes, length 0 to 40 and shifted per row and column, so that a cell copied
+// short, long or onto another's place reads back wrong.
+std::string CellText(int row, int column)
+{
+    const std::size_t length = static_cast<std::size_t>((row + column * 7) % 41);
+    std::string text(length, ' ');
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>('!' + (row * 13 + column * 5 + static_cast<int>(i)) % 90);
+    return text;
+}
+
+TEST(FilterViewModel, EveryCellLengthReadsBackExactlyThroughAGrowingArena)
+{
+    // Enough rows for many text blocks, some made ahead of need; filled twice around a Clear.
+    FilterViewModel model;
+    constexpr int Rows = 60000;
+    for (int fill = 0; fill < 2; ++fill) {
+        {
+            FilterViewModel::BulkUpdate bulk(model);
+            for (int r = 0; r < Rows; ++r) {
+                std::array<std::string, FilterViewModel::ColumnCount> texts;
+                std::array<std::string_view, FilterViewModel::ColumnCount> views;
+                for (int c = 0; c < FilterViewModel::ColumnCount; ++c)
+                    views[static_cast<std::size_t>(c)] = texts[static_cast<std::size_t>(c)] = CellText(r + fill, c);
+                model.AppendRow(views);
+            }
+        }
+        ASSERT_EQ(model.RowCount(), Rows);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < FilterViewModel::ColumnCount; ++c)
+                ASSERT_EQ(model.ItemView(r, c), CellText(r + fill, c)) << "fill " << fill << " row " << r << " column " << c;
+        model.Clear();
+    }
+}
+
 TEST(FilterViewModel, MillionRowsFillAsOneInsertIntoAView)
 {
     FilterViewModel model;
