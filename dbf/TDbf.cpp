@@ -710,7 +710,7 @@ void TDbf::Open() {
     d.appendBuffer.clear();
     d.fields = std::move(fields);
     d.slices.clear();
-    for (const FieldInfo &f : d.fields) d.slices.push_back({f.offset, f.width});
+    for (const FieldInfo &f : d.fields) d.slices.push_back(DbfFieldSlice(f.offset, f.width, d.recordLength));
     d.deleted.assign(count, 0);
     d.headerDateWritten = false;
     d.tags.clear();

@@ -23,6 +23,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class EDbfError : public std::runtime_error {
 public:
     explicit EDbfError(const std::string &message) : std::runtime_error(message) {}
@@ -75,14 +79,55 @@ private:
 };
 
 // Where a field lies in a record: `Offset` bytes after the deletion flag, `Width` bytes wide.
+// A field of at most 16 bytes in a record of at least 16 is trimmed with one load of the 16
+// record bytes from `Window` on (counted from the deletion flag); `Mask` marks its bytes there.
 struct TDbfFieldSlice {
     uint32_t Offset = 0;
     uint32_t Width = 0;
+    uint32_t Window = 0;
+    uint32_t Mask = 0;  // 0: no window
 };
 
+// The slice of a field, with its window when the record is long enough for one.
+inline TDbfFieldSlice DbfFieldSlice(uint32_t offset, uint32_t width, uint32_t recordLength) {
+    TDbfFieldSlice f{offset, width, 0, 0};
+    const uint32_t begin = 1 + offset, end = begin + width;
+    if (width > 0 && width <= 16 && recordLength >= 16 && end <= recordLength) {
+        f.Window = end >= 16 ? end - 16 : 0;
+        f.Mask = ((1u << width) - 1u) << (begin - f.Window);
+    }
+    return f;
+}
+
+#if defined(__SSE2__)
+// Bit i set where byte i of the 16 at p is not a blank.
+inline uint32_t DbfNonBlanks16(const char *p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) & 0xFFFFu;
+}
+#endif
+
 // The bytes of a field without its trailing blanks. Fields are mostly blank at their end
-// (names, roaming), so blanks are skipped 32 and then eight at a time.
+// (names, roaming), so blanks are skipped 32 and then 16 or eight at a time.
 inline std::string_view DbfTrimRight(const char *p, std::size_t width) {
+#if defined(__SSE2__)
+    if (width >= 16) {
+        std::size_t w = width;
+        while (w >= 32) {
+            const uint32_t marks = DbfNonBlanks16(p + w - 32) | DbfNonBlanks16(p + w - 16) << 16;
+            if (marks != 0) return {p, w - 32 + static_cast<std::size_t>(std::bit_width(marks))};
+            w -= 32;
+        }
+        if (w >= 16) {
+            const uint32_t marks = DbfNonBlanks16(p + w - 16);
+            if (marks != 0) return {p, w - 16 + static_cast<std::size_t>(std::bit_width(marks))};
+            w -= 16;
+        }
+        // The rest lies in the field's first 16 bytes.
+        const uint32_t marks = DbfNonBlanks16(p) & ((1u << w) - 1u);
+        return {p, static_cast<std::size_t>(std::bit_width(marks))};
+    }
+#endif
     constexpr uint64_t kBlanks = 0x2020202020202020ULL;
     while (width >= 32) {
         uint64_t w[4];
@@ -120,6 +165,13 @@ public:
         if (bytes_ == nullptr || i < 0 || i >= fieldCount_) return {};
         const TDbfFieldSlice &f = fields_[i];
         const char *p = bytes_ + 1 + f.Offset;
+#if defined(__SSE2__)
+        if (f.Mask != 0) {
+            const uint32_t marks = DbfNonBlanks16(bytes_ + f.Window) & f.Mask;
+            if (marks == 0) return {p, 0};
+            return {p, static_cast<std::size_t>(std::bit_width(marks)) - (1 + f.Offset - f.Window)};
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             // A narrow field (costs, seconds) is trimmed with one load of the eight record
             // bytes that end with it, the bytes before the field masked off.

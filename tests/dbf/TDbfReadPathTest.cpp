@@ -94,6 +94,64 @@ TEST(TDbfRow, FieldsWithTrailingBlanksReadAsStoredButTrimmed) {
     EXPECT_EQ(row.Field(-1), "");
 }
 
+TEST(TDbfRow, EveryFieldWidthAndPlaceTrimsLikeTheNaiveTrim) {
+    // Fields of every width to 20 and some wide ones, in a long record and in records shorter
+    // than 16 bytes; values of every length with blanks and near-blanks inside, kept in the
+    // file, held back and being edited.
+    const std::vector<std::vector<int>> layouts = {
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 33, 47},
+        {16, 1, 15, 2, 14},
+        {3, 5},
+        {14},
+        {15},
+        {1}};
+    for (std::size_t l = 0; l < layouts.size(); ++l) {
+        const std::vector<int> &widths = layouts[l];
+        ScratchDir dir;
+        TDbf t;
+        t.SetFilePath(dir.Dir());
+        t.SetTableName("w.dbf");
+        for (std::size_t f = 0; f < widths.size(); ++f)
+            t.FieldDefs().Add(Cat("F", std::to_string(f)), static_cast<uint16_t>(widths[f]), true);
+        t.CreateTable();
+        t.Open();
+        std::vector<std::vector<std::string>> records;
+        for (int length = 0; length <= 47; ++length) {
+            for (const char inner : {'x', ' ', '\t', '\xa0', '\0'}) {
+                std::vector<std::string> values;
+                for (std::size_t f = 0; f < widths.size(); ++f) {
+                    std::string v(static_cast<std::size_t>(std::min(length, widths[f])), ' ');
+                    for (std::size_t i = 0; i < v.size(); ++i)
+                        v[i] = i % 3 == 1 ? inner : static_cast<char>('a' + (i + f) % 26);
+                    if (!v.empty() && length % 2) v.back() = ' ';
+                    values.push_back(v);
+                }
+                records.push_back(values);
+                AppendRecord(t, values);
+            }
+        }
+        const auto check = [&](const std::string &where) {
+            for (std::size_t r = 0; r < records.size(); ++r) {
+                const TDbfRow row = t.RecordAt(static_cast<int64_t>(r));
+                for (std::size_t f = 0; f < widths.size(); ++f)
+                    ASSERT_EQ(row.Field(static_cast<int>(f)), NaiveTrim(records[r][f]))
+                        << where << " layout " << l << " record " << r << " field " << f;
+            }
+        };
+        check("held back");
+        t.Commit();
+        check("in the file");
+        t.First();
+        t.Edit();
+        for (std::size_t f = 0; f < widths.size(); ++f) {
+            const std::string value = std::string(static_cast<std::size_t>(widths[f]) / 2, 'e') + " ";
+            t.Fields(static_cast<int>(f)).SetAsString(value);
+            ASSERT_EQ(t.CurrentRow().Field(static_cast<int>(f)), NaiveTrim(value)) << "editing, layout " << l;
+        }
+        t.Post();
+    }
+}
+
 TEST(MappedReads, FollowTheFileThroughGrowthAppendsEditsAndDeletes) {
     ScratchDir dir;
     TDbf t;
