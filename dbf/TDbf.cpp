@@ -1080,6 +1080,19 @@ TDbfRow TDbf::RecordAt(int64_t k) {
     return TDbfRow(d.slices.data(), static_cast<int>(d.slices.size()), d.Fetch(r), r);
 }
 
+int64_t TDbf::PositionAfterKeyPrefix(std::string_view prefix) {
+    RequireOpen(*this);
+    Impl &d = *d_;
+    d.EnsureOrder();
+    if (d.orderTag < 0) return -1;
+    const Tag &tag = d.tags[static_cast<std::size_t>(d.orderTag)];
+    const std::size_t n = std::min<std::size_t>(tag.keyLength, prefix.size());
+    const auto after = std::partition_point(d.order.begin(), d.order.end(), [&](uint32_t r) {
+        return std::memcmp(tag.Key(r), prefix.data(), n) <= 0;
+    });
+    return after - d.order.begin();
+}
+
 // --- changing records ------------------------------------------------------------------------
 
 void TDbf::Append() {

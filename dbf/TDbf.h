@@ -257,6 +257,10 @@ public:
     int64_t Position();            // 0-based position of the current record in the current order, -1 if none
     void GoToPosition(int64_t k);  // moves the cursor to row k of the current order
     TDbfRow RecordAt(int64_t k);   // row k of the current order without moving the cursor
+    // In a tag's order, the position of the first row whose key's first bytes sort after
+    // `prefix` (so every row before it has a key that begins with `prefix` or sorts before);
+    // -1 in physical order.
+    int64_t PositionAfterKeyPrefix(std::string_view prefix);
     uint64_t ModificationCount() const { return modificationCount_; }  // changes on every change of data or order
 
     // --- changing records --------------------------------------------------------------------

@@ -27,6 +27,20 @@ bool ReadDigits(std::string_view text, std::size_t from, std::size_t count, int&
     return true;
 }
 
+// Whether the text begins "yyyy.mm.dd"; `valid` says whether that date exists, and
+// then `date` holds it.
+bool ParseFixedDate(std::string_view s, TDateKey& date, bool& valid)
+{
+    int year, month, day;
+    if (s.size() < 10 || s[4] != '.' || s[7] != '.' || !ReadDigits(s, 0, 4, year) || !ReadDigits(s, 5, 2, month) ||
+        !ReadDigits(s, 8, 2, day))
+        return false;
+    valid = year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+    if (valid)
+        date = MakeDateKey(year, month, day);
+    return true;
+}
+
 // The fixed form the table holds: "yyyy.mm.dd" or "yyyy.mm.dd hh:mm:ss".
 // Returns false when the text has another shape, so that the general parser
 // can judge it; `valid` then says nothing.
@@ -34,23 +48,19 @@ bool ParseFixedDateTime(std::string_view s, TDateKey& date, bool& valid)
 {
     if (s.size() != 10 && s.size() != 19)
         return false;
-    int year, month, day;
-    if (s[4] != '.' || s[7] != '.' || !ReadDigits(s, 0, 4, year) || !ReadDigits(s, 5, 2, month) ||
-        !ReadDigits(s, 8, 2, day))
+    TDateKey day = 0;
+    if (!ParseFixedDate(s, day, valid))
         return false;
     if (s.size() == 19) {
         int hour, minute, second;
         if (s[10] != ' ' || s[13] != ':' || s[16] != ':' || !ReadDigits(s, 11, 2, hour) ||
             !ReadDigits(s, 14, 2, minute) || !ReadDigits(s, 17, 2, second))
             return false;
-        if (hour > 23 || minute > 59 || second > 59) {
+        if (hour > 23 || minute > 59 || second > 59)
             valid = false;
-            return true;
-        }
     }
-    valid = year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
     if (valid)
-        date = MakeDateKey(year, month, day);
+        date = day;
     return true;
 }
 
@@ -195,6 +205,12 @@ TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowS
         // The owner's records lie together only in Owner order, and only then may the scan end early.
         const bool ownerOrder = c.Owner && !c.Date && EqualsIgnoringCase(table.IndexName(), "Owner");
         const bool exclude = c.Exclude;
+        // In DateTime order the records of one day lie together, and a record that begins
+        // "yyyy.mm.dd" reads as that day or as no date at all (the general form takes one
+        // or two digits between the dots and nothing more before a blank). So a day outside
+        // the range is passed over whole; any other text is judged record by record.
+        const bool dateOrder = c.Date && EqualsIgnoringCase(table.IndexFieldNames(), "DateTime");
+        std::int64_t dayJudgedUntil = 0;  // rows before this position lie in a day inside the range
 
         table.First();
         if (table.Eof()) {
@@ -222,6 +238,21 @@ TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowS
             if (progress)
                 progress(table.RecNo(), recordCount);
             const TDbfRow record = table.CurrentRow();
+            if (dateOrder) {
+                const std::int64_t position = table.Position();
+                const std::string_view text = record.Field(dateTimeField);
+                TDateKey day = 0;
+                bool valid = false;
+                if (position >= dayJudgedUntil && ParseFixedDate(text, day, valid)) {
+                    const std::int64_t dayEnd = table.PositionAfterKeyPrefix(text.substr(0, 10));
+                    if (!valid || day < c.DateBegin || day > c.DateEnd) {
+                        if (dayEnd - 1 > position)
+                            table.GoToPosition(dayEnd - 1);
+                        continue;
+                    }
+                    dayJudgedUntil = dayEnd;
+                }
+            }
             if (!c.Null && record.Field(costField) == "0.00" && record.Field(allField) == "0.00")
                 continue;
             if (c.Owner) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -365,6 +366,82 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateRangeTest, ::testing::Values(
     DateCase{"2008.03.05 25:00:00", false},  // no such time
     DateCase{"05.03.2008 10:00:00", false},  // the bill's form is not the table's
     DateCase{"garbage", false}));
+
+TEST(FilterRunTest, DateTimeOrderFindsWhatRecordOrderFindsWhateverTheDateTexts)
+{
+    // Whole days in and out of the range among texts that sort far from their day or are no
+    // dates at all: in DateTime order days outside the range are passed over, which must
+    // never drop a record that passes nor keep one that does not.
+    const std::vector<std::pair<std::string, bool>> texts = {
+        {"2008.3.5 10:00:00", true},      // one-digit month: sorts after every "2008.1x"
+        {"2008.3.31", true},
+        {"2008.4.1 10:00:00", false},
+        {"2008.12.3 10:00:00", false},
+        {"", true},                       // today, 15 March
+        {" 2008.03.05 10:00:00", true},   // blanks before the date are dropped
+        {"\t2008.03.06", true},
+        {"2008.03.05\t10:00:00", true},   // the general form: a tab, a time without seconds
+        {"2008.03.05 10:00", true},
+        {"2008.04.05 10:00", false},
+        {"2008.02.05 10:00", false},
+        {"2008.03.051 10:00:00", false},  // no dates at all
+        {"2008.03.05x", false},
+        {"2008.13.01 10:00:00", false},
+        {"0000.03.05", false},
+        {"2008.02.30", false},
+        {"2008.03.05 25:00:00", false},
+        {"2008.03.0", false},
+        {"05.03.2008 10:00:00", false},
+        {"garbage", false},
+        {"9999.12.31", false},
+        {"2008.03.31 23:59:59", true},
+        {"2008.04.01 00:00:00", false},
+        {"2008.02.29 23:59:59", false},
+        {"2008.03.01 00:00:00", true}};
+    std::vector<Rec> records;
+    std::vector<std::string> expected;
+    const auto add = [&](const std::string& owner, const std::string& text, bool kept) {
+        const std::string number = std::to_string(records.size());
+        records.push_back(Call(owner, text, number));
+        if (kept && owner == "700")
+            expected.push_back(number);
+    };
+    for (const auto& [text, kept] : texts)
+        add("700", text, kept);
+    // Many records a day, owners taking turns, from late January to mid April.
+    for (int i = 0; i < 2400; ++i) {
+        const int dayOfRun = i / 30;  // 80 days
+        const int month = dayOfRun < 10 ? 1 : dayOfRun < 39 ? 2 : dayOfRun < 70 ? 3 : 4;
+        const int day = dayOfRun < 10 ? 22 + dayOfRun : dayOfRun < 39 ? dayOfRun - 9 : dayOfRun < 70 ? dayOfRun - 38 : dayOfRun - 69;
+        char text[32];
+        std::snprintf(text, sizeof text, "2008.%02d.%02d %02d:00:00", month, day, i % 24);
+        add(i % 3 ? "800" : "700", text, month == 3);
+    }
+    for (const auto& [text, kept] : texts)
+        add("700", text, kept);
+    RecordTable t(records);
+    TFilterCriteria c;
+    c.Date = true;
+    c.DateBegin = MakeDateKey(2008, 3, 1);
+    c.DateEnd = MakeDateKey(2008, 3, 31);
+    c.Today = MakeDateKey(2008, 3, 15);
+    c.Owner = true;
+    c.OwnerText = "700";
+    std::sort(expected.begin(), expected.end());
+    for (const char* order : {"", "DateTime", "Owner"}) {
+        t.Table.SetIndexName(order);
+        for (const bool exclude : {false, true}) {
+            c.Exclude = exclude;  // turns no date or owner test around
+            const RunOutcome out = Filter(t.Table, c);
+            ASSERT_TRUE(out.Result.Completed) << out.Result.Error;
+            std::vector<std::string> numbers = out.Column(2);
+            std::sort(numbers.begin(), numbers.end());
+            EXPECT_EQ(numbers, expected) << "order '" << order << "'";
+            if (std::string(order) == "DateTime")
+                EXPECT_LT(out.Result.Visited, static_cast<std::int64_t>(records.size()) / 2);
+        }
+    }
+}
 
 TEST(FilterRunTest, EmptyDateTimeOutsideTheRangeWhenTodayIsOutside)
 {

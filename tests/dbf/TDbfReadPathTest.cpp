@@ -244,6 +244,51 @@ TEST(MappedReads, AScanStartedThenLeftForAppendsAndACloseLosesNothing) {
     EXPECT_EQ(read, expected);
 }
 
+TEST(PositionAfterKeyPrefix, CountsTheRowsThatSortUpToThePrefixInEitherTag) {
+    ScratchDir dir;
+    TDbf t;
+    CreateOpenWithTags(t, dir);
+    std::mt19937 rng(3);
+    std::vector<ModelRecord> model;
+    const auto append = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            model.push_back({Cat("70", std::to_string(rng() % 7)), Cat("2024.0", std::to_string(1 + rng() % 3), ".1", std::to_string(rng() % 9)),
+                             ""});
+            AppendRecord(t, {model.back().owner, model.back().dateTime});
+        }
+    };
+    const auto check = [&](const std::string &where) {
+        for (int field : {0, 1}) {
+            t.SetIndexName(field == 0 ? "Owner" : "DateTime");
+            for (const std::string prefix : {"", "70", "703", "7035", "2024.02", "2024.02.14", "2024.02.14 ", "2024.0",
+                                             "2024.03.19 00:00:00 and more", "1", "9"}) {
+                int64_t expected = 0;
+                for (const ModelRecord &m : model) {
+                    if (m.deleted) continue;
+                    std::string key = field == 0 ? m.owner : m.dateTime;
+                    key.resize(field == 0 ? 12 : 19, ' ');
+                    if (key.compare(0, prefix.size(), prefix) <= 0) ++expected;
+                }
+                EXPECT_EQ(t.PositionAfterKeyPrefix(prefix), expected) << where << " field " << field << " '" << prefix << "'";
+            }
+        }
+        t.SetIndexName("");
+        EXPECT_EQ(t.PositionAfterKeyPrefix("70"), -1);
+    };
+    append(300);
+    t.Commit();
+    check("in the file");
+    append(50);
+    check("some held back");
+    for (int i = 0; i < 40; ++i) {
+        t.SetIndexName("");
+        t.GoToPosition(static_cast<int64_t>(rng() % static_cast<unsigned>(t.VisibleCount())));
+        model[static_cast<std::size_t>(t.RecNo() - 1)].deleted = true;
+        t.Delete();
+    }
+    check("after deletes");
+}
+
 TEST(StartWithAValidIndex, WritesNoIndexFileAndAStaleOneOnce) {
     ScratchDir dir;
     {
