@@ -76,10 +76,42 @@ void IniFile::Section::RebuildIndex()
             firstByKey.emplace(Folded(it->key), it);
 }
 
+IniFile::IniFile(const IniFile& other) : leadingComments_(other.leadingComments_), sections_(other.sections_)
+{
+    RebuildSectionIndex();
+}
+
+IniFile& IniFile::operator=(const IniFile& other)
+{
+    if (this != &other) {
+        leadingComments_ = other.leadingComments_;
+        sections_ = other.sections_;
+        RebuildSectionIndex();
+    }
+    return *this;
+}
+
+void IniFile::RebuildSectionIndex()
+{
+    sectionByName_.clear();
+    for (Section& s : sections_)
+        sectionByName_.emplace(Folded(s.name), &s);
+}
+
+IniFile::Section& IniFile::AppendSection(std::string name)
+{
+    sections_.emplace_back();
+    Section& added = sections_.back();
+    added.name = std::move(name);
+    sectionByName_.emplace(Folded(added.name), &added);
+    return added;
+}
+
 bool IniFile::Load(const std::string& path)
 {
     leadingComments_.clear();
     sections_.clear();
+    sectionByName_.clear();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return !ec; // a missing file is an empty ini
@@ -94,6 +126,7 @@ void IniFile::LoadFromText(std::string_view text)
 {
     leadingComments_.clear();
     sections_.clear();
+    sectionByName_.clear();
     // An editor's UTF-8 mark would hide the first section line.
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
@@ -110,11 +143,8 @@ void IniFile::LoadFromText(std::string_view text)
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             std::string_view name = Trim(line.substr(1, line.size() - 2));
             current = FindSection(name);
-            if (!current) {
-                sections_.emplace_back();
-                current = &sections_.back();
-                current->name = std::string(name);
-            }
+            if (!current)
+                current = &AppendSection(std::string(name));
             continue;
         }
         if (line.front() == ';') {
@@ -172,18 +202,14 @@ bool IniFile::Save(const std::string& path) const
 
 IniFile::Section* IniFile::FindSection(std::string_view name)
 {
-    for (Section& s : sections_)
-        if (SameName(s.name, name))
-            return &s;
-    return nullptr;
+    auto it = sectionByName_.find(Folded(name));
+    return it == sectionByName_.end() ? nullptr : it->second;
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const
 {
-    for (const Section& s : sections_)
-        if (SameName(s.name, name))
-            return &s;
-    return nullptr;
+    auto it = sectionByName_.find(Folded(name));
+    return it == sectionByName_.end() ? nullptr : it->second;
 }
 
 const IniFile::Line* IniFile::FindKey(const Section& section, std::string_view key)
@@ -274,12 +300,12 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
             EraseKey(*s, key);
         return;
     }
-    Section* s = FindSection(section);
-    if (!s) {
-        sections_.emplace_back();
-        s = &sections_.back();
-        s->name = OneLine(section);
-    }
+    // Looked up as it is stored, so a name with a line end finds the section
+    // it made before instead of making another of the same name.
+    const std::string name = OneLine(section);
+    Section* s = FindSection(name);
+    if (!s)
+        s = &AppendSection(name);
     auto it = s->firstByKey.find(Folded(key));
     if (it != s->firstByKey.end())
         it->second->value = OneLine(value);
@@ -305,8 +331,10 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
         if (!FindKey(*si, key))
             return;
         EraseKey(*si, key);
-        if (si->firstByKey.empty())
+        if (si->firstByKey.empty()) {
+            sectionByName_.erase(Folded(si->name));
             sections_.erase(si);
+        }
         return;
     }
 }
