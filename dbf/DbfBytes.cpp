@@ -32,29 +32,103 @@ bool FileExists(const std::string &path) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-void WriteFileReplacing(const std::string &path, const void *data, std::size_t size) {
+namespace {
+
+// Writes `size` bytes into a new temporary file beside `path` and syncs them; returns its name.
+std::string WriteSyncedTemp(const std::string &path, const void *data, std::size_t size, const std::string &what) {
     const std::string temp = path + ".tmp~";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw EDbfError("Cannot write index file " + path + ": " + ErrnoText(errno));
+    // One left by a crash may still be a second name of the real file: never write through it.
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) throw EDbfError("Cannot write " + what + " " + path + ": " + ErrnoText(errno));
     const char *p = static_cast<const char *>(data);
     std::size_t left = size;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw EDbfError("Cannot write index file " + path + ": " + ErrnoText(err));
+            break;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+    // The bytes reach the disk before the name does, so a crash never leaves a short file
+    // under the real name.
+    if (left > 0 || ::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw EDbfError("Cannot write " + what + " " + path + ": " + ErrnoText(err));
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw EDbfError("Cannot write " + what + " " + path + ": " + ErrnoText(err));
+    }
+    return temp;
+}
+
+// Makes a new name in the file's directory last across a power loss.
+void SyncDirectoryOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        // A directory that cannot be synced still holds the complete file under its name.
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+}  // namespace
+
+void WriteFileReplacing(const std::string &path, const void *data, std::size_t size) {
+    const std::string temp = WriteSyncedTemp(path, data, size, "index file");
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
         throw EDbfError("Cannot write index file " + path + ": " + ErrnoText(err));
     }
+    SyncDirectoryOf(path);
+}
+
+bool WriteFileCreating(const std::string &path, const void *data, std::size_t size) {
+    const std::string temp = WriteSyncedTemp(path, data, size, "file");
+    // link() never replaces an existing file, and the name appears with all its bytes.
+    if (::link(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        if (err == EEXIST) return false;
+        if (err != EPERM && err != EOPNOTSUPP && err != ENOSYS && err != EXDEV && err != EMLINK)
+            throw EDbfError("Cannot create " + path + ": " + ErrnoText(err));
+        // A file system without hard links: create in place, as well as it can be done there.
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) return false;
+            throw EDbfError("Cannot create " + path + ": " + ErrnoText(errno));
+        }
+        const char *p = static_cast<const char *>(data);
+        std::size_t left = size;
+        while (left > 0) {
+            ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        if (left > 0 || ::fsync(fd) != 0) {
+            err = errno;
+            ::close(fd);
+            ::unlink(path.c_str());
+            throw EDbfError("Cannot create " + path + ": " + ErrnoText(err));
+        }
+        ::close(fd);
+        SyncDirectoryOf(path);
+        return true;
+    }
+    ::unlink(temp.c_str());
+    SyncDirectoryOf(path);
+    return true;
 }
 
 std::string ReadWholeFile(const std::string &path) {

@@ -104,6 +104,19 @@ void PWriteExact(int fd, const void *buf, std::size_t size, uint64_t offset, con
     }
 }
 
+// An append killed before its command ended leaves records past the header count and no end
+// marker after the counted ones. Readers that stop at the marker would list those records (the
+// last one maybe torn) while readers that go by the count would not: the end marker goes back
+// right after the counted records and what follows it is cut off.
+void EndAfterCountedRecords(int fd, const std::string &path, uint64_t end, uint64_t fileSize) {
+    unsigned char marker = 0;
+    if (fileSize > end) PReadExact(fd, &marker, 1, end, path);
+    if (marker == kEndOfFile) return;
+    PWriteExact(fd, &kEndOfFile, 1, end, path);
+    if (::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fdatasync(fd) != 0)
+        throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
+}
+
 }  // namespace
 
 namespace {
@@ -232,9 +245,12 @@ struct TDbf::Impl {
     int64_t position = -1;
 
     // Appended records not yet written: records writtenCount + 1 .. count. They go to disk in
-    // batches, each batch before the header count that covers it.
+    // batches; the header names them (headerCount) only when a command ends or the table
+    // closes, after a sync, so a crash never leaves a count that names records not on disk.
     std::vector<char> appendBuffer;
     uint32_t writtenCount = 0;
+    uint32_t headerCount = 0;   // the record count the header on disk holds
+    bool unsynced = false;      // written since the last sync
 
     // Read cache: a few windows of consecutive records. A walk in tag order usually follows
     // several runs through the file at once (one per bill), so each run keeps its own window.
@@ -297,25 +313,38 @@ struct TDbf::Impl {
         for (Window &w : windows) w = Window{};
     }
 
-    // Writes buffered appends: the records and the end marker first, the header count last,
-    // so a crash in between leaves a header that never points past the data.
-    void FlushAppends() {
+    // Writes the held-back records and an end marker after them. The header count stays as it
+    // was: the records past it are not part of the table until FlushAppends names them.
+    void WriteHeldRecords() {
         if (writtenCount == count) return;
         appendBuffer.push_back(static_cast<char>(kEndOfFile));
+        unsynced = true;
         try {
             PWriteExact(fd, appendBuffer.data(), appendBuffer.size(), RecordOffset(writtenCount + 1), path);
         } catch (...) {
             appendBuffer.pop_back();
             throw;
         }
-        appendBuffer.pop_back();
+        writtenCount = count;
+        appendBuffer.clear();
+    }
+    void Sync() {
+        if (::fdatasync(fd) != 0) throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
+        unsynced = false;
+    }
+    // Writes the held-back records, then the header count that names them. The sync between
+    // the two keeps a power loss from leaving a count that names records not yet on disk.
+    void FlushAppends() {
+        WriteHeldRecords();
+        if (headerCount == count) return;
+        if (unsynced) Sync();
         unsigned char bytes[7];
         TodayBytes(bytes);
         PutU32(bytes + 3, count);
+        unsynced = true;
         PWriteExact(fd, bytes, sizeof bytes, 1, path);
         headerDateWritten = true;
-        writtenCount = count;
-        appendBuffer.clear();
+        headerCount = count;
     }
 
     // Reads every record once in large chunks, handing each to `visit(recNo, bytes)`.
@@ -335,6 +364,7 @@ struct TDbf::Impl {
         if (headerDateWritten) return;
         unsigned char bytes[3];
         TodayBytes(bytes);
+        unsynced = true;
         PWriteExact(fd, bytes, sizeof bytes, 1, path);
         headerDateWritten = true;
     }
@@ -542,21 +572,9 @@ void TDbf::CreateTable() {
     h[headerLength - 1] = kHeaderTerminator;
     h[headerLength] = kEndOfFile;
 
-    // O_EXCL: an existing table is never replaced by an empty one.
+    // An existing table is never replaced by an empty one.
     const std::string path = FullTableFileName();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) throw EDbfError("Table file already exists: " + path);
-        throw EDbfError("Cannot create table file " + path + ": " + ErrnoText(errno));
-    }
-    try {
-        PWriteExact(fd, bytes.data(), bytes.size(), 0, path);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        throw;
-    }
-    ::close(fd);
+    if (!WriteFileCreating(path, bytes.data(), bytes.size())) throw EDbfError("Table file already exists: " + path);
 }
 
 void TDbf::Open() {
@@ -632,6 +650,11 @@ void TDbf::Open() {
     if (recordLength != offset + 1) fail("the header is damaged (record length does not match the fields)");
     if (fileSize < headerLength + static_cast<uint64_t>(count) * recordLength)
         fail("the file is shorter than its header claims (" + std::to_string(count) + " records); it may be truncated");
+    try {
+        EndAfterCountedRecords(fd, path, headerLength + static_cast<uint64_t>(count) * recordLength, fileSize);
+    } catch (const EDbfError &e) {
+        fail(e.what());
+    }
 
     d.fd = fd;
     d.path = path;
@@ -642,6 +665,8 @@ void TDbf::Open() {
     d.recordLength = recordLength;
     d.count = count;
     d.writtenCount = count;
+    d.headerCount = count;
+    d.unsynced = false;
     d.appendBuffer.clear();
     d.fields = std::move(fields);
     d.deleted.assign(count, 0);
@@ -754,7 +779,7 @@ void TDbf::Close() {
     d.DropCache();
     d.current = 0;
     d.eof = true;
-    d.count = d.writtenCount = 0;
+    d.count = d.writtenCount = d.headerCount = 0;
     ++modificationCount_;
 }
 
@@ -772,6 +797,7 @@ void TDbf::FlushIndex() {
         unsigned char flag = 0;
         PReadExact(d.fd, &flag, 1, 28, d.path);
         flag |= 1;
+        d.unsynced = true;
         PWriteExact(d.fd, &flag, 1, 28, d.path);
         d.productionFlag = true;
     }
@@ -1015,10 +1041,11 @@ void TDbf::Post() {
         d.current = recNo;
         d.eof = false;
         d.state = State::Browse;
-        if (d.appendBuffer.size() >= kAppendBatchBytes) d.FlushAppends();
+        if (d.appendBuffer.size() >= kAppendBatchBytes) d.WriteHeldRecords();
     } else {
         const uint32_t recNo = d.current;
-        if (recNo > d.writtenCount) d.FlushAppends();
+        if (recNo > d.writtenCount) d.WriteHeldRecords();
+        d.unsynced = true;
         PWriteExact(d.fd, d.editBuffer.data(), d.recordLength, d.RecordOffset(recNo), d.path);
         d.TouchHeaderDate();
         d.UpdateCopies(recNo, 0, d.editBuffer.data(), d.recordLength);
@@ -1049,8 +1076,9 @@ void TDbf::Delete() {
     const int64_t pos = d.CurrentPosition();
     if (pos < 0) throw EDbfError("No current record to delete");
     const uint32_t recNo = d.current;
-    if (recNo > d.writtenCount) d.FlushAppends();
+    if (recNo > d.writtenCount) d.WriteHeldRecords();
     const char flag = kDeleted;
+    d.unsynced = true;
     PWriteExact(d.fd, &flag, 1, d.RecordOffset(recNo), d.path);
     d.TouchHeaderDate();
     d.deleted[recNo - 1] = 1;
@@ -1065,7 +1093,7 @@ void TDbf::Delete() {
 void TDbf::Refresh() {
     if (!Active()) return;
     Post();
-    d_->FlushAppends();
+    d_->WriteHeldRecords();
     d_->DropCache();
     d_->InvalidateOrder();
     ++modificationCount_;
@@ -1075,7 +1103,7 @@ void TDbf::Commit() {
     if (!Active()) return;
     Post();
     d_->FlushAppends();
-    if (::fdatasync(d_->fd) != 0) throw EDbfError("Cannot write \"" + d_->path + "\": " + std::strerror(errno));
+    if (d_->unsynced) d_->Sync();
 }
 
 void TDbf::Flush() {

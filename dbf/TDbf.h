@@ -112,7 +112,10 @@ public:
     void CreateTable();   // writes a new empty table file from FieldDefs; refuses to replace an existing file
     bool Exclusive() const { return exclusive_; }
     void SetExclusive(bool value);           // only while closed
-    // Reads the table (a damaged or truncated file throws and is left as it is) and its .mdx:
+    // Reads the table (a damaged or truncated file throws and is left as it is) and its .mdx.
+    // Records a crash left past the header count are cut off, and the end marker is put back
+    // right after the counted ones, so every reader lists the same records.
+    // For the .mdx:
     // a stored tag is used only when it matches the records exactly, otherwise it is rebuilt;
     // a missing .mdx is rebuilt when its tags are known (from UpdateIndexDefs or AddIndex).
     void Open();
@@ -150,15 +153,18 @@ public:
     void Append();    // starts a new blank record; Post stores it at the end of the file
     void Edit();      // makes the current record changeable
     void Post();      // stores the pending record (no-op when nothing is pending); appended
-                      // records reach the disk in batches, each before the header count covering it
+                      // records reach the disk in batches, and the header count naming them
+                      // follows at Commit, Flush or Close
     void Delete();    // marks the current record deleted; the cursor moves to the following row
     void Refresh();   // drops cached records and re-reads the order
     // Writes appended records still held back (they go to disk in batches) and changed tags.
     // Close does this too; other programs reading the files meanwhile call for it.
     void Flush();
-    // Ends a command: writes the records held back and the header count that names them, and
-    // makes every write since the last commit durable (one sync). The .mdx may lag behind:
-    // it is checked at the next Open.
+    // Ends a command: writes the records held back, syncs them, writes the header count that
+    // names them and syncs again, so that neither a kill nor a power loss afterwards loses
+    // them; a command without appends needs only the last sync. The .mdx may lag behind: it
+    // is checked at the next Open. Until then (or a Flush, FlushIndex or Close) the header keeps
+    // its count: a crash in the middle of a command leaves the table as it was before it.
     void Commit();
 
     // --- fields ------------------------------------------------------------------------------

@@ -22,9 +22,11 @@ struct TListsContext {
     int InterfaceMode() const { return modeConvertCodingIFace + 4; }
 };
 
-// The lines of a language file; none when it does not exist.
+// The lines of a language file; none when it does not exist. Every window
+// reads its language lines through this one reader.
 struct TLanguageLines {
     bool Exists = false;
+    bool ReadFailed = false;  // the file is there but could not be read: no lines
     std::vector<std::string> Lines;
 
     int Count() const { return static_cast<int>(Lines.size()); }
@@ -35,6 +37,11 @@ struct TLanguageLines {
 
 TLanguageLines ReadLanguageLines(const std::string& fileName);
 
-// A file's bytes after coding mode `mode` as interface text: modes that end in
-// UTF-8 are read as UTF-8, the others as single-byte text.
+// A text after coding mode `mode` as the letters the user must read: modes that
+// end in UTF-8 are read as UTF-8, modes that end in KOI8-R (5, 10) as KOI8-R,
+// modes that end in windows-1251 (6, 11) as windows-1251; with no conversion
+// the text is shown as what it is (UTF-8, else windows-1251).
 QString CodedTextToUi(const std::string& bytes, int mode);
+// The other way: the bytes coding mode `mode` gives for the letters shown
+// (UTF-8, KOI8-R or windows-1251 by the mode's end; UTF-8 with no conversion).
+std::string UiToCodedText(const QString& text, int mode);

@@ -23,7 +23,8 @@
 //   MainFormFilter.cpp   "Filtering", the filter panel, lvFilter, the popup commands
 //   MainFormCounts.cpp   counts row, max activity, filter statistic
 //   MainFormLists.cpp    abonents book, codes/types, fills, services ID, register fields
-//   MainFormFiles.cpp    call list files, printing, legacy base, settings dialog, about, DB menu
+//   MainFormFiles.cpp    call list files, printing, legacy base, DB menu
+//   MainFormSettings.cpp settings dialog, table fields dialog, about
 //   MainFormLanguage.cpp the language file
 //
 // Programmatic changes: check boxes are wired to `toggled`, so setting one from

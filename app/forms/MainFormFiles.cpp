@@ -1,26 +1,65 @@
-// Files and dialogs of the menus: call list files, printing, the legacy base,
-// the settings and table fields dialogs, the About box and the DB commands.
+// Files and dialogs of the menus: call list files, printing, the legacy base
+// and the DB commands.
 #include "app/forms/MainForm.h"
+
+#include "app/core/FRLists.h"
+#include "app/forms/FilterViewModel.h"
+#include "app/forms/ReportPreview.h"
+#include "app/forms/SplashForm.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTreeWidget>
+
+#include <exception>
 
 // Call list files: to be filled.
 void TMainForm::mnLoadFilteredClick() {}
 void TMainForm::mnSaveFilteredClick() {}
 
-// Printed reports: to be filled.
-void TMainForm::mnPrintFilterClick() {}
-void TMainForm::mnPrintFilterStatClick() {}
+// Printed reports: built and filled in the report layer, then previewed.
+void TMainForm::mnPrintFilterClick()
+{
+    const int rows = lvFilterItems->RowCount();
+    if (rows == 0)
+        return;
+    try {
+        TFRLists lists;
+        const FilterViewModel& view = *lvFilterItems;
+        lists.Rows = TRowSource{rows, [&view](int row, int column) { return view.ItemView(row, column); }};
+        lists.Statistic = PrintedStatisticRows(*lvStat);
+        lists.modeConvertCoding = Settings.modeConvertCoding;
+        {
+            BusyCursorScope busy;
+            MakeFilterReport(lists, edFilterOwner->currentText().toStdString(),
+                             ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date()), rows,
+                             Settings.AddFilterStatisticOnPrint);
+        }
+        ShowReport(lists.frReport, this);
+        lists.FreeDetailLists();
+    } catch (const std::exception& e) {
+        ShowErrorBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void TMainForm::mnPrintFilterStatClick()
+{
+    if (lvStat->topLevelItemCount() == 0)
+        return;
+    try {
+        TFRLists lists;
+        lists.Statistic = PrintedStatisticRows(*lvStat);
+        lists.modeConvertCoding = Settings.modeConvertCoding;
+        MakeStatisticReport(lists, edFilterOwner->currentText().toStdString(),
+                            ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date()));
+        ShowReport(lists.frReport, this);
+    } catch (const std::exception& e) {
+        ShowErrorBox(QString::fromUtf8(e.what()));
+    }
+}
 
 // Legacy base import: to be filled.
 void TMainForm::mnLoadOldDetalizationBaseClick() {}
-
-// Settings dialog: to be filled.
-void TMainForm::mnSettingsClick() {}
-
-// Table fields dialog: to be filled.
-void TMainForm::mnDBFieldsClick() {}
-
-// About box: to be filled.
-void TMainForm::mnAboutClick() {}
 
 // The old database engine's set-up: the item is hidden and does nothing.
 void TMainForm::mnSetupBDEClick() {}

@@ -8,6 +8,7 @@
 #include "app/core/MonthSummary.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
+#include "app/forms/ListsContext.h"
 #include "app/forms/MemoForm.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
@@ -216,8 +217,15 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
 
     OwnerNumber.clear();
     WindowImportSink sink(*this);
-    const TImportOutcome outcome =
-        RunDetailImport(bill, BillKindOf(fileName), RegisterFields, importSettings, book, codes, sink);
+    // The command ends with what it stored on disk, also when the import stops on an error.
+    TImportOutcome outcome;
+    try {
+        outcome = RunDetailImport(bill, BillKindOf(fileName), RegisterFields, importSettings, book, codes, sink);
+    } catch (...) {
+        TableDet.Commit();
+        throw;
+    }
+    TableDet.Commit();
     OwnerNumber = outcome.OwnerNumber;
     sink.Finish();
     if (TSplashForm* form = VisibleSplashForm())
@@ -294,9 +302,8 @@ void TMainForm::mnShowMonthSummaryClick()
         return;
     }
     QString caption;
-    std::vector<std::string> language;
-    const std::string languageFile = DataDir + Settings.Language + ".lng";
-    if (IsFile(languageFile) && ReadTextLines(languageFile, language) && language.size() > 109)
-        caption = QString::fromStdString(GetConvertedLine(&language, 110, kCp1251ToUtf8));
+    const TLanguageLines language = ReadLanguageLines(DataDir + Settings.Language + ".lng");
+    if (language.Count() > 109)
+        caption = language.Line(110, cmWin1251ToUtf8);
     ShowTextFile(caption, fileName, Settings.modeConvertCodingIFace + 4);
 }

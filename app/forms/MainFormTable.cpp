@@ -6,6 +6,7 @@
 #include "app/core/Formats.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
+#include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
 #include "util/Paths.h"
@@ -239,7 +240,7 @@ void TMainForm::ApplyGridColumnTitles()
     for (int column = 0; column < columns; ++column) {
         QString title = lvFilterItems->ColumnCaption(column);
         if (Settings.modeConvertCodingIFace > 0)
-            title = DefaultDisplayText(ConvertCoding(title.toStdString(), cmUtf8ToKoi8r));
+            title = CodedTextToUi(ConvertCoding(title.toStdString(), cmUtf8ToKoi8r), cmUtf8ToKoi8r);
         DataSource->SetColumnTitle(column, title);
         const bool leftAligned = column == 1 || column == 3 || column == 11;
         DataSource->SetColumnAlignment(column, (leftAligned ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
@@ -327,6 +328,7 @@ void TMainForm::dbgDetalizKeyUp(int key)
     if (!TableDet.Active() || TableDet.RecNo() <= 0)
         return;
     TableDet.Delete();
+    TableDet.Commit();
     RefreshGrid();
 }
 

@@ -162,10 +162,11 @@ void TRegisterFieldsForm::btnCloseClick()
     };
     if (list_.size() > static_cast<std::size_t>(kRegisterCaptionCount)) {
         for (int k = 0; k < kRegisterCaptionCount; ++k) {
-            // In the KOI8-R modes the edits hold KOI8-R text shown byte for byte.
+            // In the KOI8-R modes the edits show KOI8-R text: its bytes go back from KOI8-R.
             list_[k] = context_.modeConvertCodingIFace == 0
                            ? toWin1251(edits_[k])
-                           : ConvertCoding(toWin1251(edits_[k]), cmKoi8rToWin1251);
+                           : ConvertCoding(UiToCodedText(OneLine(edits_[k]->text()), cmWin1251ToKoi8r),
+                                           cmKoi8rToWin1251);
         }
         list_[kRegisterCaptionCount] = std::to_string(seDateLength->value());
     } else {

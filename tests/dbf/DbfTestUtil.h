@@ -133,6 +133,11 @@ inline std::vector<std::string> DbfreadDump(const std::string &dbf) {
     return RunLines("/usr/bin/python3 " + Quote(ScriptPath("read_dbf.py")) + " " + Quote(dbf));
 }
 
+// Perl XBase's view of a table, which goes by the header count: "R"/"D" lines as DbfreadDump's.
+inline std::vector<std::string> XBaseDump(const std::string &dbf) {
+    return RunLines("/usr/bin/perl " + Quote(ScriptPath("read_xbase.pl")) + " " + Quote(dbf));
+}
+
 // Perl XBase::Index's walk of a tag: "recno hexkey" lines in key order.
 inline std::vector<std::string> PerlTagWalk(const std::string &mdx, const std::string &tag) {
     return RunLines("/usr/bin/perl " + Quote(ScriptPath("walk_mdx.pl")) + " " + Quote(mdx) + " " + Quote(tag));

@@ -224,6 +224,96 @@ TEST(InterruptedAppend, ARecordWrittenBeforeTheCountIsIgnoredAndOverwritten) {
     EXPECT_EQ(static_cast<unsigned char>(after[4]), 6);
 }
 
+// What a killed append can leave after the counted records, and what the next open makes of
+// it: the end marker right after the counted records, so that readers going by the marker and
+// readers going by the count list the same records.
+struct LeftOver {
+    const char *name;
+    std::string after;       // bytes after the 5 counted records of the sample (its marker removed)
+    std::string expectTail;  // what follows the counted records once the table was opened
+};
+
+void PrintTo(const LeftOver &c, std::ostream *os) { *os << c.name; }
+
+class InterruptedAppendTest : public ::testing::TestWithParam<LeftOver> {};
+
+TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecords) {
+    ScratchDir dir;
+    CopySample("ours-5rec", dir);
+    std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+    bytes.pop_back();
+    const std::string counted = bytes;
+    WriteBytes(dir.File("Vostrel.dbf"), counted + GetParam().after);
+
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.RecordCount(), 5);
+    const std::vector<std::string> ours = FieldHexRows(t);
+    const std::string opened = ReadBytes(dir.File("Vostrel.dbf"));
+    ASSERT_GE(opened.size(), counted.size());
+    EXPECT_EQ(opened.substr(0, counted.size()), counted);
+    EXPECT_EQ(Hex(opened.substr(counted.size())), Hex(GetParam().expectTail));
+
+    std::vector<std::string> dbfread, xbase;
+    for (const std::string &line : DbfreadDump(dir.File("Vostrel.dbf")))
+        if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0) dbfread.push_back(line);
+    xbase = XBaseDump(dir.File("Vostrel.dbf"));
+    EXPECT_EQ(dbfread, xbase);
+    std::vector<std::string> active;
+    for (const std::string &line : xbase)
+        if (line.rfind("R ", 0) == 0) active.push_back(line);
+    EXPECT_EQ(ours, active);
+    EXPECT_EQ(xbase.size(), 5u);
+
+    // The next append goes right after the counted records.
+    AppendRecord(t, {"700100"});
+    t.Commit();
+    const std::string after = ReadBytes(dir.File("Vostrel.dbf"));
+    EXPECT_EQ(after.size(), 417u + 6 * 339 + 1);
+    EXPECT_EQ(after.substr(417 + 5 * 339, 7), " 700100");
+}
+
+namespace {
+std::string Rec(const std::string &owner) { return " " + owner + std::string(338 - owner.size(), ' '); }
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterruptedAppendTest,
+    ::testing::Values(LeftOver{"WholeRecordsAndTheirMarker", Rec("GHOST1") + Rec("GHOST2") + "\x1a", "\x1a"},
+                      LeftOver{"WholeRecordsNoMarker", Rec("GHOST1") + Rec("GHOST2"), "\x1a"},
+                      LeftOver{"TornRecord", Rec("GHOST1") + Rec("GHOST2").substr(0, 100), "\x1a"},
+                      LeftOver{"TornFirstRecord", Rec("GHOST1").substr(0, 1), "\x1a"},
+                      LeftOver{"NothingAfterTheRecords", "", "\x1a"},
+                      // A marker in place is the table's end; what other writers left after it stays.
+                      LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a" + Rec("OTHER")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The end of a command: the records it appended and the count naming them are in the file
+// while the table stays open, the deletion flag of a record it deleted too.
+TEST(AppendLayout, CommitLeavesTheTableWholeOnDisk) {
+    ScratchDir dir;
+    TDbf t;
+    CreateOpenWithTags(t, dir);
+    for (int i = 1; i <= 3; ++i) AppendRecord(t, {Cat("7000", std::to_string(i))});
+    t.Commit();
+    std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+    EXPECT_EQ(bytes.size(), 417u + 3 * 339 + 1);
+    EXPECT_EQ(Hex(bytes.substr(4, 4)), "03000000");
+    EXPECT_EQ(bytes.substr(417 + 2 * 339, 6), " 70003");
+    EXPECT_EQ(bytes.back(), '\x1a');
+
+    t.SetIndexName("");
+    t.GoToPosition(1);
+    t.Delete();
+    AppendRecord(t, {"70004"});
+    t.Commit();
+    bytes = ReadBytes(dir.File("Vostrel.dbf"));
+    EXPECT_EQ(bytes.size(), 417u + 4 * 339 + 1);
+    EXPECT_EQ(Hex(bytes.substr(4, 4)), "04000000");
+    EXPECT_EQ(bytes[417 + 339], '*');
+    EXPECT_EQ(bytes.substr(417 + 3 * 339, 6), " 70004");
+}
+
 TEST(AppendLayout, TheFileOnDiskIsWellFormedAfterEveryAppend) {
     ScratchDir dir;
     TDbf t;
@@ -232,15 +322,18 @@ TEST(AppendLayout, TheFileOnDiskIsWellFormedAfterEveryAppend) {
         return static_cast<uint32_t>(static_cast<unsigned char>(b[4]) | static_cast<unsigned char>(b[5]) << 8 |
                                      static_cast<unsigned char>(b[6]) << 16);
     };
-    // Appends reach the disk in batches; at any moment the header counts only records that are
-    // there, and the end marker follows the last of them.
+    // Appends reach the disk in batches, each as whole records ended by the marker; the header
+    // keeps the count of before the command until the command ends, so a crash in the middle
+    // leaves the table as it was.
     for (int i = 1; i <= 2000; ++i) {
         AppendRecord(t, {Cat("7000", std::to_string(i))});
         if (i % 250 == 0 || i < 3) {
             const std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
-            ASSERT_EQ(bytes.size(), 417u + headerCount(bytes) * 339u + 1) << i;
+            ASSERT_GE(bytes.size(), 417u + 1) << i;
+            EXPECT_EQ((bytes.size() - 418) % 339, 0u) << i;
+            EXPECT_LE((bytes.size() - 418) / 339, static_cast<std::size_t>(i));
             EXPECT_EQ(bytes.back(), '\x1a');
-            EXPECT_LE(headerCount(bytes), static_cast<uint32_t>(i));
+            EXPECT_EQ(headerCount(bytes), 0u) << i;
         }
     }
     t.Flush();

@@ -125,6 +125,31 @@ TEST_F(ImportCommandTest, StoppedImportKeepsEarlierRecordsAndSaysWhere)
     EXPECT_TRUE(dialogs_.Messages[0].contains("1 records were stored"));
 }
 
+// What a kill right after the command would leave: every record the command stored is in the
+// file and counted by its header, while the program still runs with the table open.
+TEST_F(ImportCommandTest, StoredRecordsAreCountedOnDiskWhenTheCommandReturns)
+{
+    TMainForm& form = Start();
+    const struct {
+        const char* bill;
+        uint32_t total;
+    } steps[] = {{"one-owner.txt", 6}, {"broken.txt", 7}, {"two-owners-roaming.txt", 11}, {"bill.html", 0}};
+    uint32_t expected = 0;
+    for (const auto& step : steps) {
+        Import(step.bill);
+        expected = step.total != 0 ? step.total : static_cast<uint32_t>(form.TableDet.RecordCount());
+        ASSERT_EQ(form.TableDet.RecordCount(), expected) << step.bill;
+        std::ifstream in(Dir() + "Vostrel.dbf", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 8u);
+        const uint32_t count = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 |
+                               static_cast<unsigned char>(bytes[6]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(bytes[7])) << 24;
+        EXPECT_EQ(count, expected) << step.bill;
+        EXPECT_EQ(bytes.size(), 417u + expected * 339u + 1) << step.bill;
+    }
+    EXPECT_GT(expected, 11u);
+}
+
 TEST_F(ImportCommandTest, MissingBookIsReportedAndTheImportGoesOn)
 {
     std::filesystem::remove(Dir() + "abonents.dat");

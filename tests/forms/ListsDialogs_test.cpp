@@ -810,7 +810,8 @@ TEST_F(ListsDialogs, RegisterFieldsRoundTripInTheKoi8InterfaceModes)
         const auto before = list;
         TRegisterFieldsForm form(list, context);
         form.FormActivate();
-        EXPECT_NE(form.edVedomostTalk->text(), "Ведомость 8  ") << mode;
+        // Shown from KOI8-R as KOI8-R: the user reads the right letters.
+        EXPECT_EQ(form.edVedomostTalk->text(), "Ведомость 8  ") << mode;
         form.btnCloseClick();
         EXPECT_EQ(list, before) << mode;
 

@@ -1,0 +1,429 @@
+#include "app/core/FRLists.h"
+
+#include "app/core/CodePages.h"
+#include "app/core/StoredText.h"
+#include "util/Case.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+std::string Banner(char fill, int before, std::string_view words, int after)
+{
+    return std::string(static_cast<std::size_t>(before), fill) + " " + std::string(words) + " " +
+           std::string(static_cast<std::size_t>(after), fill);
+}
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The text in windows-1251, from whatever the store holds it in.
+std::string ToWindows1251(std::string_view stored)
+{
+    return IsUtf8Text(stored) ? ConvertCoding(stored, cmUtf8ToWin1251) : std::string(stored);
+}
+
+constexpr int kLeft = 30;
+constexpr int kGap = 10;
+constexpr int kLineHeight = 16;
+constexpr int kFirstLineTop = 80;
+constexpr int kHeaderOffset = -34;
+constexpr int kCostCell = 7;
+constexpr int kBannerTop = 60;
+constexpr int kBannerWidth = 900;
+constexpr int kTitleTop = 25;
+constexpr int kTitleWidth = 300;
+constexpr int kPageNumberLeft = 720;
+constexpr int kPageNumberWidth = 20;
+constexpr std::array<int, 4> kStatisticsLefts = {30, 190, 250, 310};
+constexpr std::array<int, 4> kStatisticsWidths = {150, 50, 50, 70};
+// Room the statistics block needs besides its items: banner, header, two separators.
+constexpr int kStatisticsExtraLines = 4;
+
+} // namespace
+
+const std::array<std::string_view, kCellCount> kHeaderRussian = {
+    "Время / Дата", "Номер", "Абонент", "Код", "Тип", "Сек", "Мин", "Стоимость", "Роуминг"};
+const std::array<std::string_view, kCellCount> kHeaderEnglish = {
+    "Time / Date", "Number", "Abonent", "Code", "Type", "Sec", "Min", "Cost", "Roaming"};
+const std::string kBeginBannerRussian = Banner('=', 30, "Начало Детализации", 31);
+const std::string kEndBannerRussian = Banner('=', 31, "Конец Детализации", 31);
+const std::string kBeginBannerEnglish = Banner('=', 30, "Detalization Begin", 31);
+const std::string kEndBannerEnglish = Banner('=', 31, "Detalization End", 32);
+const std::string kStatisticsBannerRussian = Banner('-', 34, "Статистика", 35);
+const std::string kStatisticsBannerEnglish = Banner('-', 35, "Statistic", 35);
+const std::array<std::string_view, 4> kStatisticsHeaderRussian = {"Тип", "Сек", "Мин", "Стоимость"};
+const std::array<std::string_view, 4> kStatisticsHeaderEnglish = {"Type", "Sec", "Min", "Cost"};
+
+TMemoCoding PrintCoding(int modeConvertCoding)
+{
+    switch (modeConvertCoding) {
+    case 1: return TMemoCoding::Windows1251;
+    case 2: return TMemoCoding::Koi8r;
+    case 3: return TMemoCoding::Latin;
+    default: return TMemoCoding::Stored;
+    }
+}
+
+std::string PrintDataText(std::string_view stored, int modeConvertCoding)
+{
+    const TMemoCoding coding = PrintCoding(modeConvertCoding);
+    if (coding == TMemoCoding::Stored || IsAscii(stored))
+        return std::string(stored);
+    // A bill text is windows-1251 already; a name or indication is UTF-8.
+    switch (coding) {
+    case TMemoCoding::Windows1251:
+        return ToWindows1251(stored);
+    case TMemoCoding::Koi8r:
+        return IsUtf8Text(stored) ? ConvertCoding(stored, cmUtf8ToKoi8r) : ConvertCoding(stored, cmWin1251ToKoi8r);
+    case TMemoCoding::Latin:
+        return TranslitRus(ToWindows1251(stored));
+    case TMemoCoding::Stored:
+        break;
+    }
+    return std::string(stored);
+}
+
+std::string PrintFixedText(std::string_view russian, std::string_view english, int modeConvertCoding)
+{
+    if (PrintCoding(modeConvertCoding) == TMemoCoding::Latin)
+        return std::string(english);
+    return PrintDataText(russian, modeConvertCoding);
+}
+
+std::string MemoTextUtf8(const TfrMemoView& memo)
+{
+    const std::string& text = memo.Text;
+    if (IsAscii(text))
+        return text;
+    switch (memo.Coding) {
+    case TMemoCoding::Stored: return StoredTextToUtf8(text);
+    case TMemoCoding::Windows1251:
+    case TMemoCoding::Latin: return ConvertCoding(text, cmWin1251ToUtf8);
+    case TMemoCoding::Koi8r: return ConvertCoding(text, cmKoi8rToUtf8);
+    }
+    return StoredTextToUtf8(text);
+}
+
+void TfrMemoView::SetBounds(int left, int top, int width, int height)
+{
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+}
+
+void TfrMemoView::AddLine(std::string_view line)
+{
+    if (!Text.empty())
+        Text += '\n';
+    Text += line;
+}
+
+std::vector<std::string> TfrMemoView::Lines() const
+{
+    std::vector<std::string> lines;
+    if (Text.empty())
+        return lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = Text.find('\n', start);
+        lines.push_back(Text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+TfrMemoView& TfrPage::CreateMemo()
+{
+    return Objects.emplace_back();
+}
+
+void TfrReport::Clear()
+{
+    Pages.clear();
+}
+
+TfrPage& TfrReport::AddPage()
+{
+    return Pages.emplace_back();
+}
+
+void TDataLineFR::Init(int left, int top, int height, int offset, int gap, int lineNo, TfrPage& page)
+{
+    LineNo = lineNo;
+    int cellLeft = left;
+    for (int k = 0; k < kCellCount; ++k) {
+        TfrMemoView& memo = page.CreateMemo();
+        const int width = kCellWidths[static_cast<std::size_t>(k)];
+        memo.SetBounds(cellLeft, top + offset + (k == kCostCell ? 2 : 0), width, height);
+        if (k == kCostCell && lineNo == 0)
+            memo.FontSize = 8;
+        Cells[static_cast<std::size_t>(k)] = &memo;
+        cellLeft += width + gap;
+    }
+}
+
+bool TDataLineFR::CheckNoNil() const
+{
+    return std::all_of(Cells.begin(), Cells.end(), [](const TfrMemoView* memo) { return memo != nullptr; });
+}
+
+void TDataLineFR::SetStrData(const std::array<std::string_view, kCellCount>& texts, int modeConvertCoding)
+{
+    const TMemoCoding coding = PrintCoding(modeConvertCoding);
+    for (std::size_t k = 0; k < Cells.size(); ++k) {
+        Cells[k]->AddLine(PrintDataText(texts[k], modeConvertCoding));
+        Cells[k]->Coding = coding;
+    }
+}
+
+void DetailPagination(int rows, int& pageCount, int& lastPageLines)
+{
+    if (rows <= kLinesPerPage) {
+        pageCount = 1;
+        lastPageLines = std::max(rows, 0);
+        return;
+    }
+    pageCount = rows / kLinesPerPage + (rows % kLinesPerPage != 0 ? 1 : 0);
+    lastPageLines = rows % kLinesPerPage != 0 ? rows % kLinesPerPage : kLinesPerPage;
+}
+
+void TFRLists::CreateTitleMemos(TfrPage& page, int left, int top, int width, int height)
+{
+    TfrMemoView& first = page.CreateMemo();
+    first.SetBounds(left, top, width, height);
+    first.Bold = true;
+    TfrMemoView& second = page.CreateMemo();
+    second.SetBounds(left + width + 100, top, width, height);
+    second.Bold = true;
+    TitleMemos = {&first, &second};
+}
+
+void TFRLists::FillTitleMemos(const std::string& owner, const std::string& period)
+{
+    if (TitleMemos[0])
+        TitleMemos[0]->AddLine("Detalization for Number: " + owner);
+    if (TitleMemos[1])
+        TitleMemos[1]->AddLine("For Period: " + period);
+}
+
+TfrMemoView& TFRLists::AddPageNumber(TfrPage& page, int number)
+{
+    TfrMemoView& memo = page.CreateMemo();
+    memo.SetBounds(kPageNumberLeft, kTitleTop, kPageNumberWidth, kLineHeight);
+    memo.Alignment = kAlignBanner;
+    memo.AddLine(std::to_string(number));
+    PageNumbers.push_back(&memo);
+    return memo;
+}
+
+void TFRLists::BuildDetailPages(int rowCount, bool addStatistics)
+{
+    FreeDetailLists();
+    BeginBanner = EndBanner = nullptr;
+    TitleMemos = {};
+    StatisticsBanner = nullptr;
+    StatisticsSeparators = {};
+    StatisticsEntries.clear();
+    StatisticsContinuedHeaders.clear();
+
+    int pageCount = 0;
+    int lastPageLines = 0;
+    DetailPagination(rowCount, pageCount, lastPageLines);
+    DetailLines.reserve(static_cast<std::size_t>(std::max(rowCount, 0)) + 1);
+    PageNumbers.reserve(static_cast<std::size_t>(pageCount) + 1);
+
+    frReport.Clear();
+    for (int p = 0; p < pageCount; ++p) {
+        TfrPage& page = frReport.AddPage();
+        AddPageNumber(page, p + 1);
+        if (p == 0) {
+            CreateTitleMemos(page, kLeft, kTitleTop, kTitleWidth, kLineHeight);
+            DetailLines.emplace_back().Init(kLeft, kFirstLineTop, kLineHeight, kHeaderOffset, kGap, 0, page);
+            BeginBanner = &page.CreateMemo();
+            BeginBanner->SetBounds(kLeft, kBannerTop, kBannerWidth, kLineHeight);
+            BeginBanner->Bold = true;
+            BeginBanner->Alignment = kAlignBanner;
+        }
+        const bool last = p == pageCount - 1;
+        const int lines = last ? lastPageLines : kLinesPerPage;
+        for (int j = 1; j <= lines; ++j)
+            DetailLines.emplace_back().Init(kLeft, kFirstLineTop, kLineHeight, kLineStep * (j - 1), kGap, j, page);
+        if (!last)
+            continue;
+        EndBanner = &page.CreateMemo();
+        EndBanner->SetBounds(kLeft, kFirstLineTop + kLineStep * lines, kBannerWidth, kLineHeight);
+        EndBanner->Bold = true;
+        EndBanner->Alignment = kAlignBanner;
+        if (!addStatistics)
+            continue;
+        const int items = static_cast<int>(Statistic.size());
+        if ((kLinesPerPage - lines) - kStatisticsExtraLines >= std::min(items, kStatisticsBlockItems)) {
+            BuildStatisticsBlock(items, EndBanner->Top + kLineHeight, true);
+        } else {
+            TfrPage& blockPage = frReport.AddPage();
+            AddPageNumber(blockPage, frReport.PageCount());
+            BuildStatisticsBlock(items, kStatisticsPageTop, true);
+        }
+    }
+}
+
+void TFRLists::FillDetailPages(const std::string& owner, const std::string& period, int rowCount,
+                               bool addStatistics)
+{
+    FillTitleMemos(owner, period);
+    const TMemoCoding coding = PrintCoding(modeConvertCoding);
+    for (auto [memo, russian, english] : {std::tuple{BeginBanner, &kBeginBannerRussian, &kBeginBannerEnglish},
+                                          std::tuple{EndBanner, &kEndBannerRussian, &kEndBannerEnglish}}) {
+        if (!memo)
+            continue;
+        memo->AddLine(PrintFixedText(*russian, *english, modeConvertCoding));
+        memo->Coding = coding;
+    }
+    if (!DetailLines.empty() && DetailLines.front().CheckNoNil())
+        DetailLines.front().SetStrData(coding == TMemoCoding::Latin ? kHeaderEnglish : kHeaderRussian,
+                                       modeConvertCoding);
+
+    const std::size_t rows =
+        static_cast<std::size_t>(std::max(0, std::min(rowCount, Rows.Item ? Rows.RowCount : 0)));
+    std::array<std::string, kCellCount> copies;
+    std::array<std::string_view, kCellCount> texts;
+    for (std::size_t i = 1; i < DetailLines.size() && i - 1 < rows; ++i) {
+        TDataLineFR& line = DetailLines[i];
+        if (!line.CheckNoNil())
+            break;
+        // A cell's text is valid only until the next one is read.
+        for (std::size_t k = 0; k < kCellCount; ++k) {
+            copies[k] = Rows.Item(static_cast<int>(i - 1), kCellSourceColumns[k]);
+            texts[k] = copies[k];
+        }
+        line.SetStrData(texts, modeConvertCoding);
+    }
+    if (addStatistics)
+        FillStatisticsBlock(owner, period, static_cast<int>(Statistic.size()), true);
+}
+
+std::array<TfrMemoView*, 4> TFRLists::AddStatisticsRow(TfrPage& page, int top)
+{
+    std::array<TfrMemoView*, 4> row{};
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        row[c] = &page.CreateMemo();
+        row[c]->SetBounds(kStatisticsLefts[c], top, kStatisticsWidths[c], kLineHeight);
+    }
+    return row;
+}
+
+void TFRLists::BuildStatisticsBlock(int itemCount, int top, bool onExistingPage)
+{
+    if (top == 0)
+        top = kStatisticsReportTop;
+    StatisticsEntries.clear();
+    StatisticsContinuedHeaders.clear();
+    StatisticsSeparators = {};
+    if (!onExistingPage || frReport.Pages.empty()) {
+        frReport.Clear();
+        FreeDetailLists();
+        BeginBanner = EndBanner = nullptr;
+        CreateTitleMemos(frReport.AddPage(), kLeft, kTitleTop, kTitleWidth, kLineHeight);
+    }
+    TfrPage* page = &frReport.Pages.back();
+
+    const auto addBannerLike = [&page](int y) {
+        TfrMemoView& memo = page->CreateMemo();
+        memo.SetBounds(kLeft, y, kBannerWidth, kLineHeight);
+        memo.Alignment = kAlignBanner;
+        return &memo;
+    };
+    StatisticsBanner = addBannerLike(top);
+    StatisticsEntries.push_back(AddStatisticsRow(*page, top + kLineStep));
+    StatisticsSeparators[0] = addBannerLike(top + 2 * kLineStep);
+
+    // A list longer than a page continues on new pages, each with its number
+    // and its own header row; the separator and the total row stay together.
+    int y = top + 3 * kLineStep;
+    const auto makeRoom = [&](int lines) {
+        if (y + kLineStep * (lines - 1) + kLineHeight <= kReportPageHeight)
+            return;
+        page = &frReport.AddPage();
+        AddPageNumber(*page, frReport.PageCount());
+        StatisticsContinuedHeaders.push_back(AddStatisticsRow(*page, kStatisticsPageTop));
+        y = kStatisticsPageTop + kLineStep;
+    };
+    for (int i = 1; i < itemCount; ++i) {
+        makeRoom(1);
+        StatisticsEntries.push_back(AddStatisticsRow(*page, y));
+        y += kLineStep;
+    }
+    if (itemCount > 0) {
+        makeRoom(2);
+        StatisticsSeparators[1] = addBannerLike(y);
+        StatisticsEntries.push_back(AddStatisticsRow(*page, y + kLineStep));
+    }
+}
+
+void TFRLists::FillStatisticsBlock(const std::string& owner, const std::string& period, int itemCount,
+                                   bool onExistingPage)
+{
+    if (!onExistingPage)
+        FillTitleMemos(owner, period);
+    const TMemoCoding coding = PrintCoding(modeConvertCoding);
+    if (StatisticsBanner) {
+        StatisticsBanner->AddLine(PrintFixedText(kStatisticsBannerRussian, kStatisticsBannerEnglish, modeConvertCoding));
+        StatisticsBanner->Coding = coding;
+    }
+    std::vector<std::array<TfrMemoView*, 4>*> headers;
+    if (!StatisticsEntries.empty())
+        headers.push_back(&StatisticsEntries.front());
+    for (auto& header : StatisticsContinuedHeaders)
+        headers.push_back(&header);
+    for (auto* header : headers)
+        for (std::size_t c = 0; c < header->size(); ++c) {
+            (*header)[c]->AddLine(
+                PrintFixedText(kStatisticsHeaderRussian[c], kStatisticsHeaderEnglish[c], modeConvertCoding));
+            (*header)[c]->Coding = coding;
+        }
+    const std::string separator(kStatisticsSeparatorLength, '-');
+    for (TfrMemoView* memo : StatisticsSeparators)
+        if (memo)
+            memo->AddLine(separator);
+
+    const std::size_t items = std::min({static_cast<std::size_t>(std::max(itemCount, 0)), Statistic.size(),
+                                        StatisticsEntries.empty() ? 0 : StatisticsEntries.size() - 1});
+    for (std::size_t i = 1; i <= items; ++i) {
+        const std::array<TfrMemoView*, 4>& entry = StatisticsEntries[i];
+        if (std::any_of(entry.begin(), entry.end(), [](const TfrMemoView* memo) { return memo == nullptr; }))
+            break;
+        const TStatisticRow& row = Statistic[i - 1];
+        entry[0]->AddLine(row.Caption);
+        entry[1]->AddLine(row.Sec);
+        entry[2]->AddLine(row.Min);
+        entry[3]->AddLine(row.Cost);
+    }
+}
+
+void TFRLists::FreeDetailLists()
+{
+    DetailLines.clear();
+    DetailLines.shrink_to_fit();
+    PageNumbers.clear();
+    PageNumbers.shrink_to_fit();
+}
+
+void MakeFilterReport(TFRLists& lists, const std::string& owner, const std::string& period, int rowCount,
+                      bool addStatistics)
+{
+    lists.BuildDetailPages(rowCount, addStatistics);
+    lists.FillDetailPages(owner, period, rowCount, addStatistics);
+}
+
+void MakeStatisticReport(TFRLists& lists, const std::string& owner, const std::string& period)
+{
+    const int items = static_cast<int>(lists.Statistic.size());
+    lists.BuildStatisticsBlock(items, 0, false);
+    lists.FillStatisticsBlock(owner, period, items, false);
+}

@@ -1,0 +1,172 @@
+// Printed reports as plain data: pages of text memos at fixed positions (page
+// units of 96 an inch, an A4 page 794 x 1123), built first and filled with
+// their texts afterwards. The windows draw these pages; nothing here knows Qt.
+//
+// The report module keeps, between building and filling, references to the
+// memos the fillers write: the titles, the banners, the detail lines, the page
+// numbers and the statistics block.
+#pragma once
+
+#include "app/core/FilterStatistic.h"
+#include "app/core/RowSource.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int kReportPageWidth = 794;    // A4 at 96 units an inch
+inline constexpr int kReportPageHeight = 1123;
+inline constexpr int kMemoDefaultFontSize = 10;  // points
+inline constexpr int kLinesPerPage = 54;
+inline constexpr int kLineStep = 17;
+inline constexpr int kStatisticsPageTop = 60;    // the block on a page of its own
+inline constexpr int kStatisticsReportTop = 50;  // the block as a report of its own
+
+// Alignment codes of a memo: 0 left, 1 right, 2 centre. Code 3 is drawn left.
+inline constexpr int kAlignLeft = 0;
+inline constexpr int kAlignRight = 1;
+inline constexpr int kAlignCenter = 2;
+inline constexpr int kAlignBanner = 3;
+
+// The code page a memo's bytes are in, so the renderer reads them back as the
+// letters they stand for.
+enum class TMemoCoding : std::uint8_t {
+    Stored,       // as a stored text is shown: valid UTF-8 as UTF-8, else windows-1251
+    Windows1251,
+    Koi8r,
+    Latin,        // transliterated; what is left beyond ASCII is windows-1251
+};
+
+// The print code page (setting modeConvertCoding): 0 (and any other value)
+// texts as held, 1 windows-1251, 2 KOI8-R, 3 transliteration.
+TMemoCoding PrintCoding(int modeConvertCoding);
+
+// A stored text (a windows-1251 bill text or a UTF-8 name or indication) in
+// the print code page: converted from what it really is; a character the
+// target lacks is dropped.
+std::string PrintDataText(std::string_view stored, int modeConvertCoding);
+// A fixed caption: the Russian (UTF-8) one in the print code page, or the
+// English one in transliteration mode.
+std::string PrintFixedText(std::string_view russian, std::string_view english, int modeConvertCoding);
+
+struct TfrMemoView;
+// A memo's text as UTF-8 letters, read from the code page it is kept in.
+std::string MemoTextUtf8(const TfrMemoView& memo);
+
+struct TfrMemoView {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    std::string Text;  // its lines, separated by "\n"
+    std::uint8_t FontSize = kMemoDefaultFontSize;
+    bool Bold = false;
+    std::uint8_t Alignment = kAlignLeft;
+    TMemoCoding Coding = TMemoCoding::Stored;
+
+    void SetBounds(int left, int top, int width, int height);
+    // Appends a line to the memo's text.
+    void AddLine(std::string_view line);
+    std::vector<std::string> Lines() const;
+};
+
+// A page owns its memos; references to them stay valid while the page lives.
+struct TfrPage {
+    std::deque<TfrMemoView> Objects;
+    TfrMemoView& CreateMemo();
+};
+
+struct TfrReport {
+    std::deque<TfrPage> Pages;
+    void Clear();
+    TfrPage& AddPage();
+    int PageCount() const { return static_cast<int>(Pages.size()); }
+};
+
+// Printed columns: widths and the Russian and English header texts.
+inline constexpr int kCellCount = 9;
+inline constexpr std::array<int, kCellCount> kCellWidths = {126, 90, 100, 40, 50, 45, 45, 60, 100};
+extern const std::array<std::string_view, kCellCount> kHeaderRussian;
+extern const std::array<std::string_view, kCellCount> kHeaderEnglish;
+// The filter view's columns (0 Owner, 1.. its sub-items) printed in the cells.
+inline constexpr std::array<int, kCellCount> kCellSourceColumns = {1, 2, 3, 4, 5, 6, 7, 8, 11};
+
+// Banners of 81 characters.
+extern const std::string kBeginBannerRussian;
+extern const std::string kEndBannerRussian;
+extern const std::string kBeginBannerEnglish;
+extern const std::string kEndBannerEnglish;
+extern const std::string kStatisticsBannerRussian;
+extern const std::string kStatisticsBannerEnglish;
+extern const std::array<std::string_view, 4> kStatisticsHeaderRussian;
+extern const std::array<std::string_view, 4> kStatisticsHeaderEnglish;
+inline constexpr int kStatisticsSeparatorLength = 87;
+// Items the statistics block is laid out for on the listing's last page; a
+// longer list starts there when this many fit and goes on over the next page.
+inline constexpr int kStatisticsBlockItems = 22;
+
+// One printed line of the detail listing: nine memos on a page, in column order.
+class TDataLineFR {
+public:
+    int LineNo = 0;  // 0 for the column header line
+    std::array<TfrMemoView*, kCellCount> Cells{};
+
+    // Places the nine cells at (left, top + offset), each next cell `gap`
+    // right of the last; cell 7 two units lower, and at 8 pt on the header line.
+    void Init(int left, int top, int height, int offset, int gap, int lineNo, TfrPage& page);
+    bool CheckNoNil() const;
+    // Appends each text, in the print code page, as a line of its cell.
+    void SetStrData(const std::array<std::string_view, kCellCount>& texts, int modeConvertCoding);
+};
+
+// Page count and lines on the last page for `rows` rows, 54 a page.
+void DetailPagination(int rows, int& pageCount, int& lastPageLines);
+
+// The report module.
+class TFRLists {
+public:
+    TfrReport frReport;
+
+    // What the builders and fillers read: the filter view, the statistic list
+    // (its texts as shown, the total row last) and the print code page.
+    TRowSource Rows;
+    std::vector<TStatisticRow> Statistic;
+    int modeConvertCoding = 0;
+
+    // Module state between building and filling.
+    std::array<TfrMemoView*, 2> TitleMemos{};
+    TfrMemoView* BeginBanner = nullptr;
+    TfrMemoView* EndBanner = nullptr;
+    std::vector<TDataLineFR> DetailLines;  // the header line first
+    std::vector<TfrMemoView*> PageNumbers;
+    TfrMemoView* StatisticsBanner = nullptr;
+    std::array<TfrMemoView*, 2> StatisticsSeparators{};
+    // Column memos (type, Sec, Min, Cost) of the block: entry 0 the header row,
+    // entries 1.. the items of the statistic list, the total row last.
+    std::vector<std::array<TfrMemoView*, 4>> StatisticsEntries;
+    // The header rows repeated on the pages the block continues on.
+    std::vector<std::array<TfrMemoView*, 4>> StatisticsContinuedHeaders;
+
+    void CreateTitleMemos(TfrPage& page, int left, int top, int width, int height);
+    void FillTitleMemos(const std::string& owner, const std::string& period);
+    void BuildDetailPages(int rowCount, bool addStatistics);
+    void FillDetailPages(const std::string& owner, const std::string& period, int rowCount, bool addStatistics);
+    // `top` 0 means 50.
+    void BuildStatisticsBlock(int itemCount, int top, bool onExistingPage);
+    void FillStatisticsBlock(const std::string& owner, const std::string& period, int itemCount,
+                             bool onExistingPage);
+    void FreeDetailLists();
+
+private:
+    TfrMemoView& AddPageNumber(TfrPage& page, int number);
+    std::array<TfrMemoView*, 4> AddStatisticsRow(TfrPage& page, int top);
+};
+
+// "Print Filtered...": the listing of `rowCount` rows, with the statistics
+// block when asked; "Print Filtered Statistic...": the block alone.
+void MakeFilterReport(TFRLists& lists, const std::string& owner, const std::string& period, int rowCount,
+                      bool addStatistics);
+void MakeStatisticReport(TFRLists& lists, const std::string& owner, const std::string& period);

@@ -1,0 +1,176 @@
+#include "app/core/StoredText.h"
+
+#include "app/core/CodePages.h"
+#include "util/Case.h"
+
+#include <array>
+
+namespace {
+
+// UTF-8 of each windows-1251 byte 0x80..0xFF, taken once from the converter.
+const std::array<std::string, 128>& Win1251Utf8Table()
+{
+    static const std::array<std::string, 128> table = [] {
+        std::array<std::string, 128> t;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char c = static_cast<char>(b);
+            t[static_cast<std::size_t>(b - 0x80)] = ConvertCoding(std::string_view(&c, 1), cmWin1251ToUtf8);
+        }
+        return t;
+    }();
+    return table;
+}
+
+void FoldWin1251Into(std::string& out, std::string_view text, bool yoAsYe)
+{
+    out.clear();
+    out.reserve(text.size());
+    for (char ch : text) {
+        char c = LowerChar(ch);
+        if (yoAsYe && static_cast<unsigned char>(c) == 0xB8)  // ё
+            c = static_cast<char>(0xE5);                      // е
+        out.push_back(c);
+    }
+}
+
+void FoldUtf8Into(std::string& out, std::string_view text, bool yoAsYe)
+{
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out.push_back(static_cast<char>(c + 0x20));
+        } else if ((c == 0xD0 || c == 0xD1) && i + 1 < text.size()) {
+            const auto d = static_cast<unsigned char>(text[i + 1]);
+            ++i;
+            if (c == 0xD0 && d == 0x81) {  // Ё
+                out += yoAsYe ? "\xD0\xB5" : "\xD1\x91";
+            } else if (c == 0xD1 && d == 0x91 && yoAsYe) {  // ё
+                out += "\xD0\xB5";
+            } else if (c == 0xD0 && d >= 0x90 && d <= 0x9F) {  // А..П
+                out.push_back('\xD0');
+                out.push_back(static_cast<char>(d + 0x20));
+            } else if (c == 0xD0 && d >= 0xA0 && d <= 0xAF) {  // Р..Я
+                out.push_back('\xD1');
+                out.push_back(static_cast<char>(d - 0x20));
+            } else {
+                out.push_back(static_cast<char>(c));
+                out.push_back(static_cast<char>(d));
+            }
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+}
+
+bool IsAscii(std::string_view text)
+{
+    for (char ch : text)
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IsUtf8Text(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra;
+        if (c < 0x80)
+            extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            extra = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return false;
+        if (i + extra >= s.size() && extra > 0)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        // Overlong forms, surrogates and code points past U+10FFFF are not text.
+        if (extra == 2) {
+            const auto d = static_cast<unsigned char>(s[i + 1]);
+            if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0))
+                return false;
+        } else if (extra == 3) {
+            const auto d = static_cast<unsigned char>(s[i + 1]);
+            if ((c == 0xF0 && d < 0x90) || (c == 0xF4 && d >= 0x90))
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+TTextEncoding EncodingOf(std::string_view text)
+{
+    return IsUtf8Text(text) ? TTextEncoding::Utf8 : TTextEncoding::Windows1251;
+}
+
+void FoldStoredTextInto(std::string& out, std::string_view text, bool yoAsYe)
+{
+    if (IsUtf8Text(text))
+        FoldUtf8Into(out, text, yoAsYe);
+    else
+        FoldWin1251Into(out, text, yoAsYe);
+}
+
+std::string FoldStoredText(std::string_view text, bool yoAsYe)
+{
+    std::string out;
+    FoldStoredTextInto(out, text, yoAsYe);
+    return out;
+}
+
+std::string StoredTextToUtf8(std::string_view text)
+{
+    if (IsUtf8Text(text))
+        return std::string(text);
+    const auto& table = Win1251Utf8Table();
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80)
+            out.push_back(ch);
+        else
+            out += table[c - 0x80];
+    }
+    return out;
+}
+
+void ComparableKeyInto(std::string& out, std::string_view text, bool yoAsYe)
+{
+    if (IsAscii(text) || IsUtf8Text(text)) {
+        FoldUtf8Into(out, text, yoAsYe);
+        return;
+    }
+    std::string folded;
+    FoldWin1251Into(folded, text, yoAsYe);
+    out = StoredTextToUtf8(folded);
+}
+
+std::string ComparableKey(std::string_view text, bool yoAsYe)
+{
+    std::string out;
+    ComparableKeyInto(out, text, yoAsYe);
+    return out;
+}
+
+bool SameStoredTextNoCase(std::string_view a, std::string_view b, bool yoAsYe)
+{
+    return ComparableKey(a, yoAsYe) == ComparableKey(b, yoAsYe);
+}
+
+bool StoredTextContainsNoCase(std::string_view haystack, std::string_view needle, bool yoAsYe)
+{
+    return ComparableKey(haystack, yoAsYe).find(ComparableKey(needle, yoAsYe)) != std::string::npos;
+}

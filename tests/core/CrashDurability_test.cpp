@@ -1,0 +1,320 @@
+// The record table after a crash: the import runs in a child process (import_driver, the real
+// import and table code) that is killed after a command, at random moments of a large import,
+// and at each write of a session in turn (the preloaded kill_at_write library). After every
+// kill the table must open, hold whole records only, all records of the commands that had
+// returned, and show the same records to our component, dbfread and Perl XBase.
+#include "tests/dbf/DbfTestUtil.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace dbftest;
+
+namespace {
+
+constexpr std::size_t kHeader = 417;
+constexpr std::size_t kRecord = 339;
+
+struct Env {
+    std::string name, value;
+};
+
+// A running import_driver with its standard output.
+class Driver {
+public:
+    Driver(const std::string &dir, const std::string &mode, const std::vector<std::string> &commands,
+           const std::vector<Env> &env = {}) {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            for (const Env &e : env) ::setenv(e.name.c_str(), e.value.c_str(), 1);
+            std::vector<std::string> args = {VOSTREL_IMPORT_DRIVER, dir, mode};
+            args.insert(args.end(), commands.begin(), commands.end());
+            std::vector<char *> argv;
+            for (std::string &a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        out_ = out[0];
+    }
+    ~Driver() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+        ::close(out_);
+    }
+    // The next line the driver says, "" when it ended.
+    std::string Line() {
+        std::string line;
+        char c;
+        while (::read(out_, &c, 1) == 1) {
+            if (c == '\n') return line;
+            line.push_back(c);
+        }
+        return "";
+    }
+    void Kill() { ::kill(pid_, SIGKILL); }
+    int Wait() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+std::string Preload() { return VOSTREL_KILL_AT_WRITE; }
+
+// Runs a whole session; returns the record count after each command.
+std::vector<uint32_t> RunToEnd(const std::string &dir, const std::vector<std::string> &commands,
+                               const std::vector<Env> &env = {}) {
+    Driver driver(dir, "close", commands, env);
+    std::vector<uint32_t> counts;
+    for (std::string line = driver.Line(); !line.empty(); line = driver.Line())
+        if (line.rfind("done ", 0) == 0) counts.push_back(static_cast<uint32_t>(std::stoul(line.substr(line.rfind(' ')))));
+    const int status = driver.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return counts;
+}
+
+std::vector<std::string> ReadLinesOf(const std::string &path) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadBytes(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The bill of one owner with `calls` more call lines, each of its own number.
+std::string LargeBill(const ScratchDir &dir, const std::string &name, int calls) {
+    const std::vector<std::string> lines = ReadLinesOf(std::string(VOSTREL_TEST_DATA) + "/bills/one-owner.txt");
+    std::string text;
+    for (const std::string &line : lines) {
+        if (line.rfind("05.01.2009", 0) == 0)
+            for (int k = 0; k < calls; ++k) {
+                char call[96];
+                std::snprintf(call, sizeof call, "%02d.01.2009 %02d:%02d:%02d  912%07d  G   1   65  2   3.00  0.00 3.00\n",
+                              1 + k % 28, k / 3600 % 24, k / 60 % 60, k % 60, k);
+                text += call;
+            }
+        text += line + "\n";
+    }
+    const std::string path = dir.File(name);
+    WriteBytes(path, text);
+    return path;
+}
+
+// The table as the program finds it at its next start; the component's active rows.
+struct Reopened {
+    bool opened = false;
+    std::string error;
+    int64_t count = 0;
+    std::vector<std::string> rows;  // "R hex|hex..." in physical order
+};
+
+Reopened Reopen(const ScratchDir &dir) {
+    Reopened r;
+    TDbf t;
+    DefineRecordTable(t, dir);
+    t.SetExclusive(true);
+    t.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    try {
+        t.UpdateIndexDefs();
+        t.Open();
+        r.opened = true;
+        r.count = t.RecordCount();
+        t.SetIndexName("");
+        for (t.First(); !t.Eof(); t.Next()) {
+            std::string line = "R ";
+            for (int i = 0; i < t.FieldCount(); ++i) {
+                if (i) line += "|";
+                line += Hex(t.FieldView(i));
+            }
+            r.rows.push_back(line);
+        }
+        t.Close();
+    } catch (const EDbfError &e) {
+        r.error = e.what();
+    }
+    return r;
+}
+
+uint32_t HeaderCount(const std::string &bytes) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 |
+                                 static_cast<unsigned char>(bytes[6]) << 16 |
+                                 static_cast<uint32_t>(static_cast<unsigned char>(bytes[7])) << 24);
+}
+
+std::string Records(const std::string &bytes, uint32_t count) { return bytes.substr(kHeader, count * kRecord); }
+
+// The file after a reopen: whole records, as many as one of the command ends left, each equal
+// to the record a run without a kill wrote there (`alternative`, when given, is another
+// acceptable image of the records, e.g. before a delete), then the end marker.
+void ExpectWholeCommands(const std::string &dbf, const std::vector<uint32_t> &ends, const std::string &reference,
+                         const std::string &alternative, const std::string &trial) {
+    const std::string bytes = ReadBytes(dbf);
+    ASSERT_GE(bytes.size(), kHeader + 1) << trial;
+    const uint32_t count = HeaderCount(bytes);
+    EXPECT_NE(std::find(ends.begin(), ends.end(), count), ends.end()) << trial << ": count " << count;
+    ASSERT_EQ(bytes.size(), kHeader + count * kRecord + 1) << trial;
+    EXPECT_EQ(bytes.back(), '\x1a') << trial;
+    const std::string records = Records(bytes, count);
+    const bool asReference = records == Records(reference, count);
+    const bool asAlternative = !alternative.empty() && records == Records(alternative, count);
+    EXPECT_TRUE(asReference || asAlternative) << trial << ": a record differs from the one written without a kill";
+}
+
+}  // namespace
+
+// The command returned, then the program was killed: the next start finds every record.
+TEST(CrashDurability, RecordsOfAReturnedImportSurviveAKill) {
+    for (const char *bill : {"one-owner.txt", "two-owners-roaming.txt", "bill.html"}) {
+        const std::string path = std::string(VOSTREL_TEST_DATA) + "/bills/" + bill;
+        ScratchDir reference, killed;
+        const std::vector<uint32_t> counts = RunToEnd(reference.Dir(), {"import:" + path, "import:" + path});
+        ASSERT_EQ(counts.size(), 2u) << bill;
+        ASSERT_GT(counts[0], 0u) << bill;
+        {
+            Driver driver(killed.Dir(), "hold", {"import:" + path, "import:" + path});
+            EXPECT_EQ(driver.Line(), "open");
+            EXPECT_EQ(driver.Line(), "done 1 " + std::to_string(counts[0]));
+            EXPECT_EQ(driver.Line(), "done 2 " + std::to_string(counts[1]));
+            driver.Kill();
+            EXPECT_EQ(WTERMSIG(driver.Wait()), SIGKILL);
+        }
+        const Reopened after = Reopen(killed);
+        ASSERT_TRUE(after.opened) << bill << ": " << after.error;
+        EXPECT_EQ(after.count, counts[1]) << bill;
+        EXPECT_EQ(after.rows, Reopen(reference).rows) << bill;
+    }
+}
+
+// Killed at random moments of a large import: the table opens every time, its count is that
+// of the whole records in the file, and each of them is the record the import wrote there.
+TEST(CrashDurability, KilledAtRandomMomentsOfALargeImport) {
+    ScratchDir bills, reference;
+    const std::string bill = LargeBill(bills, "large.txt", 20000);
+    const std::vector<std::string> commands = {"import:" + bill, "import:" + bill};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint32_t> ends = RunToEnd(reference.Dir(), commands, {{"SKIP_SYNC", "1"}, {"LD_PRELOAD", Preload()}});
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(ends.size(), 2u);
+    ASSERT_GT(ends[0], 20000u);
+    ends.insert(ends.begin(), 0);
+    const std::string referenceBytes = ReadBytes(reference.File("Vostrel.dbf"));
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    for (int trial = 0; trial < 20; ++trial) {
+        ScratchDir dir;
+        const auto delay = std::chrono::microseconds(rng() % static_cast<unsigned>(took.count() + 1));
+        {
+            Driver driver(dir.Dir(), "close", commands, {{"SKIP_SYNC", "1"}, {"LD_PRELOAD", Preload()}});
+            ASSERT_EQ(driver.Line(), "open");
+            std::this_thread::sleep_for(delay);
+            driver.Kill();
+            driver.Wait();
+        }
+        const std::string name = "trial " + std::to_string(trial) + " (seed " + std::to_string(seed) + ", " +
+                                 std::to_string(delay.count()) + " us)";
+        const Reopened after = Reopen(dir);
+        ASSERT_TRUE(after.opened) << name << ": " << after.error;
+        ExpectWholeCommands(dir.File("Vostrel.dbf"), ends, referenceBytes, "", name);
+        EXPECT_EQ(static_cast<std::size_t>(after.count), after.rows.size()) << name;
+    }
+}
+
+// Killed at each write of a session in turn (and with half of that write done): after the
+// next open our component, dbfread (which reads up to the end marker) and XBase (which goes by
+// the count) list the same records, all whole, all of the commands that had returned.
+TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
+    ScratchDir bills, reference;
+    const std::string bill = LargeBill(bills, "middle.txt", 1000);
+    const std::string small = std::string(VOSTREL_TEST_DATA) + "/bills/one-owner.txt";
+    const std::vector<std::string> commands = {"import:" + bill, "import:" + small, "delete:2"};
+    const std::string log = bills.File("writes.log");
+    std::vector<uint32_t> ends =
+        RunToEnd(reference.Dir(), commands, {{"WRITE_LOG", log}, {"LD_PRELOAD", Preload()}});
+    ASSERT_EQ(ends.size(), 3u);
+    ends.insert(ends.begin(), 0);
+    const std::string finalBytes = ReadBytes(reference.File("Vostrel.dbf"));
+    std::string beforeDelete = finalBytes;
+    ASSERT_EQ(beforeDelete[kHeader + kRecord], '*');
+    beforeDelete[kHeader + kRecord] = ' ';
+
+    std::vector<std::string> ops;  // the counted calls, in order
+    int syncs = 0, countWrites = 0;
+    std::string previous;
+    for (const std::string &line : ReadLinesOf(log)) {
+        std::istringstream in(line);
+        long n;
+        std::string op;
+        std::size_t bytes = 0;
+        in >> n >> op >> bytes;
+        if (op == "fdatasync") ++syncs;
+        else if (op != "fsync") ops.push_back(op);
+        // The header's date and count come only after the records they name are synced; a
+        // file gets its name only after its bytes are synced.
+        if (op == "pwrite" && bytes == 7) {
+            ++countWrites;
+            EXPECT_EQ(previous, "fdatasync") << line;
+        }
+        if (op == "rename" || op == "link") {
+            EXPECT_EQ(previous, "fsync") << line;
+        }
+        previous = op;
+    }
+    // Two syncs for an import (records, then the count naming them), one for a delete;
+    // none for each record or batch.
+    EXPECT_EQ(syncs, 5);
+    EXPECT_EQ(countWrites, 2);
+    ASSERT_GT(ops.size(), 10u);
+
+    for (std::size_t n = 1; n <= ops.size(); ++n) {
+        const bool isWrite = ops[n - 1] == "write" || ops[n - 1] == "pwrite";
+        for (const char *mode : {"half", "before"}) {
+            if (!isWrite && std::string(mode) == "half") continue;
+            const std::string trial = "kill at call " + std::to_string(n) + " (" + ops[n - 1] + ", " + mode + ")";
+            ScratchDir dir;
+            {
+                Driver driver(dir.Dir(), "close", commands,
+                              {{"KILL_AT_WRITE", std::to_string(n)}, {"KILL_MODE", mode}, {"SKIP_SYNC", "1"},
+                               {"LD_PRELOAD", Preload()}});
+                const int status = driver.Wait();
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << trial;
+            }
+            const Reopened after = Reopen(dir);
+            ASSERT_TRUE(after.opened) << trial << ": " << after.error;
+            ExpectWholeCommands(dir.File("Vostrel.dbf"), ends, finalBytes, beforeDelete, trial);
+
+            std::vector<std::string> dbfread;
+            for (const std::string &line : DbfreadDump(dir.File("Vostrel.dbf")))
+                if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0) dbfread.push_back(line);
+            const std::vector<std::string> xbase = XBaseDump(dir.File("Vostrel.dbf"));
+            EXPECT_EQ(dbfread, xbase) << trial;
+            std::vector<std::string> active;
+            for (const std::string &line : xbase)
+                if (line.rfind("R ", 0) == 0) active.push_back(line);
+            EXPECT_EQ(after.rows, active) << trial;
+            EXPECT_EQ(static_cast<std::size_t>(after.count), xbase.size()) << trial;
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}

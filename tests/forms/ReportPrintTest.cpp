@@ -1,0 +1,261 @@
+// The printed reports: the two print commands of the main window, the PDF a
+// report is written to, and the letters that land on its pages.
+#include "app/forms/ReportPreview.h"
+
+#include "DialogRecorder.h"
+#include "MainWindowTest.h"
+#include "app/core/CodePages.h"
+#include "app/forms/FilterViewModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The report the command would show, kept by the preview hook.
+class PreviewCatcher {
+public:
+    PreviewCatcher()
+    {
+        ReportPreviewHook() = [this](const TfrReport& report) {
+            ++Shown;
+            Pages = report.PageCount();
+            Texts.clear();
+            for (const TfrPage& page : report.Pages) {
+                std::vector<std::string> texts;
+                for (const TfrMemoView& memo : page.Objects)
+                    texts.push_back(MemoTextUtf8(memo));
+                Texts.push_back(texts);
+            }
+            if (Throw)
+                throw std::runtime_error("The printer ran out of paper.");
+        };
+    }
+    ~PreviewCatcher() { ReportPreviewHook() = nullptr; }
+    PreviewCatcher(const PreviewCatcher&) = delete;
+    PreviewCatcher& operator=(const PreviewCatcher&) = delete;
+
+    bool Has(int page, const std::string& text) const
+    {
+        const auto& texts = Texts.at(static_cast<std::size_t>(page));
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    int Shown = 0;
+    int Pages = 0;
+    bool Throw = false;
+    std::vector<std::vector<std::string>> Texts;
+};
+
+class ReportPrintTest : public MainWindowTest {
+protected:
+    TMainForm& StartWithRows(int rows)
+    {
+        TMainForm& form = Start();
+        for (int i = 0; i < rows; ++i)
+            form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{
+                "9037654321", "2024.01.02 10:00:00", std::to_string(9160000000LL + i), "", "700", "voice", "60", "1",
+                "1.50", "0", "1.50", ""});
+        form.edFilterOwner->setEditText(QStringLiteral("9031234567"));
+        form.dtpDateBegin->setDate(QDate(2024, 1, 1));
+        form.dtpDateEnd->setDate(QDate(2024, 2, 15));
+        return form;
+    }
+
+    static void SetStatistic(TMainForm& form, int items)
+    {
+        form.lvStat->clear();
+        for (int i = 1; i < items; ++i)
+            form.lvStat->addTopLevelItem(new QTreeWidgetItem(
+                QStringList{QStringLiteral("type %1").arg(i), QStringLiteral("60"), QStringLiteral("1"), QStringLiteral("1.5")}));
+        form.lvStat->addTopLevelItem(new QTreeWidgetItem(QStringList{"All", "600", "10", "15"}));
+    }
+};
+
+TEST_F(ReportPrintTest, PrintFilteredShowsTheRowsWithTitlesFromTheComboAndDateEdits)
+{
+    PreviewCatcher preview;
+    TMainForm& form = StartWithRows(94);  // 40 lines on the last page
+    SetStatistic(form, 11);
+    form.Settings.AddFilterStatisticOnPrint = true;
+    form.mnPrintFilter->trigger();
+    ASSERT_EQ(preview.Shown, 1);
+    EXPECT_EQ(preview.Pages, 3);  // 11 items do not fit beside 40 lines
+    // The owner combo's text, not the rows' owner; the date edits' period.
+    EXPECT_TRUE(preview.Has(0, "Detalization for Number: 9031234567"));
+    EXPECT_TRUE(preview.Has(0, "For Period: 2024.01.01 - 2024.02.15"));
+    EXPECT_TRUE(preview.Has(0, "9160000000"));
+    EXPECT_TRUE(preview.Has(1, "9160000093"));
+    EXPECT_TRUE(preview.Has(2, "3"));
+    EXPECT_TRUE(preview.Has(2, "type 10"));
+    EXPECT_TRUE(preview.Has(2, "All"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    form.Settings.AddFilterStatisticOnPrint = false;
+    form.mnPrintFilter->trigger();
+    EXPECT_EQ(preview.Pages, 2);
+    EXPECT_FALSE(preview.Has(1, "All"));
+}
+
+TEST_F(ReportPrintTest, PrintCommandsNeedRowsAndStatisticItems)
+{
+    PreviewCatcher preview;
+    TMainForm& form = StartWithRows(0);
+    form.lvStat->clear();
+    form.mnPrintFilterClick();
+    form.mnPrintFilterStatClick();
+    EXPECT_EQ(preview.Shown, 0);
+}
+
+TEST_F(ReportPrintTest, PrintFilteredStatisticIsAReportOfItsOwn)
+{
+    PreviewCatcher preview;
+    TMainForm& form = StartWithRows(3);
+    SetStatistic(form, 30);
+    form.mnPrintFilterStatClick();
+    ASSERT_EQ(preview.Shown, 1);
+    EXPECT_EQ(preview.Pages, 1);
+    EXPECT_TRUE(preview.Has(0, "Detalization for Number: 9031234567"));
+    EXPECT_TRUE(preview.Has(0, "For Period: 2024.01.01 - 2024.02.15"));
+    EXPECT_TRUE(preview.Has(0, "type 29"));
+    EXPECT_TRUE(preview.Has(0, "All"));
+    EXPECT_FALSE(preview.Has(0, "9160000000"));
+}
+
+TEST_F(ReportPrintTest, ErrorWhileShowingGoesToTheErrorBoxAndTheCursorComesBack)
+{
+    DialogRecorder dialogs;
+    PreviewCatcher preview;
+    preview.Throw = true;
+    TMainForm& form = StartWithRows(5);
+    SetStatistic(form, 2);
+    form.mnPrintFilterClick();
+    form.mnPrintFilterStatClick();
+    EXPECT_EQ(dialogs.Errors, (QStringList{"The printer ran out of paper.", "The printer ran out of paper."}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// --- PDF -----------------------------------------------------------------------------------
+
+struct Listing {
+    std::vector<std::vector<std::string>> cells;
+    TFRLists lists;
+
+    Listing(int rows, int statisticItems, int mode = 0)
+    {
+        for (int i = 0; i < rows; ++i)
+            cells.push_back({"o", "2024.01.02 10:00:00", std::to_string(9160000000LL + i), "", "700", "voice", "60",
+                             "1", "1.50", "0", "1.50", ""});
+        lists.Rows = TRowSource{rows, [this](int row, int column) {
+                                    return std::string_view(cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+                                }};
+        for (int i = 1; i < statisticItems; ++i)
+            lists.Statistic.push_back({"type " + std::to_string(i), "60", "1", "1.5"});
+        if (statisticItems > 0)
+            lists.Statistic.push_back({"All", "60", "1", "1.5"});
+        lists.modeConvertCoding = mode;
+    }
+    void Make() { MakeFilterReport(lists, "9031234567", "2024.01.01 - 2024.01.31", static_cast<int>(cells.size()),
+                                   !lists.Statistic.empty()); }
+};
+
+int PdfPageCount(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString bytes = QString::fromLatin1(file.readAll());
+    return static_cast<int>(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+}
+
+std::optional<QString> PdfText(const QString& fileName)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(tool, {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(ReportPdfTest, PageCountOfTheWrittenFile)
+{
+    QTemporaryDir dir;
+    struct Case {
+        int rows, items, pages;
+    };
+    // 109 rows: one line on page 3 leaves room for the block; 108 rows fill page 2,
+    // so the block takes a page of its own.
+    for (const Case& c : std::vector<Case>{{109, 11, 3}, {109, 0, 3}, {108, 11, 3}, {108, 0, 2}, {1, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.items << " items");
+        Listing listing(c.rows, c.items);
+        listing.Make();
+        ASSERT_EQ(listing.lists.frReport.PageCount(), c.pages);
+        const QString name = dir.filePath(QStringLiteral("report.pdf"));
+        QString error;
+        ASSERT_TRUE(SaveReportPdf(listing.lists.frReport, name, &error)) << error.toStdString();
+        EXPECT_EQ(PdfPageCount(name), c.pages);
+    }
+}
+
+TEST(ReportPdfTest, TheLettersOnThePageInEveryPrintCodePage)
+{
+    QTemporaryDir dir;
+    const std::string billCaption = ConvertCoding("Услуга", cmUtf8ToWin1251);  // a charge row's caption
+    struct Case {
+        int mode;
+        std::vector<QString> seen;
+    };
+    const std::vector<Case> cases = {
+        {0, {"Услуга", "Иван", "Начало Детализации", "Время / Дата", "Статистика"}},
+        {1, {"Услуга", "Иван", "Начало Детализации", "Время / Дата", "Статистика"}},
+        {2, {"Услуга", "Иван", "Начало Детализации", "Время / Дата", "Статистика"}},
+        {3, {"Usluga", "Ivan", "Detalization Begin", "Time / Date", "Statistic"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Listing listing(2, 2, c.mode);
+        listing.cells[0][3] = billCaption;
+        listing.cells[1][3] = "Иван";  // a name from the abonents book
+        listing.cells[1][2] = "<b>1&amp;2";  // printed as it stands, never as markup
+        listing.Make();
+        const QString name = dir.filePath(QStringLiteral("letters.pdf"));
+        ASSERT_TRUE(SaveReportPdf(listing.lists.frReport, name));
+        const std::optional<QString> text = PdfText(name);
+        if (!text)
+            GTEST_SKIP() << "pdftotext is not installed";
+        for (const QString& expected : c.seen)
+            EXPECT_TRUE(text->contains(expected)) << expected.toStdString() << " not in:\n" << text->toStdString();
+        EXPECT_TRUE(text->contains(QStringLiteral("Detalization for Number: 9031234567")));
+        EXPECT_TRUE(text->contains(QStringLiteral("<b>1&amp;2")));
+    }
+}
+
+TEST(ReportPdfTest, UnwritableFileIsReported)
+{
+    QTemporaryDir dir;
+    Listing listing(3, 0);
+    listing.Make();
+    QString error;
+    EXPECT_FALSE(SaveReportPdf(listing.lists.frReport, dir.filePath(QStringLiteral("missing/report.pdf")), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+/* Preloaded into a child process by the crash tests: counts the calls that change files and
+ * kills the process at one of them, as a crash would.
+ *   KILL_AT_WRITE=N   the N-th counted call is the last one: a write does only the first half
+ *                     of its bytes (KILL_MODE=half, the default) or nothing (KILL_MODE=before),
+ *                     any other call is not done; then the process gets SIGKILL.
+ *   WRITE_LOG=path    each counted call, and each sync, is logged there as one line.
+ *   SKIP_SYNC=1       syncs return at once (a killed process loses nothing the kernel holds).
+ * Counted: write, pwrite on regular files; ftruncate; rename; link; unlink. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static long counted;
+
+static void *next_fn(const char *name) { return dlsym(RTLD_NEXT, name); }
+
+static int regular(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+static void log_line(const char *what, long n, size_t bytes) {
+    const char *path = getenv("WRITE_LOG");
+    if (path == NULL) return;
+    char line[128];
+    int len = snprintf(line, sizeof line, "%ld %s %zu\n", n, what, bytes);
+    ssize_t (*real_write)(int, const void *, size_t) = next_fn("write");
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    (void)real_write(fd, line, (size_t)len);
+    close(fd);
+}
+
+/* 0: go on; 1: this call is the last (half of it for a write). */
+static int last_call(const char *what, size_t bytes) {
+    ++counted;
+    log_line(what, counted, bytes);
+    const char *at = getenv("KILL_AT_WRITE");
+    return at != NULL && atol(at) == counted;
+}
+
+static int half_mode(void) {
+    const char *mode = getenv("KILL_MODE");
+    return mode == NULL || strcmp(mode, "before") != 0;
+}
+
+static void die(void) {
+    kill(getpid(), SIGKILL);
+    for (;;) pause();
+}
+
+ssize_t write(int fd, const void *buf, size_t n) {
+    ssize_t (*real)(int, const void *, size_t) = next_fn("write");
+    if (regular(fd) && last_call("write", n)) {
+        if (half_mode()) (void)real(fd, buf, n / 2);
+        die();
+    }
+    return real(fd, buf, n);
+}
+
+static ssize_t counted_pwrite(const char *name, int fd, const void *buf, size_t n, off_t offset) {
+    ssize_t (*real)(int, const void *, size_t, off_t) = next_fn(name);
+    if (regular(fd) && last_call("pwrite", n)) {
+        if (half_mode()) (void)real(fd, buf, n / 2, offset);
+        die();
+    }
+    return real(fd, buf, n, offset);
+}
+
+ssize_t pwrite(int fd, const void *buf, size_t n, off_t offset) { return counted_pwrite("pwrite", fd, buf, n, offset); }
+ssize_t pwrite64(int fd, const void *buf, size_t n, off_t offset) { return counted_pwrite("pwrite64", fd, buf, n, offset); }
+
+int ftruncate(int fd, off_t length) {
+    int (*real)(int, off_t) = next_fn("ftruncate");
+    if (last_call("ftruncate", (size_t)length)) die();
+    return real(fd, length);
+}
+
+int ftruncate64(int fd, off_t length) {
+    int (*real)(int, off_t) = next_fn("ftruncate64");
+    if (last_call("ftruncate", (size_t)length)) die();
+    return real(fd, length);
+}
+
+int rename(const char *from, const char *to) {
+    int (*real)(const char *, const char *) = next_fn("rename");
+    if (last_call("rename", 0)) die();
+    return real(from, to);
+}
+
+int link(const char *from, const char *to) {
+    int (*real)(const char *, const char *) = next_fn("link");
+    if (last_call("link", 0)) die();
+    return real(from, to);
+}
+
+int unlink(const char *path) {
+    int (*real)(const char *) = next_fn("unlink");
+    if (last_call("unlink", 0)) die();
+    return real(path);
+}
+
+int fdatasync(int fd) {
+    int (*real)(int) = next_fn("fdatasync");
+    log_line("fdatasync", counted, 0);
+    return getenv("SKIP_SYNC") != NULL ? 0 : real(fd);
+}
+
+int fsync(int fd) {
+    int (*real)(int) = next_fn("fsync");
+    log_line("fsync", counted, 0);
+    return getenv("SKIP_SYNC") != NULL ? 0 : real(fd);
+}
