@@ -1,16 +1,22 @@
 // Readers of outside files stay linear up to 10 MB inputs: a bill whose
 // roaming calls line holds one huge run of extra fields, a bill of many calls
-// lines, an ini of many sections and one of a single huge section. Each runs
+// lines, an ini of many sections and one of a single huge section, a
+// name=value list file and a language file. Each runs
 // at 1, 2.5, 5 and 10 MB with a fitted complexity; the reference is cutting
 // the same bytes into lines, which every reader does first.
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
 #include "app/core/IniFile.h"
+#include "app/forms/ListsContext.h"
+#include "util/ListViewFiles.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,6 +133,77 @@ void BM_ReferenceSplitLines(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// A file of the given bytes in a folder removed at exit.
+std::string TempFile(const std::string& name, const std::string& bytes)
+{
+    static const std::string dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        static const std::string removeAtExit = pattern;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(removeAtExit, ec);
+        });
+        return pattern + "/";
+    }();
+    const std::string path = dir + name;
+    if (!WriteFileAtomically(path, bytes))
+        std::abort();
+    return path;
+}
+
+class VectorListView : public TwoColumnListView {
+public:
+    int ItemCount() const override { return static_cast<int>(items_.size()); }
+    std::string Caption(int index) const override { return items_[static_cast<size_t>(index)].first; }
+    std::string SubItem(int index) const override { return items_[static_cast<size_t>(index)].second; }
+    void AddItem(const std::string& caption, const std::string& subItem) override
+    {
+        items_.emplace_back(caption, subItem);
+    }
+    void ClearItems() override { items_.clear(); }
+
+private:
+    std::vector<std::pair<std::string, std::string>> items_;
+};
+
+// A name=value list in windows-1251, as the codes/types list keeps it.
+void BM_ListViewFile(benchmark::State& state)
+{
+    std::string text;
+    const std::string name = cp("Исходящий звонок ");
+    for (int i = 0; text.size() < static_cast<std::size_t>(state.range(0)); ++i)
+        text += "C" + std::to_string(i) + "=" + name + std::to_string(i) + "\n";
+    const std::string path = TempFile("list.dat", text);
+    for (auto _ : state) {
+        VectorListView view;
+        LoadListViewFromFile(view, path, false);
+        benchmark::DoNotOptimize(view.ItemCount());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// A language file read and every line made interface text.
+void BM_LanguageFile(benchmark::State& state)
+{
+    std::string text;
+    const std::string caption = cp("Фильтр по владельцу ");
+    for (int i = 0; text.size() < static_cast<std::size_t>(state.range(0)); ++i)
+        text += caption + std::to_string(i) + "\r\n";
+    const std::string path = TempFile("Big.lng", text);
+    for (auto _ : state) {
+        const TLanguageLines lng = ReadLanguageLines(path);
+        qsizetype total = 0;
+        for (int i = 0; i < lng.Count(); ++i)
+            total += lng.Line(i, 1).size();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 constexpr int64_t kMB = 1 << 20;
 
 void Sizes(benchmark::internal::Benchmark* b)
@@ -143,5 +220,7 @@ BENCHMARK(BM_ImportOneRoamingLine)->Apply(Sizes);
 BENCHMARK(BM_ImportManyCallsLines)->Apply(Sizes);
 BENCHMARK(BM_IniManySections)->Apply(Sizes);
 BENCHMARK(BM_IniOneHugeSection)->Apply(Sizes);
+BENCHMARK(BM_ListViewFile)->Apply(Sizes);
+BENCHMARK(BM_LanguageFile)->Apply(Sizes);
 
 BENCHMARK_MAIN();
