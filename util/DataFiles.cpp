@@ -3,6 +3,7 @@
 #include "util/Case.h"
 #include "util/Dates.h"
 #include "util/Extraction.h"
+#include "util/FileReplace.h"
 #include "util/Searching.h"
 
 #include <algorithm>
@@ -152,26 +153,13 @@ std::vector<std::string> ReadTextFileLines(const std::string& fileName)
 
 void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines)
 {
-    const std::string temporary = fileName + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines) {
-            out.write(line.data(), static_cast<std::streamsize>(line.size()));
-            out.put('\n');
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            removeQuietly(temporary);
-            throw std::runtime_error("Unable to write file \"" + fileName + "\"");
-        }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
     }
-    std::error_code ec;
-    fs::rename(fs::path(temporary), fs::path(fileName), ec);
-    if (ec) {
-        removeQuietly(temporary);
-        throw std::runtime_error("Unable to write file \"" + fileName + "\": " + ec.message());
-    }
+    if (!WriteFileAtomically(fileName, text))
+        throw std::runtime_error("Unable to write file \"" + fileName + "\"");
 }
 
 bool CreateTextFileIfMissing(const std::string& fileName, const std::string& text)

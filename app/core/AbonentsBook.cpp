@@ -107,22 +107,28 @@ std::optional<std::vector<std::string>> LoadAbonentNumbers(const std::string& pa
     return ini.ReadSection(kAbonentsSection);
 }
 
-bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
-                       const std::string& number, const std::string& nameUtf8, bool namesInUtf8)
+TAbonentWrite TryWriteAbonentEntry(const std::string& path, const std::string& oldNumber,
+                                   const std::string& number, const std::string& nameUtf8, bool namesInUtf8)
 {
     const std::string name = namesInUtf8 ? nameUtf8 : ConvertCoding(nameUtf8, cmUtf8ToWin1251);
     // An empty value would remove the entry rather than name it.
     if (name.empty() && !nameUtf8.empty())
-        return false;
+        return TAbonentWrite::NameRefused;
     IniFile ini;
     if (!LoadBookForChange(path, ini))
-        return false;
+        return TAbonentWrite::NotWritten;
     // One line goes: the dialog shows a row per line, and the rows it still
     // shows are the lines left.
     if (!oldNumber.empty())
         ini.DeleteKey(kAbonentsSection, oldNumber);
     ini.WriteString(kAbonentsSection, number, name);
-    return ini.Save(path);
+    return ini.Save(path) ? TAbonentWrite::Written : TAbonentWrite::NotWritten;
+}
+
+bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
+                       const std::string& number, const std::string& nameUtf8, bool namesInUtf8)
+{
+    return TryWriteAbonentEntry(path, oldNumber, number, nameUtf8, namesInUtf8) == TAbonentWrite::Written;
 }
 
 bool DeleteAbonentEntry(const std::string& path, const std::string& number)

@@ -20,6 +20,9 @@ inline constexpr const char* kAbonentsSection = "Abonents";
 inline constexpr const char* kVersionText = "Ralvint v.2.3.3.68";
 // Shown when the book cannot be written (the file keeps its old content).
 inline constexpr const char* kAbonentsWriteErrorMsg = "Error on write Abonents Book!";
+// Shown when a name would be stored empty in windows-1251 (the book is not changed).
+inline constexpr const char* kAbonentNameRefusedMsg =
+    "The name can't be written in windows-1251: the Abonents Book is not changed!";
 // Shown when the collection from the record table finds no book to read.
 inline constexpr const char* kAbonentsOpenErrorMsg = "Can't open file \"abonents.dat\"!";
 
@@ -62,6 +65,10 @@ std::optional<std::vector<std::string>> LoadAbonentNumbers(const std::string& pa
 // characters), and then the file is as it was before.
 bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
                        const std::string& number, const std::string& nameUtf8, bool namesInUtf8);
+// The same, telling what failed.
+enum class TAbonentWrite { Written, NameRefused, NotWritten };
+TAbonentWrite TryWriteAbonentEntry(const std::string& path, const std::string& oldNumber,
+                                   const std::string& number, const std::string& nameUtf8, bool namesInUtf8);
 
 // Removes the first line of the number (and the section with its last key). A missing
 // file is created holding only the version header line. False when the book

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/FileReplace.h"  // WriteFileAtomically
+
 // Coding modes of `ConvertCoding`.
 enum TCodingMode : int {
     cmNone = 0,
@@ -36,10 +38,6 @@ int InverseCodingMode(int mode);
 // Deletes the file; true when it was deleted.
 bool DeleteFileByName(const std::string& name);
 
-// Replaces `path` with `bytes` through a temporary file in the same directory
-// and a rename, so a crash never leaves half a file. False on failure; the
-// old file is then unchanged and no temporary file is left.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads a whole file as bytes; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& bytes);

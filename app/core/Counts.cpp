@@ -2,39 +2,13 @@
 
 #include "app/core/Formats.h"
 #include "app/core/NameValueLookup.h"
+#include "app/core/StoredText.h"
 #include "dbf/TDbf.h"
-#include "util/Case.h"
 
 #include <filesystem>
 #include <stdexcept>
 
 namespace {
-
-bool IsValidUtf8Text(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra;
-        if (c < 0x80)
-            extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            extra = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            extra = 3;
-        else
-            return false;
-        if (i + extra >= s.size() && extra > 0)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 // True when folding leaves the text as it is (no capital, nothing beyond ASCII).
 bool FoldsToItself(std::string_view s)
@@ -125,12 +99,7 @@ std::string NotANumberMessage(std::string_view text)
 
 std::string FoldCountsKey(std::string_view value)
 {
-    if (IsValidUtf8Text(value))
-        return FoldNameKey(value);
-    std::string folded(value);
-    for (char& c : folded)
-        c = LowerChar(c);
-    return folded;
+    return ComparableKey(value);
 }
 
 void TMostFrequent::Add(std::string_view value)
@@ -140,13 +109,7 @@ void TMostFrequent::Add(std::string_view value)
     std::string_view key = value;
     if (!FoldsToItself(value)) {
         // Folded into a reused buffer: no allocation per value once it has grown.
-        if (IsValidUtf8Text(value)) {
-            foldBuffer_ = FoldNameKey(value);
-        } else {
-            foldBuffer_.assign(value);
-            for (char& c : foldBuffer_)
-                c = LowerChar(c);
-        }
+        ComparableKeyInto(foldBuffer_, value);
         key = foldBuffer_;
     }
     const auto found = index_.find(key);

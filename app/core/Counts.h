@@ -34,9 +34,9 @@ private:
     std::string foldBuffer_;
 };
 
-// Letter case folded for counting: UTF-8 texts fold Latin and Cyrillic
-// capitals, other texts (windows-1251) by the windows-1251 case map. "ё" and
-// "е" stay different letters.
+// Letter case folded for counting, each text by its own encoding, so one value
+// counts as one whether it is stored in UTF-8 or in windows-1251 (ComparableKey).
+// "ё" and "е" stay different letters.
 std::string FoldCountsKey(std::string_view value);
 
 // What a count command writes into the counts row, by sub-item index:

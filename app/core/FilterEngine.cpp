@@ -1,6 +1,7 @@
 #include "app/core/FilterEngine.h"
 
 #include "app/core/Formats.h"
+#include "app/core/StoredText.h"
 #include "dbf/TDbf.h"
 #include "util/Case.h"
 #include "util/Dates.h"
@@ -147,7 +148,7 @@ TServiceIdentifiers::TServiceIdentifiers(const std::string& list)
         if (end == std::string::npos)
             end = list.size();
         if (end > start)
-            folded_.push_back(LowerCaseRu(list.substr(start, end - start)));
+            folded_.push_back(ComparableKey(std::string_view(list).substr(start, end - start), true));
         start = end + 1;
     }
 }
@@ -156,9 +157,9 @@ bool TServiceIdentifiers::Contains(std::string_view value) const
 {
     if (value.empty())
         return false;
-    const std::string folded = LowerCaseRu(std::string(value));
+    ComparableKeyInto(foldBuffer_, value, true);
     for (const std::string& identifier : folded_)
-        if (identifier.find(folded) != std::string::npos)
+        if (identifier.find(foldBuffer_) != std::string::npos)
             return true;
     return false;
 }

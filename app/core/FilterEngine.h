@@ -64,8 +64,10 @@ bool NumberTestPasses(std::string_view number, const std::string& numberText, co
 bool OperCodeTestPasses(std::string_view number, const std::string& operCode, const std::string& phoneCodeTown);
 
 // One service identifier list split once at "#" (empty parts skipped);
-// Contains tells whether some identifier contains the value as PosText
-// finds it (ListContainsText). An empty value is in no identifier.
+// Contains tells whether some identifier contains the value, case-insensitively
+// with "ё" as "е", each text folded by its own encoding (StoredText): the lists
+// are interface texts, a record's Type and Code bill texts or indications.
+// An empty value is in no identifier. One thread at a time.
 class TServiceIdentifiers {
 public:
     TServiceIdentifiers() = default;
@@ -74,7 +76,8 @@ public:
     std::size_t Count() const { return folded_.size(); }
 
 private:
-    std::vector<std::string> folded_;  // identifiers folded as PosText folds them
+    std::vector<std::string> folded_;  // ComparableKey of each identifier, "ё" as "е"
+    mutable std::string foldBuffer_;
 };
 
 // One kept row: column 0 the Owner, then the fields from the second to the

@@ -1,6 +1,6 @@
 #include "app/core/FilterPanel.h"
 
-#include "util/Case.h"
+#include "app/core/StoredText.h"
 
 #include <algorithm>
 #include <numeric>
@@ -28,27 +28,25 @@ int CompareFilterViewText(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-namespace {
-
-bool OwnerItemLess(const std::string& x, const std::string& y)
-{
-    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char a, char b) {
-        return static_cast<unsigned char>(LowerChar(a)) < static_cast<unsigned char>(LowerChar(b));
-    });
-}
-
-} // namespace
-
 std::vector<std::size_t> OwnerItemsOrder(const std::vector<std::string>& items)
 {
+    // Letters of either alphabet and either encoding compare without regard to case.
+    std::vector<std::string> keys;
+    keys.reserve(items.size());
+    for (const std::string& item : items)
+        keys.push_back(ComparableKey(item));
     std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&items](std::size_t a, std::size_t b) { return OwnerItemLess(items[a], items[b]); });
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     return order;
 }
 
 void SortOwnerItems(std::vector<std::string>& items)
 {
-    std::stable_sort(items.begin(), items.end(), OwnerItemLess);
+    const std::vector<std::size_t> order = OwnerItemsOrder(items);
+    std::vector<std::string> sorted;
+    sorted.reserve(items.size());
+    for (std::size_t position : order)
+        sorted.push_back(std::move(items[position]));
+    items = std::move(sorted);
 }

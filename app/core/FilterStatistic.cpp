@@ -2,6 +2,7 @@
 
 #include "app/core/Counts.h"
 #include "app/core/Formats.h"
+#include "app/core/StoredText.h"
 #include "dbf/TDbf.h"
 
 #include <array>
@@ -59,8 +60,15 @@ TStatisticResult ComputeStatistic(std::vector<TStatisticRow>& list, bool rebuild
     std::unordered_map<std::string, TSums, StringViewHash, std::equal_to<>> sums;
     for (std::size_t r = 0; r + 1 < list.size(); ++r)
         sums.try_emplace(list[r].Caption);
-    scan([&sums](std::string_view type, const auto& summedText) {
-        const auto found = sums.find(type);
+    std::string decoded;
+    scan([&sums, &decoded](std::string_view type, const auto& summedText) {
+        auto found = sums.find(type);
+        // The captions are interface texts (UTF-8); a Type stored in windows-1251
+        // is the same text when it decodes to one of them.
+        if (found == sums.end() && !IsUtf8Text(type)) {
+            decoded = StoredTextToUtf8(type);
+            found = sums.find(std::string_view(decoded));
+        }
         if (found == sums.end() || !found->second.Error.empty())
             return;
         TSums& typeSums = found->second;

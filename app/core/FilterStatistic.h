@@ -31,7 +31,8 @@ struct TStatisticResult {
 // Recomputes `list` (its last row the total row) from the view's rows. With
 // rebuild the list is first built anew from the indications, and rows whose
 // three sums are all zero are removed. A row counts when its Type equals a
-// row's caption exactly. A Sec, Min or Cost text that is no number stops the
+// row's caption exactly, as the same text: the captions are UTF-8, and a Type
+// stored in windows-1251 counts under the caption it decodes to. A Sec, Min or Cost text that is no number stops the
 // computation: the rows before it keep their new sums, that row, the rest and
 // the total row stay as they were.
 TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool rebuild,

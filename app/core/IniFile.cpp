@@ -2,6 +2,7 @@
 
 #include "app/core/CodePages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -331,7 +332,10 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
         if (!FindKey(*si, key))
             return;
         EraseKey(*si, key);
-        if (si->firstByKey.empty()) {
+        // The section line goes with its last key, unless the user's comment
+        // lines stand in it: they stay where they are.
+        const bool commented = std::any_of(si->lines.begin(), si->lines.end(), [](const Line& line) { return line.comment; });
+        if (si->firstByKey.empty() && !commented) {
             sectionByName_.erase(Folded(si->name));
             sections_.erase(si);
         }

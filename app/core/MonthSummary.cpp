@@ -122,12 +122,14 @@ TMonthSummary BuildMonthSummary(const std::vector<std::string>& billLines, const
 
 std::string MonthSummaryFileName(const std::string& account, const std::string& date, const std::string& language)
 {
-    const std::string plainAccount = PlainNamePart(account);
-    if (plainAccount.empty())
-        return std::string();
+    // An empty account part is allowed: an account caption that ends its line,
+    // the normal layout of a ".htm" bill, gives "-[NullDate.].sum".
     const std::string year = PlainNamePart(CopyAfterLastChar(date, '.'));
     const std::string month = PlainNamePart(MonthName(language, CopyBetweenChars(date, '.', '.')));
-    return plainAccount + "-[" + year + "." + month + "].sum";
+    const std::string name = PlainNamePart(account) + "-[" + year + "." + month + "].sum";
+    if (name.find('/') != std::string::npos || name == "." || name == "..")
+        return std::string();
+    return name;
 }
 
 TSummaryWrite SaveMonthSummaryFile(const std::vector<std::string>& billLines, const std::string& billKind,

@@ -26,9 +26,10 @@ struct TMonthSummary {
 TMonthSummary BuildMonthSummary(const std::vector<std::string>& billLines, const std::string& billKind,
                                 const TRegisterFields& fields);
 
-// The file's name, or empty when the account leaves nothing to name it by.
-// The account and the date are reduced to plain name parts (no "/", no "..",
-// no tags, no control characters), so the file always lands beside the bill.
+// The file's name. The account and the date are reduced to plain name parts
+// (no "/", no "..", no tags, no control characters), so the file always lands
+// beside the bill; either part may be empty. Empty only for a name that would
+// not.
 std::string MonthSummaryFileName(const std::string& account, const std::string& date,
                                  const std::string& language);
 

@@ -1,8 +1,9 @@
 // The name=value lookup shared by the abonents book and the codes/types list:
 // a line answers for the text before its first "=", compared without regard to
 // letter case, and the first such line counts even when its value is empty.
-// The lines are UTF-8 (the books are converted on loading), so the case fold
-// covers Latin and Cyrillic letters in UTF-8.
+// A key is folded by what it really is (StoredText): a windows-1251 key, as
+// the collection of unnamed numbers writes from bill texts, answers for the
+// same letters in UTF-8 and the other way round.
 #pragma once
 
 #include "app/core/StringKeyMap.h"
@@ -13,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-// Lower-cases A..Z and the Cyrillic capitals (Ё included) of a UTF-8 text;
-// every other byte stays as it is.
+// The key a text is looked up by: ComparableKey, letter case folded in either
+// encoding ("ё" stays apart from "е").
 std::string FoldNameKey(std::string_view text);
 
 // The text before the first "=" of a line, or the whole line without one.

@@ -33,10 +33,9 @@ void FoldWin1251Into(std::string& out, std::string_view text, bool yoAsYe)
     }
 }
 
-void FoldUtf8Into(std::string& out, std::string_view text, bool yoAsYe)
+// Appends the fold of a UTF-8 text.
+void AppendFoldedUtf8(std::string& out, std::string_view text, bool yoAsYe)
 {
-    out.clear();
-    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 'A' && c <= 'Z') {
@@ -64,12 +63,11 @@ void FoldUtf8Into(std::string& out, std::string_view text, bool yoAsYe)
     }
 }
 
-bool IsAscii(std::string_view text)
+void FoldUtf8Into(std::string& out, std::string_view text, bool yoAsYe)
 {
-    for (char ch : text)
-        if (static_cast<unsigned char>(ch) >= 0x80)
-            return false;
-    return true;
+    out.clear();
+    out.reserve(text.size());
+    AppendFoldedUtf8(out, text, yoAsYe);
 }
 
 } // namespace
@@ -149,13 +147,35 @@ std::string StoredTextToUtf8(std::string_view text)
 
 void ComparableKeyInto(std::string& out, std::string_view text, bool yoAsYe)
 {
-    if (IsAscii(text) || IsUtf8Text(text)) {
-        FoldUtf8Into(out, text, yoAsYe);
+    out.clear();
+    out.reserve(text.size());
+    // The ASCII part is the same in both encodings: folded at once, and the
+    // encoding is judged only when another byte comes.
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80)
+            break;
+        out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c));
+    }
+    if (i == text.size())
+        return;
+    const std::string_view rest = text.substr(i);
+    if (IsUtf8Text(rest)) {
+        AppendFoldedUtf8(out, rest, yoAsYe);
         return;
     }
-    std::string folded;
-    FoldWin1251Into(folded, text, yoAsYe);
-    out = StoredTextToUtf8(folded);
+    // windows-1251: folded byte by byte straight into UTF-8.
+    const auto& table = Win1251Utf8Table();
+    for (char ch : rest) {
+        auto c = static_cast<unsigned char>(LowerChar(ch));
+        if (yoAsYe && c == 0xB8)  // ё
+            c = 0xE5;             // е
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
+        else
+            out += table[c - 0x80];
+    }
 }
 
 std::string ComparableKey(std::string_view text, bool yoAsYe)

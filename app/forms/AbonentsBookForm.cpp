@@ -180,10 +180,13 @@ bool TAbonentsBookForm::WriteAbonentAs(const std::string& oldNumber, const std::
                                        bool namesInUtf8)
 {
     const std::string name = ToUtf8(AbonentForm->edName->text());
-    if (WriteAbonentEntry(BookFile(), oldNumber, number, name, namesInUtf8))
+    const TAbonentWrite written = TryWriteAbonentEntry(BookFile(), oldNumber, number, name, namesInUtf8);
+    if (written == TAbonentWrite::Written)
         return true;
-    // The old entry stays too when the change could not be written.
-    if (!oldNumber.empty() && !CantDeleteMsg.isEmpty())
+    // Say what failed: the name itself, or the book, where the old entry then stays too.
+    if (written == TAbonentWrite::NameRefused)
+        ShowMessageBox(kAbonentNameRefusedMsg);
+    else if (!oldNumber.empty() && !CantDeleteMsg.isEmpty())
         ShowMessageBox(CantDeleteMsg);
     else
         ShowMessageBox(kAbonentsWriteErrorMsg);

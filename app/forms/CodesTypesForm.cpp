@@ -246,7 +246,11 @@ bool TCodesTypesForm::eventFilter(QObject* watched, QEvent* event)
                 edString4ListViewKeyUp(key->key());
             return true;
         } else if (event->type() == QEvent::FocusOut) {
-            edString4ListViewExit();
+            // Only focus that moves to another control of the dialog leaves the
+            // editor; switching windows or opening a popup keeps it and its text.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                edString4ListViewExit();
         }
     } else if (watched == StringListView && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);

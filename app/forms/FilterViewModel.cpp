@@ -153,7 +153,14 @@ FilterViewModel::RowRef FilterViewModel::Row(int row) const
     return RowRef(this, row < 0 ? slots_.size() : static_cast<std::size_t>(row));
 }
 
-void FilterViewModel::StoreRow(const std::array<std::string_view, ColumnCount>& texts)
+int FilterViewModel::SubItemCount(int row) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= subItemCounts_.size())
+        return 0;
+    return subItemCounts_[static_cast<std::size_t>(row)];
+}
+
+void FilterViewModel::StoreRow(const std::array<std::string_view, ColumnCount>& texts, int subItemCount)
 {
     Slot slot;
     std::array<std::size_t, ColumnCount> lengths{};
@@ -173,19 +180,20 @@ void FilterViewModel::StoreRow(const std::array<std::string_view, ColumnCount>& 
         out += length;
     }
     slots_.push_back(slot);
+    subItemCounts_.push_back(static_cast<std::uint8_t>(std::clamp(subItemCount, 0, ColumnCount - 1)));
 }
 
-void FilterViewModel::AppendRow(const std::array<std::string_view, ColumnCount>& texts)
+void FilterViewModel::AppendRow(const std::array<std::string_view, ColumnCount>& texts, int subItemCount)
 {
     if (slots_.size() >= static_cast<std::size_t>(INT_MAX))
         return;
     if (InUpdate()) {
-        StoreRow(texts);
+        StoreRow(texts, subItemCount);
         return;
     }
     const int at = RowCount();
     beginInsertRows(QModelIndex(), at, at);
-    StoreRow(texts);
+    StoreRow(texts, subItemCount);
     shownRows_ = RowCount();
     endInsertRows();
 }
@@ -224,11 +232,14 @@ void FilterViewModel::SetItem(int row, int column, std::string_view text)
         for (int c = 0; c < ColumnCount; ++c)
             views[static_cast<std::size_t>(c)] = c == column ? text : SlotItem(r, c);
         wasted_ += slots_[r].Length();
-        StoreRow(views);
+        StoreRow(views, subItemCounts_[r]);
         slots_[r] = slots_.back();
         slots_.pop_back();
+        subItemCounts_.pop_back();
         CompactIfWasteful();
     }
+    if (column > subItemCounts_[r])
+        subItemCounts_[r] = static_cast<std::uint8_t>(column);
     if (InUpdate())
         changedInUpdate_ = true;
     else if (row < shownRows_)
@@ -244,6 +255,7 @@ void FilterViewModel::RemoveRow(int row)
         beginRemoveRows(QModelIndex(), row, row);
     wasted_ += slots_[static_cast<std::size_t>(row)].Length();
     slots_.erase(slots_.begin() + row);
+    subItemCounts_.erase(subItemCounts_.begin() + row);
     if (shown) {
         --shownRows_;
         endRemoveRows();
@@ -257,6 +269,8 @@ void FilterViewModel::Clear()
     arena_.Clear();
     slots_.clear();
     slots_.shrink_to_fit();
+    subItemCounts_.clear();
+    subItemCounts_.shrink_to_fit();
     wasted_ = 0;
     shownRows_ = 0;
     changedInUpdate_ = false;
@@ -314,12 +328,15 @@ void FilterViewModel::ApplyOrder(const std::vector<std::uint32_t>& order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<Slot> sorted(order.size());
+    std::vector<std::uint8_t> sortedCounts(order.size());
     std::vector<int> newPosition(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         sorted[i] = slots_[order[i]];
+        sortedCounts[i] = subItemCounts_[order[i]];
         newPosition[order[i]] = static_cast<int>(i);
     }
     slots_.swap(sorted);
+    subItemCounts_.swap(sortedCounts);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

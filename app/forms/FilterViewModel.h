@@ -69,8 +69,12 @@ public:
     RowRef Row(int row) const;
 
     // Appends one row; inside a bulk update it is shown at the update's end.
+    // `subItemCount` is how many sub-items the row's source gave (a short line
+    // of a call list file gives fewer than eleven); the missing ones read empty.
     void AppendRow(const RowTexts& texts);
-    void AppendRow(const std::array<std::string_view, ColumnCount>& texts);
+    void AppendRow(const std::array<std::string_view, ColumnCount>& texts, int subItemCount = ColumnCount - 1);
+    // The sub-items the row was given (0..11); writing a later sub-item extends it.
+    int SubItemCount(int row) const;
     // Appends a batch as one insertion.
     void AppendRows(const std::vector<RowTexts>& rows);
     void SetItem(int row, int column, std::string_view text);
@@ -120,13 +124,14 @@ private:
         std::size_t Length() const { return ends[ColumnCount - 1]; }
     };
     std::string_view SlotItem(std::size_t slot, int column) const;
-    void StoreRow(const std::array<std::string_view, ColumnCount>& texts);
+    void StoreRow(const std::array<std::string_view, ColumnCount>& texts, int subItemCount);
     void CompactIfWasteful();
     void AnnouncePendingRows();
     void ApplyOrder(const std::vector<std::uint32_t>& order);
 
     TextArena arena_;
     std::vector<Slot> slots_;
+    std::vector<std::uint8_t> subItemCounts_;  // beside slots_, one per row
     std::uint64_t wasted_ = 0;
     int shownRows_ = 0;  // rows announced to views
     int updateDepth_ = 0;

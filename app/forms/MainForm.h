@@ -23,7 +23,8 @@
 //   MainFormFilter.cpp   "Filtering", the filter panel, lvFilter, the popup commands
 //   MainFormCounts.cpp   counts row, max activity, filter statistic
 //   MainFormLists.cpp    abonents book, codes/types, fills, services ID, register fields
-//   MainFormFiles.cpp    call list files, printing, legacy base, DB menu
+//   MainFormFiles.cpp    printing, DB menu
+//   MainFormCallLists.cpp call list files ("Load/Save Filtered..."), the legacy base
 //   MainFormSettings.cpp settings dialog, table fields dialog, about
 //   MainFormLanguage.cpp the language file
 //
@@ -78,8 +79,10 @@ std::string ProgramDataDir();
 // A file in DataDir.
 std::string DataFile(const std::string& fileName);
 
-// The setting DB_Type becomes the record table's file extension: 1 to 8 letters
-// or digits are taken as they are, anything else (a path, blanks, dots) gives "dbf".
+// The setting DB_Type becomes the record table's file extension: 1 to 16 letters,
+// digits, "_" or "-" are taken as they are; anything else (a path, blanks, dots)
+// and the extensions of the program's own files ("mdx", "dat", any letter case)
+// give "dbf".
 std::string RecordTableExtension(const std::string& dbType);
 // "Vostrel." and that extension.
 std::string RecordTableName(const std::string& dbType);
@@ -321,6 +324,9 @@ public:
     bool ComputeFilterStatistic(FilterViewModel& view, bool rebuild, std::string* error = nullptr);
     // An indication of the code or type combo as the table stores it.
     std::string IndicationBytes(const QString& text) const;
+    // The operator-code combo's text: the bytes of its line in "opercode.dat"
+    // when it is one of the items, else the typed text.
+    std::string OperCodeText() const;
 
     // --- reference lists (MainFormLists.cpp) ----------------------------------------------
     void mnAbonentsBookClick();
@@ -348,6 +354,15 @@ public:
     void mnPrintFilterClick();
     void mnPrintFilterStatClick();
     void mnLoadOldDetalizationBaseClick();
+    // The call list file at `path` into a list view, the owner as caption
+    // (MainFormCallLists.cpp); with `progress`, the progress window shows the lines.
+    void LoadCallListFile(FilterViewModel& list, const std::string& path, const std::string& owner, int rowLimit,
+                          bool clear, bool progress);
+    // The legacy base: the owners' files into lvDetaliz, its names and codes, its rows into the table.
+    void LoadOldDetalizationBase(const std::string& ownersPath, int rowLimit, bool showProgress, bool showCounters);
+    void FillStagingAbonentNames();
+    void FillStagingCodesTypes();
+    void CopyOldBaseToTable(bool showProgress, bool showCounters);
     void mnSettingsClick();
     void mnDBFieldsClick();
     void mnDBReCreateClick();

@@ -66,7 +66,10 @@ void TMainForm::mnToCountAndFindMaxActivityClick()
     } catch (const std::exception& e) {
         result.Error = e.what();
     }
-    stRecNo->setText(QString::number(TableDet.RecNo()));
+    // The record number is set after the scans; a count stopped by a bad number
+    // leaves it as it was.
+    if (result.Ok)
+        stRecNo->setText(QString::number(TableDet.RecNo()));
     SetDataSourceEnabled(true);
     if (!result.Ok) {
         ShowErrorBox(QString::fromStdString(result.Error));

@@ -1,5 +1,4 @@
-// Files and dialogs of the menus: call list files, printing, the legacy base
-// and the DB commands.
+// Printing and the DB commands of the menus.
 #include "app/forms/MainForm.h"
 
 #include "app/core/FRLists.h"
@@ -12,10 +11,6 @@
 #include <QTreeWidget>
 
 #include <exception>
-
-// Call list files: to be filled.
-void TMainForm::mnLoadFilteredClick() {}
-void TMainForm::mnSaveFilteredClick() {}
 
 // Printed reports: built and filled in the report layer, then previewed.
 void TMainForm::mnPrintFilterClick()
@@ -57,9 +52,6 @@ void TMainForm::mnPrintFilterStatClick()
         ShowErrorBox(QString::fromUtf8(e.what()));
     }
 }
-
-// Legacy base import: to be filled.
-void TMainForm::mnLoadOldDetalizationBaseClick() {}
 
 // The old database engine's set-up: the item is hidden and does nothing.
 void TMainForm::mnSetupBDEClick() {}

@@ -95,36 +95,13 @@ std::string BillTextBytes(const QString& text)
     return ConvertCoding(converted, cmWin1251ToUtf8) == utf8 ? converted : utf8;
 }
 
-// The identifier lists are interface texts (UTF-8), as the indications they
-// usually hold; the table stores indications in the lists' code page, so an
-// identifier is compared in that code page too. One that windows-1251 cannot
-// hold stays as it is.
-std::string IdentifierListBytes(const std::string& list, bool saveFileInUTF8)
-{
-    if (saveFileInUTF8)
-        return list;
-    std::string result;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find('#', start);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string identifier = list.substr(start, end - start);
-        const std::string converted = ConvertCoding(identifier, cmUtf8ToWin1251);
-        result += ConvertCoding(converted, cmWin1251ToUtf8) == identifier ? converted : identifier;
-        if (end < list.size())
-            result += '#';
-        start = end + 1;
-    }
-    return result;
-}
-
 } // namespace
 
 std::string TMainForm::IndicationBytes(const QString& text) const
 {
-    const std::string utf8 = text.toStdString();
-    return Settings.SaveFileInUTF8 ? utf8 : ConvertCoding(utf8, cmUtf8ToWin1251);
+    // The lookups hand out indications and names in UTF-8 whatever SaveFileInUTF8
+    // says (it only tells how the list files are kept), so the table holds them so.
+    return text.toStdString();
 }
 
 void TMainForm::btnCheckedDataFilterClick()
@@ -150,15 +127,15 @@ void TMainForm::btnCheckedDataFilterClick()
     c.Exclude = chkbFilterExclude->isChecked();
     c.OwnerText = BillTextBytes(edFilterOwner->currentText());
     c.NumberText = BillTextBytes(cbFilterNumber->currentText());
-    c.OperCodeText = cbFilterOperCode->currentText().toStdString();
+    c.OperCodeText = OperCodeText();
     c.CodeText = IndicationBytes(cbFilterCode->currentText());
     c.TypeText = IndicationBytes(cbFilterType->currentText());
     c.DateBegin = DateKeyOf(dtpDateBegin->date());
     c.DateEnd = DateKeyOf(dtpDateEnd->date());
     c.Today = DateKeyOf(QDate::currentDate());
-    c.CallsID = IdentifierListBytes(Settings.CallsID, Settings.SaveFileInUTF8);
-    c.SMSID = IdentifierListBytes(Settings.SMSID, Settings.SaveFileInUTF8);
-    c.MMSID = IdentifierListBytes(Settings.MMSID, Settings.SaveFileInUTF8);
+    c.CallsID = Settings.CallsID;
+    c.SMSID = Settings.SMSID;
+    c.MMSID = Settings.MMSID;
     c.PhoneCodeTown = Settings.PhoneCodeTown;
     if (!FilterInputsComplete(c))
         return;
@@ -273,15 +250,15 @@ void TMainForm::chkbFilterExcludeClick()
 
 void TMainForm::btnSortFilterOwnerClick()
 {
-    // Owners are compared as the bill texts they are, and each item moves with
-    // everything it carries, so the owner list written at exit keeps its bytes.
+    // Each item moves with everything it carries, so the owner list written at
+    // exit keeps its bytes.
     auto* model = qobject_cast<QStandardItemModel*>(edFilterOwner->model());
     if (!model)
         return;
     std::vector<std::string> keys;
     keys.reserve(static_cast<std::size_t>(model->rowCount()));
     for (int i = 0; i < model->rowCount(); ++i)
-        keys.push_back(BillTextBytes(edFilterOwner->itemText(i)));
+        keys.push_back(edFilterOwner->itemText(i).toStdString());
     const std::vector<std::size_t> order = OwnerItemsOrder(keys);
     const QString text = edFilterOwner->currentText();
     const QSignalBlocker blocker(edFilterOwner);

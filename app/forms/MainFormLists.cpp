@@ -5,18 +5,29 @@
 #include "app/core/AbonentsBook.h"
 #include "app/core/CodesTypes.h"
 #include "app/core/FilterStatistic.h"
+#include "app/core/RecordFills.h"
 #include "app/core/RegisterFields.h"
 #include "app/forms/AbonentsBookForm.h"
+#include "app/forms/ChangeCodeTypeForm.h"
 #include "app/forms/CodesTypesForm.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
+#include "app/forms/FilterViewRows.h"
 #include "app/forms/RegisterFieldsForm.h"
 #include "app/forms/ServicesIDForm.h"
+#include "app/forms/SplashForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTreeWidget>
 
+#include <exception>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -150,12 +161,206 @@ void TMainForm::LoadCodesTypesIndications()
     LoadIndications(*this, false);
 }
 
-// Filling and changing names and codes/types: to be filled.
-void TMainForm::mnFillNumberAbonentsClick() {}
-void TMainForm::mnFillNumberAbonentsFilterClick() {}
-void TMainForm::mnFillCodesTypesClick() {}
-void TMainForm::mnReturnCodesTypesClick() {}
-void TMainForm::mnChangeCodesTypesClick() {}
+// Filling and changing names and codes/types ----------------------------------------------
+
+namespace {
+
+const char* const kFileNotExists = "File is not exists!";
+
+bool IsFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// What a table fill shows while it runs: the current record number and the
+// progress counter, at most a few dozen times a second; Finish() writes them exactly.
+class WindowFillSink : public TFillSink {
+public:
+    explicit WindowFillSink(TMainForm& form) : form_(form) { clock_.start(); }
+
+    void RecordDone(std::int64_t recNo, std::int64_t recordCount) override
+    {
+        recNo_ = recNo;
+        if (TSplashForm* splash = VisibleSplashForm())
+            splash->SetCounter2(recNo, recordCount);
+        if (clock_.elapsed() < TSplashForm::RepaintIntervalMs)
+            return;
+        clock_.restart();
+        Finish();
+    }
+
+    void Finish()
+    {
+        if (recNo_ > 0)
+            form_.stRecNo->setText(QString::number(recNo_));
+    }
+
+private:
+    TMainForm& form_;
+    QElapsedTimer clock_;
+    std::int64_t recNo_ = 0;
+};
+
+// The progress window of a table fill: created when ShowSplash is on and none
+// is there, its counters set to the first step. A failure here is said and
+// the fill goes on without the window.
+void BeginTableFillProgress(std::optional<SplashScope>& splash, bool showSplash, bool keepSecondStep)
+{
+    try {
+        splash.emplace(showSplash, false);
+        if (TSplashForm* form = splash->Form()) {
+            const QString step = form->Counter1Text();
+            if (!step.isEmpty() && !(keepSecondStep && step.startsWith(QLatin1Char('2'))))
+                form->SetCounter1(QStringLiteral("1 / 1"));
+            form->SetCounter2(QStringLiteral("0 / 1"));
+            form->Flush();
+        }
+    } catch (const std::exception&) {
+        splash.reset();
+        ShowMessageBox(QStringLiteral("Splash Error"));
+    }
+}
+
+// Ends a command that changed the table: what it stored is made durable, also
+// when a record in the middle could not be stored.
+class CommitAtEnd {
+public:
+    explicit CommitAtEnd(TDbf& table) : table_(table), exceptions_(std::uncaught_exceptions()) {}
+    ~CommitAtEnd()
+    {
+        if (std::uncaught_exceptions() == exceptions_)
+            return;
+        try {
+            table_.Commit();
+        } catch (...) {
+            // The error that ends the command is the one the user sees.
+        }
+    }
+    void Commit() { table_.Commit(); }
+
+private:
+    TDbf& table_;
+    int exceptions_;
+};
+
+} // namespace
+
+void TMainForm::mnFillNumberAbonentsClick()
+{
+    BusyCursorScope busy;
+    const bool byDate = Settings.ForceDateIndex || chkbFilterDate->isChecked();
+    if (byDate)
+        TableDet.SetIndexName("DateTime");
+    std::optional<SplashScope> splash;
+    BeginTableFillProgress(splash, Settings.ShowSplash, true);
+    CommitAtEnd commit(TableDet);
+    const std::string bookPath = DataFile(kAbonentsFileName);
+    if (!IsFile(bookPath)) {
+        busy.Restore();
+        ShowMessageBox(kFileNotExists);
+    } else {
+        const TNameValueLookup book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
+        if (TableDet.Active()) {
+            WindowFillSink sink(*this);
+            FillNumberAbonents(TableDet, book, Settings.PhoneCodeTown, Settings.modePhoneCode, sink);
+            sink.Finish();
+            RefreshGrid();
+        }
+    }
+    splash.reset();
+    if (byDate)
+        TableDet.SetIndexName("");
+    commit.Commit();
+}
+
+void TMainForm::mnFillNumberAbonentsFilterClick()
+{
+    BusyCursorScope busy;
+    try {
+        if (TSplashForm* form = VisibleSplashForm()) {
+            form->SetCounter1(QStringLiteral("1 / 1"));
+            form->SetCounter2(QStringLiteral("0 / 1"));
+            form->Flush();
+        }
+    } catch (const std::exception&) {
+        ShowMessageBox(QStringLiteral("Splash Error"));
+    }
+    const std::string bookPath = DataFile(kAbonentsFileName);
+    if (!IsFile(bookPath)) {
+        busy.Restore();
+        ShowMessageBox(kFileNotExists);
+        return;
+    }
+    const TNameValueLookup book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
+    FilterViewModel::BulkUpdate batch(*lvFilterItems);
+    FilterViewRows rows(*lvFilterItems);
+    FillRowAbonentNames(rows, book, Settings.PhoneCodeTown, Settings.modePhoneCode);
+}
+
+void TMainForm::mnFillCodesTypesClick()
+{
+    BusyCursorScope busy;
+    std::optional<SplashScope> splash;
+    BeginTableFillProgress(splash, Settings.ShowSplash, false);
+    CommitAtEnd commit(TableDet);
+    const std::string codesPath = DataFile(kCodesTypesFileName);
+    if (!IsFile(codesPath)) {
+        busy.Restore();
+        ShowMessageBox(kFileNotExists);
+    } else {
+        const TNameValueLookup codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
+        if (TableDet.Active()) {
+            WindowFillSink sink(*this);
+            FillCodesTypes(TableDet, codes, sink);
+            sink.Finish();
+            RefreshGrid();
+        }
+    }
+    splash.reset();
+    commit.Commit();
+}
+
+void TMainForm::mnReturnCodesTypesClick()
+{
+    BusyCursorScope busy;
+    CommitAtEnd commit(TableDet);
+    const std::string codesPath = DataFile(kCodesTypesFileName);
+    if (!IsFile(codesPath)) {
+        busy.Restore();
+        ShowMessageBox(kFileNotExists);
+    } else {
+        const TNameValueLookup codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
+        struct NoProgress : TFillSink {
+            void RecordDone(std::int64_t, std::int64_t) override {}
+        } sink;
+        ReturnCodesTypes(TableDet, codes.Lines(), sink);
+    }
+    if (TableDet.Active())
+        stRecNo->setText(QString::number(TableDet.RecNo()));
+    commit.Commit();
+}
+
+void TMainForm::mnChangeCodesTypesClick()
+{
+    int mode = 0;
+    std::string findText;
+    std::string replaceText;
+    QStringList codeItems;
+    for (int i = 0; i < cbFilterCode->count(); ++i)
+        codeItems << cbFilterCode->itemText(i);
+    if (!ExecuteChangeCodeType(mode, findText, replaceText, ListsContextOf(*this), codeItems, this))
+        return;
+    if (findText.empty() || replaceText.empty())
+        return;
+    BusyCursorScope busy;
+    CommitAtEnd commit(TableDet);
+    struct NoProgress : TFillSink {
+        void RecordDone(std::int64_t, std::int64_t) override {}
+    } sink;
+    ChangeCodesTypes(TableDet, mode, findText, replaceText, sink);
+    commit.Commit();
+}
 
 // Service identifier lists dialog: to be filled.
 // Services ID dialog: the type choices to pick from; Close stores the three lists.

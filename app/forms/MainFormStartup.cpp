@@ -4,6 +4,7 @@
 
 #include "app/core/CodePages.h"
 #include "app/core/IniFile.h"
+#include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
@@ -35,6 +36,10 @@ QString FromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// An operator-code item keeps the bytes of its line in "opercode.dat": a line
+// that is no UTF-8 is shown decoded and still taken as it was read.
+constexpr int kOperCodeLineBytesRole = Qt::UserRole + 1;
 
 struct FilterBox {
     QCheckBox* TMainForm::*box;
@@ -169,6 +174,9 @@ void TMainForm::ApplySettingsToWindow()
 
     SetGridHeight(s.DetalizHeight);
 
+    // Narrow stored widths are shown as they are, not widened to the style's minimum.
+    lvFilter->header()->setMinimumSectionSize(0);
+    lvStat->header()->setMinimumSectionSize(0);
     for (int column = 0; column < 12; ++column)
         lvFilter->setColumnWidth(column, std::max(0, s.ListViewCol[static_cast<std::size_t>(column)]));
     for (int column = 0; column < 4; ++column)
@@ -184,7 +192,7 @@ void TMainForm::ApplySettingsToWindow()
     }
     chkbFilterExcludeClick();
 
-    cbFilterOperCode->setEditText(FromUtf8(s.OperCodeID));
+    cbFilterOperCode->setEditText(DefaultDisplayText(s.OperCodeID));
 
     const bool statistic = s.CountFilterStatistic;
     lvStat->setVisible(statistic);
@@ -208,19 +216,27 @@ void TMainForm::ApplySettingsToWindow()
 void TMainForm::CollectSettingsFromWindow()
 {
     TSettings& s = Settings;
-    s.MainWindowState = isMaximized() ? "Maximized" : "Normal";
+    // A window minimized from maximized keeps both flags; it is saved as "Normal".
+    const Qt::WindowStates state = windowState();
+    s.MainWindowState = (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized) ? "Maximized" : "Normal";
     s.MainHeight = height();
     s.MainWidth = width();
     s.DetalizHeight = GridHeight();
+    // A width the user did not change is written back as it was read (a negative
+    // one is shown as 0).
+    const auto keepOrTake = [](std::int32_t& stored, int shown) {
+        if (shown != std::max(0, stored))
+            stored = shown;
+    };
     for (int column = 0; column < 12 && column < lvFilterItems->columnCount(); ++column)
-        s.ListViewCol[static_cast<std::size_t>(column)] = lvFilter->columnWidth(column);
+        keepOrTake(s.ListViewCol[static_cast<std::size_t>(column)], lvFilter->columnWidth(column));
     for (int column = 0; column < 4 && column < lvStat->columnCount(); ++column)
-        s.ListViewStatCol[static_cast<std::size_t>(column)] = lvStat->columnWidth(column);
+        keepOrTake(s.ListViewStatCol[static_cast<std::size_t>(column)], lvStat->columnWidth(column));
     for (const FilterBox& entry : kFilterBoxes)
         s.*entry.key = (this->*entry.box)->isChecked();
     s.FilterCodeText = cbFilterCode->currentText().toStdString();
     s.FilterTypeText = cbFilterType->currentText().toStdString();
-    s.OperCodeID = cbFilterOperCode->currentText().toStdString();
+    s.OperCodeID = OperCodeText();
     s.Types = lType->text().toStdString();
     s.Codes = lCode->text().toStdString();
 }
@@ -237,8 +253,27 @@ void TMainForm::LoadOperatorCodes()
     QStringList items;
     items.reserve(static_cast<qsizetype>(lines.size()));
     for (const std::string& line : lines)
-        items << FromUtf8(line);
+        items << DefaultDisplayText(line);
     ReplaceComboItems(cbFilterOperCode, items);
+    const QString text = cbFilterOperCode->currentText();
+    const QSignalBlocker blocker(cbFilterOperCode);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        cbFilterOperCode->setItemData(static_cast<int>(i), QByteArray::fromStdString(lines[i]), kOperCodeLineBytesRole);
+    // Data set on the current item would put that item's text into the edit.
+    cbFilterOperCode->setEditText(text);
+}
+
+std::string TMainForm::OperCodeText() const
+{
+    const QString text = cbFilterOperCode->currentText();
+    const int index = cbFilterOperCode->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        const QByteArray bytes = cbFilterOperCode->itemData(index, kOperCodeLineBytesRole).toByteArray();
+        const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (!bytes.isNull() && DefaultDisplayText(view) == text)
+            return std::string(view);
+    }
+    return text.toStdString();
 }
 
 void TMainForm::FormActivate()

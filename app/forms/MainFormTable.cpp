@@ -58,13 +58,18 @@ std::string CurrentDayNumberText()
 
 std::string RecordTableExtension(const std::string& dbType)
 {
-    if (dbType.empty() || dbType.size() > 8)
+    if (dbType.empty() || dbType.size() > 16)
         return "dbf";
+    std::string lower;
     for (const char c : dbType) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || !std::isalnum(byte))
+        if (byte >= 0x80 || !(std::isalnum(byte) || c == '_' || c == '-'))
             return "dbf";
+        lower += static_cast<char>(std::tolower(byte));
     }
+    // The index "Vostrel.mdx" and the owner list "Vostrel.dat" would be overwritten by the table.
+    if (lower == "mdx" || lower == "dat")
+        return "dbf";
     return dbType;
 }
 
@@ -116,6 +121,11 @@ bool TMainForm::OpenRecordTableAtActivation()
     if (TableDet.Active())
         TableDet.Close();
     TableDet.SetTableName(RecordTableName(Settings.DB_Type));
+    // The setting keeps the user's text; the user is told once that it is not used.
+    if (RecordTableExtension(Settings.DB_Type) != Settings.DB_Type)
+        ShowMessageBox(QStringLiteral("The table type (DB_Type) \"%1\" cannot be the table file's extension: "
+                                      "\"dbf\" is used.")
+                           .arg(QString::fromStdString(Settings.DB_Type)));
     // Sole access from the first open on, also when the table is created here.
     TableDet.SetExclusive(true);
 

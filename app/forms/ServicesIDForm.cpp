@@ -128,17 +128,8 @@ void TServicesIDForm::Apply(Operation operation, QLineEdit* list)
     const auto run = [operation](const std::string& identifier, const std::string& text) {
         return operation == Operation::Add ? AddServiceID(identifier, text) : DeleteServiceID(identifier, text);
     };
-    const std::string identifier = cbTypeList->currentText().toStdString();
-    const std::string text = list->text().toStdString();
-    // The identifier test folds windows-1251 letters; UTF-8 Cyrillic compares there
-    // case-insensitively only in that code page. Texts it cannot hold stay UTF-8.
-    const std::string identifier1251 = ConvertCoding(identifier, cmUtf8ToWin1251);
-    const std::string text1251 = ConvertCoding(text, cmUtf8ToWin1251);
-    std::string result;
-    if (ConvertCoding(identifier1251, cmWin1251ToUtf8) == identifier && ConvertCoding(text1251, cmWin1251ToUtf8) == text)
-        result = ConvertCoding(run(identifier1251, text1251), cmWin1251ToUtf8);
-    else
-        result = run(identifier, text);
+    // The identifiers are compared by what they are, as the filter compares them.
+    const std::string result = run(cbTypeList->currentText().toStdString(), list->text().toStdString());
     list->setText(QString::fromStdString(result));
 }
 

@@ -326,11 +326,26 @@ TEST(MonthSummary, NameIsReducedToAPlainFileName)
         {"0123456789", "NullDate", "0123456789-[NullDate.].sum"},
         {"../../etc/x", "31.01.2009", ".etcx-[2009.Januar].sum"},
         {"<b>12</b>\x01", "31.01.2009", "12-[2009.Januar].sum"},
-        {"<b></b>", "31.01.2009", ""},
+        {"<b></b>", "31.01.2009", "-[2009.Januar].sum"},
+        {"", "NullDate", "-[NullDate.].sum"},
+        {" ../", "", ".-[.].sum"},
         {"12", "31.01.../2009", "12-[2009.Januar].sum"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MonthSummaryFileName(c.account, c.date, ""), c.name) << c.account;
+}
+
+TEST(MonthSummary, AnAccountCaptionThatEndsItsLineStillGivesASummary)
+{
+    // The normal layout of a ".htm" bill: nothing after the balance-information caption.
+    const TRegisterFields fields = BuiltInRegisterFields();
+    const std::vector<std::string> bill{"<p>" + fields.BalanceInfo + "</p>", fields.BalanceDate + " 31.01.2009"};
+    ScratchDir dir;
+    const auto write = SaveMonthSummaryFile(bill, "htm", dir.Dir(), fields, "");
+    ASSERT_TRUE(write.Written) << write.Message;
+    EXPECT_EQ(write.Path, dir.Dir() + "-[NullDate.].sum");
+    EXPECT_TRUE(write.Message.empty());
+    EXPECT_EQ(ReadBytes(write.Path), "\n" + bill[1] + "\n");
 }
 
 TEST(MonthSummary, MissingKeyEndsTheSummaryAndOtherKindsUseTwoFields)

@@ -195,8 +195,7 @@ TEST_F(FileRoutines, WriteFileAtomicallyFailsWithoutDirectory)
 
 TEST_F(FileRoutines, WriteFileAtomicallyLeavesAReadOnlyFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
+    // Also for a process that could override the permissions.
     const fs::path path = dir_ / "f.dat";
     ASSERT_TRUE(WriteFileAtomically(path.string(), "old"));
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);

@@ -121,10 +121,16 @@ TEST(IniFile, DeleteKeyRemovesAnEmptiedSection)
     EXPECT_EQ(ini.ToText(), "[S]\n;note\na=1\n\n[T]\nc=3\n");
     ini.DeleteKey("T", "missing");
     EXPECT_EQ(ini.ToText(), "[S]\n;note\na=1\n\n[T]\nc=3\n");
-    // A comment keeps no section alive.
+    // The user's comment lines keep their section when its last key goes.
     ini.DeleteKey("s", "A");
-    EXPECT_EQ(ini.ToText(), "[T]\nc=3\n");
-    EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"T"});
+    EXPECT_EQ(ini.ToText(), "[S]\n;note\n\n[T]\nc=3\n");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"S", "T"}));
+    EXPECT_TRUE(ini.ReadSection("S").empty());
+    ini.WriteString("S", "d", "4");
+    EXPECT_EQ(ini.ToText(), "[S]\n;note\nd=4\n\n[T]\nc=3\n");
+    // Without comments the section line goes with its last key.
+    ini.DeleteKey("T", "c");
+    EXPECT_EQ(ini.ToText(), "[S]\n;note\nd=4\n");
 }
 
 TEST(IniFile, BlanksAroundNamesAndValuesAndCrLfAreDropped)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -309,3 +310,36 @@ TEST(FilterViewModel, MillionRowsFillAsOneInsertIntoAView)
 }
 
 } // namespace
+
+// A short line of a call list file gives a row of fewer sub-items; the count
+// stays with its row through rewrites, removals and sorts.
+TEST(FilterViewModel, SubItemCountStaysWithItsRow)
+{
+    FilterViewModel model;
+    const auto append = [&](const std::string& number, int subItems) {
+        const Row row = MakeRow("o", "d", number);
+        std::array<std::string_view, FilterViewModel::ColumnCount> views;
+        for (int c = 0; c < FilterViewModel::ColumnCount; ++c)
+            views[static_cast<std::size_t>(c)] = row[static_cast<std::size_t>(c)];
+        model.AppendRow(views, subItems);
+    };
+    append("3", 3);
+    append("1", 11);
+    append("2", 10);
+    model.AppendRow(MakeRow("o", "d", "0"));
+    EXPECT_EQ(model.SubItemCount(3), 11);
+    model.SetItem(0, 2, "a much longer number than before");
+    EXPECT_EQ(model.SubItemCount(0), 3);
+    model.SetItem(0, 6, "60");
+    EXPECT_EQ(model.SubItemCount(0), 6);
+    model.SortByColumn(2, ByteCompare);
+    ASSERT_EQ(model.Item(0, 2), "0");
+    EXPECT_EQ(model.SubItemCount(0), 11);
+    EXPECT_EQ(model.SubItemCount(2), 10);
+    EXPECT_EQ(model.SubItemCount(3), 6);
+    model.RemoveRow(0);
+    EXPECT_EQ(model.SubItemCount(1), 10);
+    EXPECT_EQ(model.SubItemCount(9), 0);
+    model.Clear();
+    EXPECT_EQ(model.SubItemCount(0), 0);
+}

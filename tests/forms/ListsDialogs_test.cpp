@@ -363,6 +363,24 @@ TEST_F(ListsDialogs, BookEditThatCannotBeWrittenKeepsTheRowAndReportsIt)
     EXPECT_EQ(item->text(0), "79160000001");
 }
 
+TEST_F(ListsDialogs, BookEditSaysWhatFailed)
+{
+    // A name windows-1251 cannot hold is refused as a name, whether the number changes or not.
+    context.SaveFileInUTF8 = false;
+    const std::string before = "[Abonents]\n79160000001=Ann\n";
+    for (const char* number : {"79169999999", "79160000001"}) {
+        WriteBytes(book, before);
+        dialogs.messages.clear();
+        TAbonentsBookForm form(context);
+        SelectRow(form.lvAbonentsBook, 0);
+        form.ExecAbonentForm = Answer(number, "\xE2\x9C\x93");  // ✓
+        form.pmEditClick();
+        EXPECT_EQ(dialogs.messages, QStringList{kAbonentNameRefusedMsg}) << number;
+        EXPECT_EQ(form.lvAbonentsBook->topLevelItem(0)->text(0), "79160000001") << number;
+        EXPECT_EQ(ReadBytes(book), before) << number;
+    }
+}
+
 TEST_F(ListsDialogs, BookDeleteAsksWithTheQuotedNumberAndNoKeepsTheEntry)
 {
     WriteBytes(book, "[Abonents]\n79160000001=Ann\n");
@@ -581,6 +599,37 @@ TEST_F(ListsDialogs, CodesCloseStaysOpenWhileTheEditorIsShownAndWritesNothingUnc
     form.bbtnCloseClick();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_FALSE(std::filesystem::exists(codes));
+}
+
+TEST_F(ListsDialogs, CodesEditorKeepsItsTextWhenOnlyTheWindowLosesFocus)
+{
+    WriteBytes(codes, "1=One\n2=Two\n");
+    TCodesTypesForm form(context.DataDir, "none", 0, true);
+    const struct {
+        Qt::FocusReason reason;
+        bool kept;
+    } cases[] = {
+        {Qt::ActiveWindowFocusReason, true},  // another window became active
+        {Qt::PopupFocusReason, true},         // a popup menu opened
+        {Qt::TabFocusReason, false},          // another control of the dialog
+        {Qt::MouseFocusReason, false},
+    };
+    for (const auto& c : cases) {
+        SelectRow(form.StringListView, 1);
+        form.pmEditClick();
+        form.edString4ListView->setText("Zwei");
+        QFocusEvent focusOut(QEvent::FocusOut, c.reason);
+        QCoreApplication::sendEvent(form.edString4ListView, &focusOut);
+        EXPECT_EQ(!form.edString4ListView->isHidden(), c.kept) << c.reason;
+        if (c.kept) {
+            EXPECT_EQ(form.edString4ListView->text(), "Zwei");
+            form.edString4ListViewKeyUp(Qt::Key_Return);
+            EXPECT_EQ(form.StringListView->topLevelItem(1)->text(1), "Zwei");
+            form.StringListView->topLevelItem(1)->setText(1, "Two");
+        } else {
+            EXPECT_EQ(form.StringListView->topLevelItem(1)->text(1), "Two");
+        }
+    }
 }
 
 TEST_F(ListsDialogs, CodesWithoutAFileStartEmptyAndCloseCreatesIt)

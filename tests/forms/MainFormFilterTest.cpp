@@ -299,6 +299,17 @@ TEST_F(MainFormFilterTest, CountsOverTheTableSayWhenTheBookIsMissing)
     EXPECT_EQ(form.stRecNo->text(), "2");
 }
 
+TEST_F(MainFormFilterTest, ACountStoppedByABadNumberLeavesTheRecordNumber)
+{
+    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911"), Call("700", "2008.03.02 10:00:00", "912", "voice", "x1"),
+                             Call("700", "2008.03.03 10:00:00", "913")});
+    form.stRecNo->setText("7");
+    form.mnToCountAndFindMaxActivityClick();
+    ASSERT_EQ(dialogs_.Errors.size(), 1);
+    EXPECT_TRUE(dialogs_.Errors[0].contains("x1"));
+    EXPECT_EQ(form.stRecNo->text(), "7");
+}
+
 TEST_F(MainFormFilterTest, StatisticCommandNeedsRowsAndRebuilds)
 {
     TMainForm& form = Start({});
@@ -396,30 +407,46 @@ TEST_F(MainFormFilterTest, BookMissingIsSaidAlsoWhenNoNumberIsFound)
     EXPECT_EQ(dialogs_.Messages, QStringList({"File is not exists!"}));
 }
 
-TEST_F(MainFormFilterTest, IdentifierListsMatchIndicationsInTheStoredCodePage)
+TEST_F(MainFormFilterTest, IndicationsMatchWhateverSaveFileInUTF8Says)
 {
-    // "голос" as an indication: UTF-8 in the interface and the settings; in the
-    // table windows-1251 while the reference lists are kept in windows-1251.
-    const std::string voice1251 = "\xE3\xEE\xEB\xEE\xF1";
-    const std::string voiceUtf8 = "\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x81";
+    // The import stores indications in UTF-8 whatever the setting says; a bill's
+    // own type may be windows-1251. Each is compared by what it is.
+    const std::string voice1251 = "\xE3\xEE\xEB\xEE\xF1";                       // голос
+    const std::string voiceUtf8 = "\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x81";  // голос
+    const std::string voiceUpperUtf8 = "\xD0\x93\xD0\x9E\xD0\x9B\xD0\x9E\xD0\xA1";  // ГОЛОС
+    const std::string outgoing = "\xD0\x98\xD1\x81\xD1\x85. \xD0\xB7\xD0\xB2\xD0\xBE\xD0\xBD\xD0\xBE\xD0\xBA";  // Исх. звонок
     TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911", voice1251),
                              Call("700", "2008.03.02 10:00:00", "912", "7"),
-                             Call("700", "2008.03.03 10:00:00", "913", voiceUtf8)});
+                             Call("700", "2008.03.03 10:00:00", "913", voiceUtf8),
+                             Call("700", "2008.03.04 10:00:00", "914", voiceUpperUtf8),
+                             Call("700", "2008.03.05 10:00:00", "915", outgoing)});
+    form.cbFilterCode->addItem(QString::fromStdString(voiceUtf8));
     form.Settings.CallsID = "1#" + voiceUtf8;
     form.Settings.MMSID = voiceUtf8;
-    const struct {
-        bool saveFileInUTF8;
-        const char* kept;
-    } cases[] = {{false, "911"}, {true, "913"}};
-    for (const auto& c : cases) {
-        form.Settings.SaveFileInUTF8 = c.saveFileInUTF8;
+    for (const bool saveFileInUTF8 : {false, true}) {
+        form.Settings.SaveFileInUTF8 = saveFileInUTF8;
         for (QCheckBox* box : {form.chkbFilterCalls, form.chkbFilterMMS}) {
             box->setChecked(true);
             form.btnCheckedDataFilterClick();
             box->setChecked(false);
-            EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{c.kept}))
-                << box->objectName().toStdString() << ", UTF-8 " << c.saveFileInUTF8;
+            EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"911", "913", "914"}))
+                << box->objectName().toStdString() << ", UTF-8 " << saveFileInUTF8;
         }
+        form.chkbFilterType->setChecked(true);
+        form.cbFilterType->setCurrentText(QString::fromStdString(outgoing));
+        form.btnCheckedDataFilterClick();
+        form.chkbFilterType->setChecked(false);
+        EXPECT_EQ(Column(*form.lvFilterItems, 2), std::vector<std::string>{"915"}) << "UTF-8 " << saveFileInUTF8;
+
+        // The statistic takes the same text in either encoding, and letter case apart.
+        form.btnCheckedDataFilterClick();
+        bool found = false;
+        for (const QStringList& row : StatRows(form.lvStat))
+            if (row.value(0) == QString::fromStdString(voiceUtf8)) {
+                found = true;
+                EXPECT_EQ(row.value(1), "120") << "UTF-8 " << saveFileInUTF8;
+            }
+        EXPECT_TRUE(found) << "UTF-8 " << saveFileInUTF8;
     }
 }
 

@@ -703,16 +703,73 @@ TEST_F(MainFormTest, OperatorCodesFillTheirComboAndKeepTheStoredText)
     EXPECT_EQ(form.cbFilterOperCode->currentText(), "903");
 }
 
-TEST(RecordTableName, OnlyShortLettersAndDigitsBecomeTheExtension)
+TEST_F(MainFormTest, Windows1251OperatorCodesShowDecodedAndKeepTheirBytes)
+{
+    const std::string mts1251 = "\xCC\xD2\xD1";  // МТС
+    Write("opercode.dat", "916\n" + mts1251 + "\n");
+    TMainForm& form = Start();
+    EXPECT_EQ(ComboItems(form.cbFilterOperCode), QStringList({"916", QString::fromUtf8("МТС")}));
+    form.cbFilterOperCode->setCurrentIndex(1);
+    EXPECT_EQ(form.OperCodeText(), mts1251);
+    Stop();
+    EXPECT_NE(Read("settings.ini").find("OperCodeID=" + mts1251 + "\n"), std::string::npos);
+    TMainForm& again = Start();
+    EXPECT_EQ(again.cbFilterOperCode->currentText(), QString::fromUtf8("МТС"));
+    // A typed text is taken as typed.
+    again.cbFilterOperCode->setEditText(QString::fromUtf8("Мега"));
+    EXPECT_EQ(again.OperCodeText(), "Мега");
+}
+
+TEST_F(MainFormTest, StoredColumnWidthsAreWrittenBackAsRead)
+{
+    Write("settings.ini", "[Window]\nListViewCol_00=5\nListViewCol_01=-5\nListViewCol_02=0\nListViewCol_03=300\n"
+                          "ListViewStatCol_0=3\nListViewStatCol_1=-1\n");
+    TMainForm& form = Start();
+    EXPECT_EQ(form.lvFilter->columnWidth(0), 5);
+    EXPECT_EQ(form.lvFilter->columnWidth(1), 0);
+    form.lvFilter->setColumnWidth(2, 44);  // the user's own change is kept
+    Stop();
+    const std::string ini = Read("settings.ini");
+    for (const char* line : {"ListViewCol_00=5\n", "ListViewCol_01=-5\n", "ListViewCol_02=44\n", "ListViewCol_03=300\n",
+                             "ListViewStatCol_0=3\n", "ListViewStatCol_1=-1\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+}
+
+TEST_F(MainFormTest, AWindowMinimizedFromMaximizedIsSavedAsNormal)
+{
+    const struct {
+        Qt::WindowStates state;
+        const char* saved;
+    } cases[] = {
+        {Qt::WindowMaximized, "Maximized"},
+        {Qt::WindowMaximized | Qt::WindowMinimized, "Normal"},
+        {Qt::WindowMinimized, "Normal"},
+        {Qt::WindowNoState, "Normal"},
+    };
+    for (const auto& c : cases) {
+        TMainForm& form = Start();
+        form.setWindowState(c.state);
+        Stop();
+        EXPECT_NE(Read("settings.ini").find(std::string("MainWindowState=") + c.saved + "\n"), std::string::npos)
+            << c.saved << " " << int(c.state);
+    }
+}
+
+TEST(RecordTableName, OnlySafeExtensionsOfOtherFilesBecomeTheExtension)
 {
     const struct {
         const char* dbType;
         const char* name;
     } cases[] = {
         {"dbf", "Vostrel.dbf"},   {"txt", "Vostrel.txt"},      {"DBF2", "Vostrel.DBF2"},
-        {"abcdefgh", "Vostrel.abcdefgh"},                       {"abcdefghi", "Vostrel.dbf"},
+        {"abcdefgh", "Vostrel.abcdefgh"},                       {"abcdefghi", "Vostrel.abcdefghi"},
+        {"db_2009", "Vostrel.db_2009"},                         {"db-1", "Vostrel.db-1"},
+        {"abcdefghijklmnop", "Vostrel.abcdefghijklmnop"},       {"abcdefghijklmnopq", "Vostrel.dbf"},
         {"", "Vostrel.dbf"},      {"../x", "Vostrel.dbf"},     {"a b", "Vostrel.dbf"},
         {"d.bf", "Vostrel.dbf"},  {"/etc", "Vostrel.dbf"},     {"\xD0\xB4", "Vostrel.dbf"},
+        // The program's own index and owner list.
+        {"mdx", "Vostrel.dbf"},   {"MDX", "Vostrel.dbf"},      {"Dat", "Vostrel.dbf"},
+        {"mdx2", "Vostrel.mdx2"},
     };
     for (const auto& entry : cases)
         EXPECT_EQ(RecordTableName(entry.dbType), entry.name) << entry.dbType;
@@ -731,6 +788,40 @@ TEST_F(MainFormTest, TableFileTakesTheSafeExtension)
     Start();
     EXPECT_TRUE(Exists("Vostrel.dbf"));
     EXPECT_FALSE(std::filesystem::exists(Dir() + "../escape"));
+}
+
+TEST_F(MainFormTest, ARefusedTableTypeIsSaidOnceAndKeptInTheSettings)
+{
+    // "mdx" would make the table and its index one file, "dat" the table and the owner list.
+    for (const std::string dbType : {"mdx", "dat"}) {
+        Write("settings.ini", "[DB]\nDB_Type=" + dbType + "\n");
+        dialogs_.Messages.clear();
+        TMainForm& form = Start();
+        form.edFilterOwner->addItem(QStringLiteral("700001"));
+        AddRecord(form.TableDet, {"700001", "2008.01.01 00:00:00", "911", "", "", "", "1", "1", "1", "0", "1", ""});
+        form.TableDet.Commit();
+        EXPECT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
+        EXPECT_TRUE(dialogs_.Messages.value(0).contains(QString::fromStdString("\"" + dbType + "\"")));
+        EXPECT_TRUE(dialogs_.Messages.value(0).contains(QStringLiteral("\"dbf\"")));
+        EXPECT_TRUE(Exists("Vostrel.dbf"));
+        Stop();
+        EXPECT_NE(Read("settings.ini").find("DB_Type=" + dbType), std::string::npos);
+        EXPECT_EQ(Read("Vostrel.dat"), "700001\n");
+        TDbf table;
+        table.SetFilePath(Dir());
+        table.SetTableName("Vostrel.dbf");
+        table.Open();
+        EXPECT_GE(table.RecordCount(), 1);
+        table.Close();
+        std::filesystem::remove(Path("Vostrel.dbf"));
+        std::filesystem::remove(Path("Vostrel.dat"));
+    }
+    // A usable type says nothing.
+    Write("settings.ini", "[DB]\nDB_Type=db_2009\n");
+    dialogs_.Messages.clear();
+    Start();
+    EXPECT_TRUE(dialogs_.Messages.isEmpty());
+    EXPECT_TRUE(Exists("Vostrel.db_2009"));
 }
 
 TEST_F(MainFormTest, ChangingTheTableTypeStartsANewTableAndLeavesTheOldOne)

@@ -1,6 +1,9 @@
 // The services dialog driven through its handlers, headless.
 #include "app/forms/ServicesIDForm.h"
 
+#include "app/core/StoredText.h"
+#include "tests/core/StoredTextCases.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -108,6 +111,25 @@ TEST_F(ServicesIDFormTest, CyrillicIdentifiersCompareWithoutCase)
     EXPECT_EQ(form.edCallsID->text(), QString::fromUtf8("1#смс#2#通话"));
     form.bbtnCallIDDel->click();
     EXPECT_EQ(form.edCallsID->text(), QString::fromUtf8("1#смс#2"));
+}
+
+TEST_F(ServicesIDFormTest, DuplicatesAreTheIdentifiersTheFilterTakesAsOne)
+{
+    // The dialog holds interface texts; a sign windows-1251 lacks must not change
+    // how the letters beside it compare.
+    const std::string sign = "\xE2\x9C\x93";  // ✓
+    TServicesIDForm form(settings, types, context);
+    form.FormActivate();
+    for (const TStoredTextCase& c : StoredTextCases()) {
+        const QString list = QString::fromStdString("1#" + StoredTextToUtf8(c.A) + sign);
+        form.edCallsID->setText(list);
+        form.cbTypeList->setCurrentText(QString::fromStdString(StoredTextToUtf8(c.B) + sign));
+        form.bbtnCallIDAdd->click();
+        EXPECT_EQ(form.edCallsID->text() == list, c.SameYoAsYe) << c.Note;
+        form.edCallsID->setText(list);
+        form.bbtnCallIDDel->click();
+        EXPECT_EQ(form.edCallsID->text() == "1", c.SameYoAsYe) << c.Note;
+    }
 }
 
 TEST_F(ServicesIDFormTest, CloseStoresTheEditsExactly)

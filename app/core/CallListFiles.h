@@ -1,0 +1,64 @@
+// Call list files: one call record a line, DateTime "=" Number, then "#"
+// before each of Abonent, Code, Type, Sec, Min, Cost, MTP, All and Roaming.
+// The owner is not stored: it is the file's name up to its last ".". The bytes
+// are written as the list holds them and come back unchanged: no code page is
+// converted in either direction.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Rows laid out as the filter view's: column 0 the Owner (the row's caption),
+// columns 1..11 its sub-items 0..10 (DateTime, Number, Abonent, Code, Type,
+// Sec, Min, Cost, MTP, All, Roaming). The filter view and the hidden staging
+// list of the legacy import are such lists.
+class TListRows {
+public:
+    static constexpr int ColumnCount = 12;
+    using Texts = std::array<std::string_view, ColumnCount>;
+
+    virtual ~TListRows() = default;
+    virtual int RowCount() const = 0;
+    virtual std::string_view Item(int row, int column) const = 0;
+    // How many sub-items the row was given (a short line gives fewer than 11).
+    virtual int SubItemCount(int row) const = 0;
+    virtual void SetItem(int row, int column, std::string_view text) = 0;
+    // `subItemCount` may exceed 11: the cells past the last column are dropped.
+    virtual void AppendRow(const Texts& texts, int subItemCount) = 0;
+    virtual void Clear() = 0;
+};
+
+// Progress of a load: after each line, the lines done (from 1) and their total.
+using TLineProgress = std::function<void(int done, int total)>;
+
+// The file of an owner in a directory: JoinPath(directory, owner + "." + extension).
+std::string CallListPath(const std::string& directory, const std::string& owner, const std::string& extension);
+
+// The owner of the rows of a chosen file: its name without the directory, up
+// to its last "."; a name without "." is the whole name.
+std::string CallListOwnerOfPath(const std::string& path);
+
+// Reads the file at `path` and appends one row per line with `owner` as
+// caption. With a row limit above 0 only the last `rowLimit` lines are read.
+// With `clear`, a file of at least one line first clears the list; an empty
+// file leaves the rows in place. False, with the list untouched, when no file
+// is there; throws std::runtime_error, the list untouched, when the file
+// cannot be read.
+bool LoadCallListFile(TListRows& list, const std::string& path, const std::string& owner, int rowLimit,
+                      bool clear, const TLineProgress& progress = {});
+
+// The line of one row. A "#" (and in DateTime an "="), CR or LF inside a cell
+// would shift the cells after it: each is written as a blank instead.
+// Abonent is written empty unless `keepNames`.
+std::string CallListLine(const TListRows& list, int row, bool keepNames);
+
+// Writes the rows, in their order, to `path` through a temporary file and a
+// rename; a file is written (empty) even when no row is taken. With
+// `oneOwner`, only rows whose caption is exactly `owner` are written.
+// Throws std::runtime_error when the file cannot be written; the old file is
+// then whole.
+void SaveCallListFile(const TListRows& list, const std::string& path, const std::string& owner, bool keepNames,
+                      bool oneOwner);

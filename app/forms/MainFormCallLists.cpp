@@ -1,0 +1,233 @@
+// Call list files ("Load Filtered...", "Save Filtered...") and the import of
+// the legacy base into the record table through the hidden staging list.
+#include "app/forms/MainForm.h"
+
+#include "app/core/AbonentsBook.h"
+#include "app/core/CallListFiles.h"
+#include "app/core/CodesTypes.h"
+#include "app/core/LegacyBase.h"
+#include "app/core/RecordFills.h"
+#include "app/forms/DisplayText.h"
+#include "app/forms/FilterViewModel.h"
+#include "app/forms/FilterViewRows.h"
+#include "app/forms/RecordGridModel.h"
+#include "app/forms/SplashForm.h"
+#include "util/DataFiles.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+const char* const kFileNotExists = "File is not exists!";
+// Where the owner combo keeps an item's bytes as the owner list gave them.
+constexpr int kOwnerLineBytesRole = Qt::UserRole + 1;
+
+bool IsFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::vector<std::string> OwnerItems(const QComboBox* combo)
+{
+    std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(combo->count()));
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        const QByteArray bytes = combo->itemData(i, kOwnerLineBytesRole).toByteArray();
+        if (!bytes.isNull()
+            && DefaultDisplayText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) == text)
+            items.push_back(bytes.toStdString());
+        else
+            items.push_back(text.toStdString());
+    }
+    return items;
+}
+
+void SetOwnerItems(QComboBox* combo, const std::vector<std::string>& items)
+{
+    const QSignalBlocker blocker(combo);
+    const QString text = combo->currentText();
+    combo->clear();
+    for (const std::string& item : items) {
+        combo->addItem(DefaultDisplayText(item));
+        combo->setItemData(combo->count() - 1, QByteArray::fromStdString(item), kOwnerLineBytesRole);
+    }
+    combo->setEditText(text);
+}
+
+} // namespace
+
+void TMainForm::LoadCallListFile(FilterViewModel& list, const std::string& path, const std::string& owner,
+                                 int rowLimit, bool clear, bool progress)
+{
+    std::optional<SplashScope> splash;
+    if (progress)
+        splash.emplace(true, false);
+    // The rows are gathered and shown at once when the load ends.
+    FilterViewModel::BulkUpdate batch(list);
+    FilterViewRows rows(list);
+    TLineProgress lineLoaded;
+    if (progress)
+        lineLoaded = [](int done, int total) {
+            if (TSplashForm* form = VisibleSplashForm())
+                form->SetCounter2(done, total, false);
+        };
+    ::LoadCallListFile(rows, path, owner, rowLimit, clear, lineLoaded);
+}
+
+void TMainForm::mnLoadFilteredClick()
+{
+    OpenDialog.InitialDir = QString::fromStdString(DataDir);
+    // A file chosen by an earlier command would take the dialog to its own folder.
+    OpenDialog.FileName.clear();
+    OpenDialog.FilterIndex = 4;
+    if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
+        return;
+    const std::string path = OpenDialog.FileName.toStdString();
+    if (!IsFile(path)) {
+        ShowMessageBox(kFileNotExists);
+        return;
+    }
+    LoadCallListFile(*lvFilterItems, path, CallListOwnerOfPath(path), 0, true, true);
+    stFilterRecCount->setText(QString::number(lvFilterItems->RowCount()));
+}
+
+void TMainForm::mnSaveFilteredClick()
+{
+    if (lvFilterItems->RowCount() == 0)
+        return;
+    SaveDialog.InitialDir = QString::fromStdString(DataDir);
+    SaveDialog.FileName = DefaultDisplayText(lvFilterItems->ItemView(0, 0));
+    SaveDialog.DefaultExt = QStringLiteral("fil");
+    SaveDialog.FilterIndex = 3;
+    if (!GetSaveFileNameDlg(SaveDialog, this) || SaveDialog.FileName.isEmpty())
+        return;
+    const std::string path = SaveDialog.FileName.toStdString();
+    FilterViewRows rows(*lvFilterItems);
+    SaveCallListFile(rows, path, CallListOwnerOfPath(path), Settings.SaveAbonentNameInDetalizationFile, false);
+}
+
+// Legacy base -----------------------------------------------------------------------------
+
+void TMainForm::mnLoadOldDetalizationBaseClick()
+{
+    LoadOldDetalizationBase(DataFile(kLegacyOwnersFileName), 0, true, true);
+    CopyOldBaseToTable(true, true);
+}
+
+void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLimit, bool showProgress,
+                                        bool showCounters)
+{
+    std::optional<SplashScope> splash;
+    if (showProgress)
+        splash.emplace(true, false);
+    try {
+        std::vector<std::string> owners;
+        if (IsFile(ownersPath)) {
+            owners = ReadTextFileLines(ownersPath);
+            // Only the file's owners are loaded; the owners of earlier imports stay in the list after them.
+            SetOwnerItems(edFilterOwner, MergeOwnerItems(owners, OwnerItems(edFilterOwner)));
+        } else {
+            owners = OwnerItems(edFilterOwner);
+        }
+        if (!owners.empty()) {
+            TLegacyLoadProgress progress;
+            if (showCounters) {
+                progress.OwnerStarted = [](int owner, int count) {
+                    if (TSplashForm* form = VisibleSplashForm()) {
+                        form->SetCounter1(owner, count, false);
+                        form->Flush();
+                    }
+                };
+                progress.LineLoaded = [](int done, int total) {
+                    if (TSplashForm* form = VisibleSplashForm())
+                        form->SetCounter2(done, total, false);
+                };
+            }
+            FilterViewModel::BulkUpdate batch(*lvDetalizItems);
+            FilterViewRows staging(*lvDetalizItems);
+            LoadLegacyOwnerFiles(staging, DataDir, owners, rowLimit, progress);
+        }
+        if (!Settings.SaveAbonentNameInDetalizationFile)
+            FillStagingAbonentNames();
+        if (Settings.FillCodesTypesOnAddDetalization)
+            FillStagingCodesTypes();
+        if (lvDetalizItems->RowCount() > 0) {
+            edFilterOwner->setEditText(DefaultDisplayText(lvDetalizItems->ItemView(0, 0)));
+            SetBeginDateFromTable(lvDetalizItems->ItemView(0, 1));
+        }
+    } catch (const std::exception&) {
+        ShowErrorBox(QString::fromLatin1(kLegacyLoadErrorMsg));
+    }
+}
+
+void TMainForm::FillStagingAbonentNames()
+{
+    BusyCursorScope busy;
+    const std::string bookPath = DataFile(kAbonentsFileName);
+    if (!IsFile(bookPath))
+        return;
+    const TNameValueLookup book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
+    FilterViewModel::BulkUpdate batch(*lvDetalizItems);
+    FilterViewRows staging(*lvDetalizItems);
+    FillRowAbonentNames(staging, book, Settings.PhoneCodeTown, Settings.modePhoneCode);
+}
+
+void TMainForm::FillStagingCodesTypes()
+{
+    BusyCursorScope busy;
+    const std::string codesPath = DataFile(kCodesTypesFileName);
+    if (!IsFile(codesPath))
+        return;
+    const TNameValueLookup codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
+    FilterViewModel::BulkUpdate batch(*lvDetalizItems);
+    FilterViewRows staging(*lvDetalizItems);
+    FillRowCodesTypes(staging, codes);
+}
+
+void TMainForm::CopyOldBaseToTable(bool showProgress, bool showCounters)
+{
+    std::optional<SplashScope> splash;
+    if (showProgress) {
+        splash.emplace(true, false);
+        if (TSplashForm* form = splash->Form())
+            form->SetState(QStringLiteral("Copying..."));
+    }
+    // The grid is detached while the records are appended and comes back on every way out.
+    SetDataSourceEnabled(false);
+    struct GridBack {
+        TMainForm* form;
+        ~GridBack() { form->SetDataSourceEnabled(true); }
+    } gridBack{this};
+    FilterViewRows staging(*lvDetalizItems);
+    try {
+        CopyStagingToTable(staging, TableDet, [showCounters](int done, int total) {
+            if (!showCounters)
+                return;
+            if (TSplashForm* form = VisibleSplashForm()) {
+                form->SetCounter1(QStringLiteral("1 / 1"));
+                form->SetCounter2(done, total, true);
+            }
+        });
+        TableDet.Refresh();
+    } catch (const std::exception&) {
+        // The records appended before the failing row stay in the table.
+        try {
+            TableDet.Commit();
+        } catch (const std::exception&) {
+        }
+        SetDataSourceEnabled(true);
+        ShowErrorBox(QString::fromLatin1(kLegacyCopyErrorMsg));
+        return;
+    }
+    TableDet.Commit();
+    SetDataSourceEnabled(true);
+    RefreshGrid();
+}

@@ -1,0 +1,130 @@
+#include "util/DataFiles.h"
+#include "util/FileReplace.h"
+#include "util/ListViewFiles.h"
+
+#include "tests/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OneRowView : public TwoColumnListView {
+public:
+    int ItemCount() const override { return 1; }
+    std::string Caption(int) const override { return "1"; }
+    std::string SubItem(int) const override { return "new"; }
+    void AddItem(const std::string&, const std::string&) override {}
+    void ClearItems() override {}
+};
+
+// Every way the library replaces a file; true when it reports success.
+const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>>& Writers()
+{
+    static const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> writers{
+        {"WriteFileAtomically", [](const std::string& path) { return WriteFileAtomically(path, "1=new\n"); }},
+        {"WriteVersionHeader",
+         [](const std::string& path) { return WriteVersionHeader(path, "Ralvint v.2.3.3.68", ""); }},
+        {"SaveListViewToFile",
+         [](const std::string& path) {
+             try {
+                 SaveListViewToFile(OneRowView(), path, true);
+                 return true;
+             } catch (const std::exception&) {
+                 return false;
+             }
+         }},
+    };
+    return writers;
+}
+
+class FileReplace : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return dir_ + name; }
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    fs::perms perms(const std::string& name) const { return fs::status(path(name)).permissions(); }
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ScratchDir scratch_;
+    const std::string dir_ = scratch_.Dir();
+};
+
+TEST_F(FileReplace, AReadOnlyFileIsRefusedAndKept)
+{
+    for (const auto& [name, writer] : Writers()) {
+        write("codetype.dat", "1=old");
+        ::chmod(path("codetype.dat").c_str(), 0444);
+        EXPECT_FALSE(writer(path("codetype.dat"))) << name;
+        EXPECT_EQ(read("codetype.dat"), "1=old") << name;
+        EXPECT_EQ(entries(), std::vector<std::string>{"codetype.dat"}) << name;
+        ::chmod(path("codetype.dat").c_str(), 0644);
+    }
+}
+
+TEST_F(FileReplace, TheReplacementKeepsThePermissions)
+{
+    for (const auto& [name, writer] : Writers()) {
+        for (const mode_t mode : {0600, 0640, 0664}) {
+            write("abonents.dat", "1=old");
+            ::chmod(path("abonents.dat").c_str(), mode);
+            EXPECT_TRUE(writer(path("abonents.dat"))) << name;
+            EXPECT_NE(read("abonents.dat"), "1=old") << name;
+            EXPECT_EQ(perms("abonents.dat"), static_cast<fs::perms>(mode)) << name << " " << std::oct << mode;
+        }
+    }
+}
+
+TEST_F(FileReplace, ALinkStaysALinkAndItsFileIsReplaced)
+{
+    fs::create_directory(path("real"));
+    for (const auto& [name, writer] : Writers()) {
+        write("real/abonents.dat", "1=old");
+        fs::remove(path("abonents.dat"));
+        fs::create_symlink("real/abonents.dat", path("abonents.dat"));
+        EXPECT_TRUE(writer(path("abonents.dat"))) << name;
+        EXPECT_TRUE(fs::is_symlink(path("abonents.dat"))) << name;
+        EXPECT_NE(read("real/abonents.dat"), "1=old") << name;
+        EXPECT_EQ(entries(), (std::vector<std::string>{"abonents.dat", "real"})) << name;
+    }
+}
+
+TEST_F(FileReplace, AMissingFileIsCreatedAndNothingElseIsLeft)
+{
+    for (const auto& [name, writer] : Writers()) {
+        fs::remove(path("new.dat"));
+        EXPECT_TRUE(writer(path("new.dat"))) << name;
+        EXPECT_FALSE(read("new.dat").empty()) << name;
+        EXPECT_EQ(entries(), std::vector<std::string>{"new.dat"}) << name;
+    }
+    EXPECT_FALSE(WriteFileAtomically(path("missing-dir/x.dat"), "x"));
+    fs::create_directory(path("adir"));
+    EXPECT_FALSE(WriteFileAtomically(path("adir"), "x"));
+}
+
+} // namespace
