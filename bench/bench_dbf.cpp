@@ -50,7 +50,7 @@ void OpenTable(TDbf &t, const std::string &dir) {
     t.Open();
 }
 
-// The program's start: open the table and add (rebuild) both tags.
+// The program's start: open the table (verifying the stored tags) and add both tags.
 void BM_OpenAndBuildBothTags(benchmark::State &state) {
     const std::string dir = TableDir(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
@@ -63,7 +63,8 @@ void BM_OpenAndBuildBothTags(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Adding both tags to a table that is already open (each add rebuilds and writes the .mdx).
+// Adding both tags to a table that is already open: tags that mirror the records are neither
+// sorted nor written again.
 void BM_BuildBothTags(benchmark::State &state) {
     const std::string dir = TableDir(static_cast<std::size_t>(state.range(0)));
     TDbf t;

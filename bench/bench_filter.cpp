@@ -25,15 +25,21 @@ constexpr std::size_t kRecords = 1000000;
 
 bool tableMade = false;
 
-// Made once per run: the generated table with both tags, in a scratch directory.
-const std::string& TableDir()
+std::string ScratchDir()
 {
-    static const std::string dir = [] {
-        std::string name = "vostrel-bench-filter-";
-        name += std::to_string(static_cast<long>(::getpid()));
-        std::string d = (fs::temp_directory_path() / name).string();
-        d += '/';
-        WriteGeneratedRecordTable(d, kRecords);
+    std::string name = "vostrel-bench-filter-";
+    name += std::to_string(static_cast<long>(::getpid()));
+    return (fs::temp_directory_path() / name).string();
+}
+
+// Made once per run and layout: the generated table with both tags, in a scratch directory.
+const std::string& TableDir(OwnerLayout layout = OwnerLayout::Interleaved)
+{
+    static std::string dirs[2];
+    std::string& dir = dirs[layout == OwnerLayout::Grouped ? 1 : 0];
+    if (dir.empty()) {
+        std::string d = ScratchDir() + (layout == OwnerLayout::Grouped ? "/grouped/" : "/interleaved/");
+        WriteGeneratedRecordTable(d, kRecords, "Vostrel.dbf", layout);
         TDbf t;
         t.SetFilePath(d);
         t.SetTableName("Vostrel.dbf");
@@ -42,16 +48,16 @@ const std::string& TableDir()
         t.AddIndex("Owner", "Owner");
         t.AddIndex("DateTime", "DateTime");
         tableMade = true;
-        return d;
-    }();
+        dir = d;
+    }
     return dir;
 }
 
 struct OpenTable {
     TDbf Table;
-    explicit OpenTable(const char* order)
+    explicit OpenTable(const char* order, OwnerLayout layout = OwnerLayout::Interleaved)
     {
-        Table.SetFilePath(TableDir());
+        Table.SetFilePath(TableDir(layout));
         Table.SetTableName("Vostrel.dbf");
         Table.SetExclusive(true);
         Table.UpdateIndexDefs();
@@ -66,9 +72,10 @@ std::string Field(std::size_t record, int field)
 }
 
 // One run of the filter into a fresh view, with a progress callback as the window passes.
-void RunFilterBench(benchmark::State& state, const char* order, const TFilterCriteria& criteria)
+void RunFilterBench(benchmark::State& state, const char* order, const TFilterCriteria& criteria,
+                    OwnerLayout layout = OwnerLayout::Interleaved)
 {
-    OpenTable t(order);
+    OpenTable t(order, layout);
     std::int64_t rows = 0;
     for (auto _ : state) {
         FilterViewModel view;
@@ -122,6 +129,30 @@ void BM_FilterCallsExclude(benchmark::State& state)
     c.Exclude = true;
     c.CallsID = "1#2#G#m#M#\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9";  // with the indication of outgoing calls
     RunFilterBench(state, "DateTime", c);
+}
+
+// The panel picks Owner order when Date is unticked: the worst case for where the records lie.
+// Argument 0: owners interleaved record by record; 1: each owner's bills in one piece.
+OwnerLayout LayoutOf(const benchmark::State& state)
+{
+    return state.range(0) == 1 ? OwnerLayout::Grouped : OwnerLayout::Interleaved;
+}
+
+void BM_FilterNumberInOwnerOrder(benchmark::State& state)
+{
+    TFilterCriteria c;
+    c.Number = true;
+    c.NumberText = Field(12345, 2).substr(1);
+    RunFilterBench(state, "Owner", c, LayoutOf(state));
+}
+
+void BM_FilterCallsExcludeInOwnerOrder(benchmark::State& state)
+{
+    TFilterCriteria c;
+    c.Calls = true;
+    c.Exclude = true;
+    c.CallsID = "1#2#G#m#M#\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9";
+    RunFilterBench(state, "Owner", c, LayoutOf(state));
 }
 
 // "To Count && Find Max Activity": totals and most frequent values over the table.
@@ -188,6 +219,8 @@ BENCHMARK(BM_FilterOwnerInOwnerOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterOwnerAndDateInDateTimeOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterCallsExclude)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterNumberInOwnerOrder)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterCallsExcludeInOwnerOrder)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountFilterView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterStatistic)->Unit(benchmark::kMillisecond);
@@ -204,7 +237,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (tableMade) {
         std::error_code ec;
-        fs::remove_all(TableDir(), ec);
+        fs::remove_all(ScratchDir(), ec);
     }
     return 0;
 }

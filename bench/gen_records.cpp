@@ -40,7 +40,7 @@ const std::vector<std::pair<std::string, int>> &GeneratedRecordFields() {
     return fields;
 }
 
-std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count) {
+std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count, OwnerLayout layout) {
     // Windows-1251 names and indications, as the import stores them.
     static const char *names[] = {"", "", "\xc8\xe2\xe0\xed \xcf\xe5\xf2\xf0\xee\xe2",
                                   "\xcc\xe0\xf0\xe8\xff", "\xd0\xe0\xe1\xee\xf2\xe0", "\xc4\xee\xec"};
@@ -48,8 +48,17 @@ std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count) {
                                   "SMS", "MMS", "GPRS"};
     const std::size_t bills = kOwners * kMonths;
     const std::size_t perBill = count / bills + 1;
-    const std::size_t bill = i / perBill;
-    const std::size_t inBill = i % perBill;
+    std::size_t bill, inBill;
+    if (layout == OwnerLayout::Grouped) {
+        bill = i / perBill;
+        inBill = i % perBill;
+    } else {
+        // Inside a month the owners take turns: record i belongs to owner i % kOwners.
+        const std::size_t perMonth = perBill * kOwners;
+        const std::size_t inMonth = i % perMonth;
+        bill = i / perMonth * kOwners + inMonth % kOwners;
+        inBill = inMonth / kOwners;
+    }
     const unsigned month = static_cast<unsigned>(bill / kOwners % kMonths) + 1;
     const std::size_t owner = bill % kOwners;
     // Spread the bill's calls evenly over its month, keeping them in time order.
@@ -80,7 +89,8 @@ std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count) {
     return r;
 }
 
-std::string WriteGeneratedRecordTable(const std::string &directory, std::size_t count, const std::string &tableName) {
+std::string WriteGeneratedRecordTable(const std::string &directory, std::size_t count, const std::string &tableName,
+                                      OwnerLayout layout) {
     std::filesystem::create_directories(directory);
     const std::string path = (std::filesystem::path(directory) / tableName).string();
     std::filesystem::remove(path);
@@ -94,7 +104,7 @@ std::string WriteGeneratedRecordTable(const std::string &directory, std::size_t 
     t.SetExclusive(true);
     t.Open();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::vector<std::string> r = GenerateCallRecord(i, count);
+        const std::vector<std::string> r = GenerateCallRecord(i, count, layout);
         t.Append();
         for (int f = 0; f < 12; ++f) t.Fields(f).SetAsString(r[static_cast<std::size_t>(f)]);
         t.Post();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,16 +23,20 @@ constexpr unsigned char kEndOfFile = 0x1A;
 constexpr char kActive = ' ';
 constexpr char kDeleted = '*';
 constexpr std::size_t kMaxFieldName = 10;
-constexpr std::size_t kReadChunkBytes = 64 * 1024;      // read-ahead of one cache window
-constexpr std::size_t kReadWindows = 16;
+constexpr std::size_t kPrefetchAhead = 16;           // records a walk asks for ahead of itself
 constexpr std::size_t kAppendBatchBytes = 256 * 1024;   // appended records written together
 constexpr std::size_t kBulkChunkBytes = 4 * 1024 * 1024;  // whole-file passes
 
 const std::string kNoName;
 
-std::string_view TrimRightBlanks(const char *p, std::size_t width) {
-    while (width > 0 && p[width - 1] == ' ') --width;
-    return {p, width};
+// GCC drops __builtin_prefetch as dead code in some optimised contexts, so on x86 the
+// instruction is spelled out.
+inline void PrefetchLine(const char *p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
 }
 
 bool IsValidUtf8(std::string_view s) {
@@ -222,6 +227,7 @@ struct TDbf::Impl {
     uint32_t recordLength = 0;
     uint32_t count = 0;
     std::vector<FieldInfo> fields;
+    std::vector<TDbfFieldSlice> slices;  // the fields' places, for rows read without the cursor
     std::vector<unsigned char> deleted;  // per record, 1 = marked deleted
     bool headerDateWritten = false;
 
@@ -252,17 +258,11 @@ struct TDbf::Impl {
     uint32_t headerCount = 0;   // the record count the header on disk holds
     bool unsynced = false;      // written since the last sync
 
-    // Read cache: a few windows of consecutive records. A walk in tag order usually follows
-    // several runs through the file at once (one per bill), so each run keeps its own window.
-    struct Window {
-        uint32_t first = 0;
-        uint32_t count = 0;
-        uint64_t lastUse = 0;
-        std::vector<char> bytes;
-        bool Holds(uint32_t r) const { return r >= first && r < first + count; }
-    };
-    std::vector<Window> windows = std::vector<Window>(kReadWindows);
-    uint64_t useClock = 0;
+    // Written records are read through a read-only shared map of the file: a walk in any
+    // order reads each page from the disk at most once, and writes made with pwrite show
+    // through it at once. The map grows when the records outgrow it.
+    const char *map = nullptr;
+    std::size_t mapSize = 0;
 
     uint64_t RecordOffset(uint32_t recNo) const {
         return headerLength + static_cast<uint64_t>(recNo - 1) * recordLength;
@@ -271,46 +271,46 @@ struct TDbf::Impl {
     const char *Fetch(uint32_t recNo) {
         if (recNo > writtenCount)
             return appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength;
-        Window *reuse = nullptr;
-        for (Window &w : windows) {
-            if (w.Holds(recNo)) {
-                w.lastUse = ++useClock;
-                return w.bytes.data() + static_cast<std::size_t>(recNo - w.first) * recordLength;
-            }
-            // A run that goes on just past its window reads ahead a whole window.
-            if (w.count != 0 && recNo >= w.first + w.count && recNo - (w.first + w.count) < 16) reuse = &w;
-        }
-        uint32_t n = 1;
-        if (reuse != nullptr) {
-            n = static_cast<uint32_t>(std::max<std::size_t>(1, kReadChunkBytes / recordLength));
-        } else {
-            // A jump reads just the record, into the window used longest ago.
-            reuse = &windows.front();
-            for (Window &w : windows)
-                if (w.lastUse < reuse->lastUse) reuse = &w;
-        }
-        n = std::min(n, writtenCount - recNo + 1);
-        reuse->bytes.resize(static_cast<std::size_t>(n) * recordLength);
-        reuse->count = 0;
-        PReadExact(fd, reuse->bytes.data(), reuse->bytes.size(), RecordOffset(recNo), path);
-        reuse->first = recNo;
-        reuse->count = n;
-        reuse->lastUse = ++useClock;
-        return reuse->bytes.data();
+        const uint64_t at = RecordOffset(recNo);
+        if (at + recordLength > mapSize) MapRecords(at + recordLength);
+        return map + at;
     }
-    // Keeps cached and buffered copies equal to what was written for record `recNo`.
+    // Maps at least `needed` bytes of the file, with room for appends that follow.
+    void MapRecords(uint64_t needed) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
+        if (static_cast<uint64_t>(st.st_size) < needed) throw EDbfError("Table file " + path + " ends before its records do");
+        // Pages past the end of the file are never touched: only written records are read.
+        const uint64_t size = std::max<uint64_t>(needed, static_cast<uint64_t>(st.st_size) + st.st_size / 4);
+        if (size > SIZE_MAX) throw EDbfError("Table file " + path + " is too large to read");
+        void *p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED) throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
+        Unmap();
+        map = static_cast<const char *>(p);
+        mapSize = static_cast<std::size_t>(size);
+    }
+    void Unmap() {
+        if (map != nullptr) ::munmap(const_cast<char *>(map), mapSize);
+        map = nullptr;
+        mapSize = 0;
+    }
+    // Keeps buffered copies equal to what was written for record `recNo` (the map sees the file).
     void UpdateCopies(uint32_t recNo, std::size_t at, const char *bytes, std::size_t size) {
-        if (recNo > writtenCount) {
+        if (recNo > writtenCount)
             std::memcpy(appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength + at,
                         bytes, size);
-            return;
-        }
-        for (Window &w : windows)
-            if (w.Holds(recNo))
-                std::memcpy(w.bytes.data() + static_cast<std::size_t>(recNo - w.first) * recordLength + at, bytes, size);
     }
-    void DropCache() {
-        for (Window &w : windows) w = Window{};
+    void DropCache() { Unmap(); }
+    // Asks for the record at `pos` in the order ahead of the walk: in tag order the records lie
+    // scattered over the file, where the processor cannot guess what comes next.
+    void Prefetch(std::size_t pos) const {
+        if (pos >= order.size()) return;
+        const uint32_t r = order[pos];
+        if (r > writtenCount) return;
+        const uint64_t at = RecordOffset(r);
+        if (at + recordLength > mapSize) return;
+        for (uint32_t b = 0; b < recordLength; b += 64) PrefetchLine(map + at + b);
+        PrefetchLine(map + at + recordLength - 1);
     }
 
     // Writes the held-back records and an end marker after them. The header count stays as it
@@ -470,14 +470,6 @@ void TDbfField::SetAsString(const std::string &value) {
     std::memset(dst + n, ' ', f.width - n);
 }
 
-std::string_view TDbfRow::Field(int i) const {
-    if (bytes_ == nullptr || table_ == nullptr) return {};
-    const auto &fields = table_->d_->fields;
-    if (i < 0 || i >= static_cast<int>(fields.size())) return {};
-    const FieldInfo &f = fields[static_cast<std::size_t>(i)];
-    return TrimRightBlanks(bytes_ + 1 + f.offset, f.width);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TDbf::TDbf() : d_(std::make_unique<Impl>()) {}
@@ -488,6 +480,7 @@ TDbf::~TDbf() {
     } catch (...) {
         // A destructor must not throw; the file descriptor is released below in any case.
     }
+    d_->Unmap();
     if (d_->fd >= 0) ::close(d_->fd);
 }
 
@@ -669,6 +662,8 @@ void TDbf::Open() {
     d.unsynced = false;
     d.appendBuffer.clear();
     d.fields = std::move(fields);
+    d.slices.clear();
+    for (const FieldInfo &f : d.fields) d.slices.push_back({f.offset, f.width});
     d.deleted.assign(count, 0);
     d.headerDateWritten = false;
     d.tags.clear();
@@ -718,7 +713,9 @@ void TDbf::Open() {
                 std::memcpy(tag.keys.data() + static_cast<std::size_t>(r - 1) * tag.keyLength,
                             rec + 1 + d.fields[static_cast<std::size_t>(tag.field)].offset, tag.keyLength);
         });
-        // Take a stored tag only when it is exactly what a rebuild would give; rebuild otherwise.
+        // Take a stored tag only when it is exactly what a rebuild would give; rebuild otherwise,
+        // once the stored file's bytes are let go.
+        std::vector<Tag *> rebuild;
         for (Tag &tag : d.tags) {
             bool trusted = false;
             if (readable) {
@@ -744,16 +741,19 @@ void TDbf::Open() {
                     }
                 }
             }
-            if (!trusted) {
-                tag.SortAll(count);
-                d.indexDirty = true;
-            }
+            if (!trusted) rebuild.push_back(&tag);
+        }
+        reader = MdxReader();
+        for (Tag *tag : rebuild) {
+            tag->SortAll(count);
+            d.indexDirty = true;
         }
         if (d.indexDirty && !d.tags.empty()) FlushIndex();
         d.indexDirty = false;
         d.orderTag = d.TagIndex(indexName_);
         if (d.orderTag < 0) indexName_.clear();
     } catch (...) {
+        d.Unmap();
         ::close(d.fd);
         d.fd = -1;
         throw;
@@ -776,6 +776,7 @@ void TDbf::Close() {
     d.InvalidateOrder();
     d.deleted.clear();
     d.fields.clear();
+    d.slices.clear();
     d.DropCache();
     d.current = 0;
     d.eof = true;
@@ -805,11 +806,15 @@ void TDbf::FlushIndex() {
 
 void TDbf::AddIndex(const std::string &tagName, const std::string &expression, TIndexOptions options) {
     if (options != TIndexOptions::None) throw EDbfError("Index options are not supported");
+    AddIndexes({{tagName, expression}});
+}
+
+void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>> &tagsAndExpressions) {
     if (!Active()) {
         // A closed table is opened for the time of the change.
         Open();
         try {
-            AddIndex(tagName, expression, options);
+            AddIndexes(tagsAndExpressions);
         } catch (...) {
             Close();
             throw;
@@ -818,34 +823,63 @@ void TDbf::AddIndex(const std::string &tagName, const std::string &expression, T
         return;
     }
     Impl &d = *d_;
-    const std::string name = AsciiUpper(tagName);
-    if (name.empty() || name.size() > 10) throw EDbfError("Tag name must have 1 to 10 characters: \"" + tagName + "\"");
-    const int field = d.FieldIndex(expression);
-    if (field < 0) throw EDbfError("Index expression is not a field of the table: \"" + expression + "\"");
-    Post();
-    int at = d.TagIndex(name);
-    if (at < 0) {
-        if (d.tags.size() >= 47) throw EDbfError("Too many index tags");
-        d.tags.emplace_back();
-        at = static_cast<int>(d.tags.size()) - 1;
+    bool posted = false;
+    bool changed = false;
+    bool orderChanged = false;
+    // The file is written once for all tags, also when one of them fails: the tags added
+    // before it stay, as when each was added on its own.
+    const auto write = [&] {
+        d.indexDefs.clear();
+        for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});
+        // Only when it would change: a new or redefined tag, records changed since it was
+        // last written, or no production index on disk at all.
+        if (changed || d.indexDirty || !d.productionFlag || !FileExists(IndexFileName())) FlushIndex();
+        if (orderChanged) {
+            d.InvalidateOrder();
+            ++modificationCount_;
+        }
+    };
+    try {
+        for (const auto &[tagName, expression] : tagsAndExpressions) {
+            const std::string name = AsciiUpper(tagName);
+            if (name.empty() || name.size() > 10)
+                throw EDbfError("Tag name must have 1 to 10 characters: \"" + tagName + "\"");
+            const int field = d.FieldIndex(expression);
+            if (field < 0) throw EDbfError("Index expression is not a field of the table: \"" + expression + "\"");
+            if (!posted) Post();
+            posted = true;
+            int at = d.TagIndex(name);
+            if (at < 0) {
+                if (d.tags.size() >= 47) throw EDbfError("Too many index tags");
+                d.tags.emplace_back();
+                at = static_cast<int>(d.tags.size()) - 1;
+            }
+            Tag &tag = d.tags[static_cast<std::size_t>(at)];
+            // A tag on the same field already mirrors every record: its keys were read and its
+            // order verified or built at open, and each post keeps both. Merging the records
+            // waiting in it gives exactly what a rebuild would, without sorting again. A new
+            // tag reads the table.
+            const std::string expressionName = AsciiUpper(d.fields[static_cast<std::size_t>(field)].name);
+            const bool same = tag.field == field && tag.name == name && tag.expression == expressionName &&
+                              tag.keys.size() == static_cast<std::size_t>(d.count) * tag.keyLength;
+            if (same) {
+                tag.Settle();
+            } else {
+                tag.name = name;
+                tag.expression = expressionName;
+                tag.field = field;
+                tag.keyLength = d.fields[static_cast<std::size_t>(field)].width;
+                d.FillKeys(tag);
+                tag.SortAll(d.count);
+                changed = true;
+            }
+            if (d.orderTag == at) orderChanged = true;
+        }
+    } catch (...) {
+        write();
+        throw;
     }
-    Tag &tag = d.tags[static_cast<std::size_t>(at)];
-    // The keys of a tag on the same field already mirror every record (read at open, kept on
-    // each post), so a rebuild re-sorts them; a new tag reads them from the table.
-    const bool keysKnown = tag.field == field && tag.keys.size() == static_cast<std::size_t>(d.count) * tag.keyLength;
-    tag.name = name;
-    tag.expression = AsciiUpper(d.fields[static_cast<std::size_t>(field)].name);
-    tag.field = field;
-    tag.keyLength = d.fields[static_cast<std::size_t>(field)].width;
-    if (!keysKnown) d.FillKeys(tag);
-    tag.SortAll(d.count);
-    d.indexDefs.clear();
-    for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});
-    FlushIndex();
-    if (d.orderTag == at) {
-        d.InvalidateOrder();
-        ++modificationCount_;
-    }
+    write();
 }
 
 void TDbf::UpdateIndexDefs() {
@@ -944,6 +978,7 @@ void TDbf::Next() {
     if (static_cast<std::size_t>(pos) + 1 < d.order.size()) {
         d.SetCurrent(pos + 1);
         d.eof = false;
+        d.Prefetch(static_cast<std::size_t>(pos) + 1 + kPrefetchAhead);
     } else {
         d.eof = true;
     }
@@ -992,7 +1027,7 @@ TDbfRow TDbf::RecordAt(int64_t k) {
     d.EnsureOrder();
     if (k < 0 || static_cast<std::size_t>(k) >= d.order.size()) return {};
     const uint32_t r = d.order[static_cast<std::size_t>(k)];
-    return TDbfRow(this, d.Fetch(r), r);
+    return TDbfRow(d.slices.data(), static_cast<int>(d.slices.size()), d.Fetch(r), r);
 }
 
 // --- changing records ------------------------------------------------------------------------
@@ -1140,6 +1175,15 @@ int TDbf::FieldSize(int i) const {
 
 int TDbf::FieldIndex(const std::string &name) const { return d_->FieldIndex(name); }
 
+TDbfRow TDbf::CurrentRow() const {
+    Impl &d = *d_;
+    if (d.fd < 0) return {};
+    const int n = static_cast<int>(d.slices.size());
+    if (d.state != State::Browse) return TDbfRow(d.slices.data(), n, d.editBuffer.data(), d.current);
+    if (d.current == 0) return {};
+    return TDbfRow(d.slices.data(), n, d.Fetch(d.current), d.current);
+}
+
 std::string_view TDbf::FieldView(int i) const {
     Impl &d = *d_;
     if (d.fd < 0 || i < 0 || i >= FieldCount()) return {};
@@ -1148,5 +1192,5 @@ std::string_view TDbf::FieldView(int i) const {
     if (d.state != State::Browse) rec = d.editBuffer.data();
     else if (d.current == 0) return {};
     else rec = d.Fetch(d.current);
-    return TrimRightBlanks(rec + 1 + f.offset, f.width);
+    return DbfTrimRight(rec + 1 + f.offset, f.width);
 }

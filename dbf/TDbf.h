@@ -12,12 +12,15 @@
 // The object is not thread-safe; one TDbf per table file.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class EDbfError : public std::runtime_error {
@@ -71,18 +74,70 @@ private:
     int index_;
 };
 
+// Where a field lies in a record: `Offset` bytes after the deletion flag, `Width` bytes wide.
+struct TDbfFieldSlice {
+    uint32_t Offset = 0;
+    uint32_t Width = 0;
+};
+
+// The bytes of a field without its trailing blanks. Fields are mostly blank at their end
+// (names, roaming), so blanks are skipped 32 and then eight at a time.
+inline std::string_view DbfTrimRight(const char *p, std::size_t width) {
+    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+    while (width >= 32) {
+        uint64_t w[4];
+        std::memcpy(w, p + width - 32, 32);
+        if (((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) != 0) break;
+        width -= 32;
+    }
+    while (width >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p + width - 8, 8);
+        const uint64_t diff = word ^ kBlanks;
+        if (diff != 0) {
+            // The last byte of the field is the highest byte of a little-endian word.
+            if constexpr (std::endian::native == std::endian::little)
+                return {p, width - static_cast<std::size_t>(std::countl_zero(diff) / 8)};
+            else
+                return {p, width - static_cast<std::size_t>(std::countr_zero(diff) / 8)};
+        }
+        width -= 8;
+    }
+    while (width > 0 && p[width - 1] == ' ') --width;
+    return {p, width};
+}
+
 // One record read without moving the cursor; valid until the next call on the table.
 class TDbfRow {
 public:
     TDbfRow() = default;
-    TDbfRow(const TDbf *table, const char *bytes, uint32_t recNo) : table_(table), bytes_(bytes), recNo_(recNo) {}
+    TDbfRow(const TDbfFieldSlice *fields, int fieldCount, const char *bytes, uint32_t recNo)
+        : fields_(fields), fieldCount_(fieldCount), bytes_(bytes), recNo_(recNo) {}
     bool Valid() const { return bytes_ != nullptr; }
     uint32_t RecNo() const { return recNo_; }
-    std::string_view Field(int i) const;      // trailing blanks removed
+    // Trailing blanks removed; empty for a field the table does not have.
+    std::string_view Field(int i) const {
+        if (bytes_ == nullptr || i < 0 || i >= fieldCount_) return {};
+        const TDbfFieldSlice &f = fields_[i];
+        const char *p = bytes_ + 1 + f.Offset;
+        if constexpr (std::endian::native == std::endian::little) {
+            // A narrow field (costs, seconds) is trimmed with one load of the eight record
+            // bytes that end with it, the bytes before the field masked off.
+            if (f.Width < 8 && 1 + f.Offset + f.Width >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p + f.Width - 8, 8);
+                const uint64_t diff = (word ^ 0x2020202020202020ULL) & (~0ULL << (8 * (8 - f.Width)));
+                if (diff == 0) return {p, 0};
+                return {p, f.Width - static_cast<std::size_t>(std::countl_zero(diff) / 8)};
+            }
+        }
+        return DbfTrimRight(p, f.Width);
+    }
     std::string FieldAsString(int i) const { return std::string(Field(i)); }
 
 private:
-    const TDbf *table_ = nullptr;
+    const TDbfFieldSlice *fields_ = nullptr;
+    int fieldCount_ = 0;
     const char *bytes_ = nullptr;
     uint32_t recNo_ = 0;
 };
@@ -123,9 +178,12 @@ public:
     bool Active() const;
 
     // --- production index --------------------------------------------------------------------
-    // Adds the tag (or rebuilds it from all records when it exists) and writes the .mdx at once.
+    // Adds the tag (or brings it up to date with all records when it exists) and writes the
+    // .mdx at once when it changed or is missing.
     void AddIndex(const std::string &tagName, const std::string &expression,
                   TIndexOptions options = TIndexOptions::None);
+    // The same for several tags (name, field), the .mdx written at most once for all of them.
+    void AddIndexes(const std::vector<std::pair<std::string, std::string>> &tagsAndExpressions);
     void UpdateIndexDefs();                  // reads the tag list from the .mdx (a broken file gives none)
     void ClearIndexDefs();
     int IndexDefsCount() const;
@@ -175,10 +233,10 @@ public:
     int FieldSize(int i) const;
     int FieldIndex(const std::string &name) const;   // -1 when unknown
     std::string_view FieldView(int i) const;         // current record, trailing blanks removed, no copy
+    TDbfRow CurrentRow() const;                      // current record (or the one being edited), read once
 
 private:
     friend class TDbfField;
-    friend class TDbfRow;
     struct Impl;
     std::unique_ptr<Impl> d_;
 

@@ -167,18 +167,41 @@ int CountSubstr(const std::string& substring, const std::string& text, bool igno
     return count;
 }
 
+namespace {
+
+// The text without blanks at either end, as a view.
+std::string_view TrimBlanksView(std::string_view text)
+{
+    const std::size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+// Byte for byte as LowerCaseRu folds them.
+char FoldForCompare(char c)
+{
+    c = LowerChar(c);
+    return c == '\xB8' ? '\xE5' : c;
+}
+
+} // namespace
+
+// Runs on every bill line: compares in place, without copying or folding whole texts.
 bool StartsWithText(const std::string& prefix, const std::string& text, bool trim, bool ignoreCase)
 {
-    const std::string p = trim ? TrimChar(prefix, ' ') : prefix;
-    std::string t = trim ? TrimChar(text, ' ') : text;
+    const std::string_view p = trim ? TrimBlanksView(prefix) : std::string_view(prefix);
+    const std::string_view t = trim ? TrimBlanksView(text) : std::string_view(text);
     if (p.empty())
         return true;
     if (t.size() < p.size())
         return false;
-    t.resize(p.size());
-    if (ignoreCase)
-        return LowerCaseRu(t) == LowerCaseRu(p);
-    return t == p;
+    if (!ignoreCase)
+        return t.substr(0, p.size()) == p;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (FoldForCompare(t[i]) != FoldForCompare(p[i]))
+            return false;
+    return true;
 }
 
 int FirstDigitPos(const std::string& text)

@@ -50,7 +50,13 @@ std::string FindAbonentName(const std::string& number, const std::string& townCo
         return {};
     if (const auto& name = lookup.Find(number); !name.empty())
         return name;
-    if (modePhoneCode != 1)
+    return FindAbonentNameByVariants(number, townCode, modePhoneCode, lookup);
+}
+
+std::string FindAbonentNameByVariants(const std::string& number, const std::string& townCode,
+                                      int modePhoneCode, const TAbonentLookup& lookup)
+{
+    if (number.empty() || number[0] == 'S' || modePhoneCode != 1)
         return {};
     std::string s = number;
     if (s.size() >= 5 && s.size() <= 8)
@@ -63,6 +69,9 @@ std::string FindAbonentName(const std::string& number, const std::string& townCo
     for (const char* prefix : prefixes) {
         variant.assign(prefix);
         variant += key;
+        // A form equal to the number was looked up already and named nothing.
+        if (variant == number)
+            continue;
         if (const auto& name = lookup.Find(variant); !name.empty())
             return name;
     }

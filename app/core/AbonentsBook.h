@@ -38,6 +38,9 @@ TAbonentLookup LoadAbonentLookup(const std::string& path, bool saveFileInUTF8);
 // upper-case "S" (charge rows) are never named.
 std::string FindAbonentName(const std::string& number, const std::string& townCode,
                             int modePhoneCode, const TAbonentLookup& lookup);
+// The same for a caller that has just looked the number itself up and found nothing.
+std::string FindAbonentNameByVariants(const std::string& number, const std::string& townCode,
+                                      int modePhoneCode, const TAbonentLookup& lookup);
 
 // A number that can stand as a key line of the ini file: no "=", no line
 // break, not beginning with "[" or ";" (after leading blanks).

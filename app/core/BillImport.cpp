@@ -10,6 +10,8 @@
 #include "util/Spacing.h"
 #include "util/Splitting.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -59,14 +61,53 @@ std::string ExplanationText(const std::string& line)
     return ConvertCoding(TrimLeadingDashes(line), kCp1251ToUtf8);
 }
 
-// Cleans a calls line and splits it at blanks into tokens.
+// Splits a calls line at its runs of blanks; a line of blanks alone gives one empty token.
+// (What collapsing the blanks, trimming one from each end and splitting at each one gives.)
+// The tokens are found as views into the line and written over the strings already in
+// `tokens`, so a line costs no allocation once the vector has grown.
 void SplitCallsLine(const std::string& line, std::vector<std::string>& tokens)
 {
-    const std::string cleaned = TrimCharOnce(CollapseSpaces(line), ' ');
-    tokens.clear();
-    SplitByChar(cleaned, ' ', tokens);
-    for (auto& t : tokens)
-        t = RemoveSpaces(t);
+    std::size_t n = 0;
+    const std::string_view rest(line);
+    std::size_t at = 0;
+    while (true) {
+        at = rest.find_first_not_of(' ', at);
+        if (at == std::string_view::npos)
+            break;
+        std::size_t end = rest.find(' ', at);
+        if (end == std::string_view::npos)
+            end = rest.size();
+        const std::string_view token = rest.substr(at, end - at);
+        if (n < tokens.size())
+            tokens[n].assign(token);
+        else
+            tokens.emplace_back(token);
+        ++n;
+        at = end;
+    }
+    if (n == 0) {
+        if (tokens.empty())
+            tokens.emplace_back();
+        tokens[0].clear();
+        n = 1;
+    }
+    tokens.resize(n);
+}
+
+// True when some byte of the text is outside ASCII.
+bool HasHighByte(std::string_view text)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) & 0x80)
+            return true;
+    return false;
 }
 
 void InsertAt(std::vector<std::string>& tokens, std::size_t pos, std::string value)
@@ -130,6 +171,16 @@ public:
         roamingHeader_ = LowerCaseRu(fields_.VedomostRoaming);
         addingHeader_ = LowerCaseRu(fields_.VedomostAdding);
         talkHeader_ = LowerCaseRu(fields_.VedomostTalk);
+        // Folding keeps ASCII bytes ASCII, so a caption with a byte beyond it is never found
+        // in a line without one; when every caption has such a byte, those lines need no fold.
+        captionsNeedHighByte_ = true;
+        for (const std::string* caption : {&phoneCaption_, &balanceInfo_, &balanceDateCaption_, &roamingHeader_,
+                                           &addingHeader_, &talkHeader_})
+            if (!caption->empty() && !HasHighByte(*caption))
+                captionsNeedHighByte_ = false;
+        for (const auto& word : foldedMinusWords_)
+            if (!word.empty() && !HasHighByte(word))
+                captionsNeedHighByte_ = false;
     }
 
     TImportOutcome Run()
@@ -153,8 +204,11 @@ private:
     bool Step(std::size_t i)
     {
         const std::string& line = lines_[i];
-        // Folded once for every caption test of this line.
-        folded_ = LowerCaseRu(line);
+        // Folded once for every caption test of this line; an empty fold finds no caption.
+        if (captionsNeedHighByte_ && !HasHighByte(line))
+            folded_.clear();
+        else
+            folded_ = LowerCaseRu(line);
         if (html_) {
             if (line.find(officeAddress_) != std::string::npos)
                 return false;
@@ -268,8 +322,9 @@ private:
             InsertAt(tokens_, 2, std::string());
         } else {
             std::string name = book_.Find(number);
+            // The number itself was just looked up: only its other written forms are left.
             if (name.empty() && settings_.FillAbonNamesOnAddDetalization)
-                name = FindAbonentName(number, settings_.PhoneCodeTown, settings_.modePhoneCode, book_);
+                name = FindAbonentNameByVariants(number, settings_.PhoneCodeTown, settings_.modePhoneCode, book_);
             InsertAt(tokens_, 3, std::move(name));
         }
         if (IsIntStr(TokenAt(tokens_, 4)))
@@ -290,7 +345,7 @@ private:
         if (tokens_.size() == 12) {
             TCallRecord record;
             for (std::size_t k = 0; k < 12; ++k)
-                record[k] = tokens_[k];
+                record[k] = std::move(tokens_[k]);  // the next line splits into fresh tokens
             record[3] = TrimChar(record[3], ' ');
             if (sink_.StoreRecord(record))
                 ++outcome_.RecordsStored;
@@ -350,6 +405,7 @@ private:
     // The captions the loop looks for, case-folded, and the current line likewise.
     std::string phoneCaption_, balanceInfo_, balanceDateCaption_, roamingHeader_, addingHeader_, talkHeader_;
     std::string folded_;
+    bool captionsNeedHighByte_ = true;
     std::vector<std::string> tokens_;
 
     Section section_ = Section::None;

@@ -1,5 +1,6 @@
 #include "app/core/CodePages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -156,9 +157,17 @@ bool ReadFileBytes(const std::string& path, std::string& bytes)
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    char buffer[65536];
+    // Read straight into the text, sized by the file; a file that grows meanwhile is read on.
+    struct stat st {};
+    size_t capacity = 65536;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        capacity = static_cast<size_t>(st.st_size) + 1;
+    size_t used = 0;
+    bytes.resize(capacity);
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -168,15 +177,17 @@ bool ReadFileBytes(const std::string& path, std::string& bytes)
         }
         if (n == 0)
             break;
-        bytes.append(buffer, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
     ::close(fd);
+    bytes.resize(used);
     return true;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text)
 {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\n' && text[i] != '\r')

@@ -76,13 +76,14 @@ bool EndsWith(std::string_view text, std::string_view tail)
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// Column 0 the Owner, then the fields from the second on, as far as the table has them.
-void FillRow(TDbf& table, int ownerField, int lastField, TFilterRow& row)
+// Column 0 the Owner, then the fields from the second on, as far as the table has them;
+// all sliced from the one read of the record.
+void FillRow(const TDbfRow& record, int ownerField, int lastField, TFilterRow& row)
 {
     row.fill(std::string_view());
-    row[0] = table.FieldView(ownerField);
+    row[0] = record.Field(ownerField);
     for (int i = 1; i <= lastField; ++i)
-        row[static_cast<std::size_t>(i)] = table.FieldView(i);
+        row[static_cast<std::size_t>(i)] = record.Field(i);
 }
 
 } // namespace
@@ -203,10 +204,11 @@ TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowS
             ++result.Visited;
             if (progress)
                 progress(table.RecNo(), recordCount);
-            if (!c.Null && table.FieldView(costField) == "0.00" && table.FieldView(allField) == "0.00")
+            const TDbfRow record = table.CurrentRow();
+            if (!c.Null && record.Field(costField) == "0.00" && record.Field(allField) == "0.00")
                 continue;
             if (c.Owner) {
-                const bool passed = table.FieldView(ownerField) == c.OwnerText;
+                const bool passed = record.Field(ownerField) == c.OwnerText;
                 if (ownerOrder) {
                     if (passed) {
                         ownerRun = true;
@@ -219,7 +221,7 @@ TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowS
                     continue;
             }
             if (c.Date) {
-                const std::string_view text = table.FieldView(dateTimeField);
+                const std::string_view text = record.Field(dateTimeField);
                 TDateKey date = c.Today;
                 if (!text.empty() && !ParseRecordDate(text, date))
                     continue;
@@ -227,31 +229,31 @@ TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowS
                     continue;
             }
             // Exclude inverts these seven tests: a record passes one when the plain test fails.
-            if (c.OperCode && OperCodeTestPasses(table.FieldView(numberField), c.OperCodeText, c.PhoneCodeTown) == exclude)
+            if (c.OperCode && OperCodeTestPasses(record.Field(numberField), c.OperCodeText, c.PhoneCodeTown) == exclude)
                 continue;
-            if (c.Number && NumberTestPasses(table.FieldView(numberField), c.NumberText, numberKey) == exclude)
+            if (c.Number && NumberTestPasses(record.Field(numberField), c.NumberText, numberKey) == exclude)
                 continue;
-            if (c.Code && (table.FieldView(codeField) == c.CodeText) == exclude)
+            if (c.Code && (record.Field(codeField) == c.CodeText) == exclude)
                 continue;
-            if (c.Type && (table.FieldView(typeField) == c.TypeText) == exclude)
+            if (c.Type && (record.Field(typeField) == c.TypeText) == exclude)
                 continue;
             if (c.Calls) {
-                const std::string_view code = table.FieldView(codeField);
-                const bool passed = callsIDs.Contains(table.FieldView(typeField)) &&
+                const std::string_view code = record.Field(codeField);
+                const bool passed = callsIDs.Contains(record.Field(typeField)) &&
                                     (code.empty() || callsIDs.Contains(code));
                 if (passed == exclude)
                     continue;
             }
             if (c.SMS) {
-                const bool passed = smsIDs.Contains(table.FieldView(typeField)) &&
-                                    smsIDs.Contains(table.FieldView(codeField));
+                const bool passed = smsIDs.Contains(record.Field(typeField)) &&
+                                    smsIDs.Contains(record.Field(codeField));
                 if (passed == exclude)
                     continue;
             }
-            if (c.MMS && mmsIDs.Contains(table.FieldView(typeField)) == exclude)
+            if (c.MMS && mmsIDs.Contains(record.Field(typeField)) == exclude)
                 continue;
 
-            FillRow(table, ownerField, lastField, row);
+            FillRow(record, ownerField, lastField, row);
             sink(row);
             ++result.Rows;
         }
@@ -276,9 +278,10 @@ TFilterResult ScanByFieldValue(TDbf& table, const std::string& value, int fieldP
             TFilterRow row;
             for (; !table.Eof(); table.Next()) {
                 ++result.Visited;
-                if (table.FieldView(fieldPosition) != value)
+                const TDbfRow record = table.CurrentRow();
+                if (record.Field(fieldPosition) != value)
                     continue;
-                FillRow(table, ownerField, lastField, row);
+                FillRow(record, ownerField, lastField, row);
                 sink(row);
                 ++result.Rows;
             }

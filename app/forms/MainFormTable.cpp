@@ -151,8 +151,8 @@ bool TMainForm::OpenRecordTableAtActivation()
     }
 
     try {
-        TableDet.AddIndex("Owner", "Owner");
-        TableDet.AddIndex("DateTime", "DateTime");
+        // Both tags brought up to date, the index file written once at most.
+        TableDet.AddIndexes({{"Owner", "Owner"}, {"DateTime", "DateTime"}});
         if (!FileExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
             ShowErrorBox(QStringLiteral("Index not Created or Not Write to Disk"));
     } catch (const std::exception&) {

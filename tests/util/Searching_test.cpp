@@ -66,6 +66,12 @@ TEST(StartsWithText, TrimsAndFoldsOnlyWhenAsked)
         {"ab", "  abc", true, false, true},
         {"ab", "  abc", false, false, false},
         {"AB", "abc", false, false, false},
+        {"AB", "abc", false, true, true},
+        {"abcd", "abc    ", true, false, false},   // trailing blanks do not count as text
+        {"abc ", "abc    ", false, false, true},
+        {"\xA8\xEB\xEA\xE0", "\xE5\xCB\xCA\xC0 \xEC", true, true, true},  // 'Ёлка' / 'еЛКА м': ё as е
+        {"\xB8", "\xC5", false, true, true},
+        {"\xB8", "\xC5", false, false, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StartsWithText(c.prefix, c.text, c.trim, c.ignoreCase), c.expected)
