@@ -3,7 +3,8 @@
 # imports a bill through F3 and its file dialog, answers the messages, filters
 # by owner, exits through the File menu; then its files are checked.
 # Usage: import_filter_exit.sh <program> <tests/data folder>
-# Exits 77 (skipped) when xvfb-run or xdotool is missing.
+# Exits 77 (skipped) when xvfb-run or xdotool is missing. With E2E_SCREENSHOT
+# set to a .png path, a failing step leaves a picture of the screen there.
 set -euo pipefail
 
 program=$1
