@@ -136,11 +136,20 @@ void ShapeRoamingColumns(std::vector<std::string>& tokens)
     const std::string cost = TokenAt(tokens, 8);
     InsertAt(tokens, 8, cost);
     InsertAt(tokens, 9, std::string());
-    while (tokens.size() >= 13) {
-        tokens[11] += ' ';
-        tokens[11] += tokens[12];
-        tokens.erase(tokens.begin() + 12);
+    if (tokens.size() < 13)
+        return;
+    // All extra tokens in one pass: erasing them one by one is quadratic in
+    // a long line.
+    std::string& roaming = tokens[11];
+    std::size_t length = roaming.size();
+    for (std::size_t i = 12; i < tokens.size(); ++i)
+        length += 1 + tokens[i].size();
+    roaming.reserve(length);
+    for (std::size_t i = 12; i < tokens.size(); ++i) {
+        roaming += ' ';
+        roaming += tokens[i];
     }
+    tokens.resize(12);
 }
 
 class LineLoop {

@@ -67,7 +67,8 @@ int SplitLine(std::string_view line, const std::string& owner, TListRows::Texts&
 void AppendCell(std::string& out, std::string_view cell, bool isDateTime)
 {
     for (const char c : cell) {
-        const bool shifts = c == '#' || c == '\r' || c == '\n' || (isDateTime && c == '=');
+        // DateTime ends at the first "=": a "#" in it shifts nothing and stays.
+        const bool shifts = isDateTime ? c == '=' || c == '\r' || c == '\n' : c == '#' || c == '\r' || c == '\n';
         out += shifts ? ' ' : c;
     }
 }

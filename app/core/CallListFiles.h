@@ -50,8 +50,8 @@ std::string CallListOwnerOfPath(const std::string& path);
 bool LoadCallListFile(TListRows& list, const std::string& path, const std::string& owner, int rowLimit,
                       bool clear, const TLineProgress& progress = {});
 
-// The line of one row. A "#" (and in DateTime an "="), CR or LF inside a cell
-// would shift the cells after it: each is written as a blank instead.
+// The line of one row. A "#" (in DateTime an "=" instead), CR or LF inside a
+// cell would shift the cells after it: each is written as a blank instead.
 // Abonent is written empty unless `keepNames`.
 std::string CallListLine(const TListRows& list, int row, bool keepNames);
 

@@ -77,10 +77,42 @@ void IniFile::Section::RebuildIndex()
             firstByKey.emplace(Folded(it->key), it);
 }
 
+IniFile::IniFile(const IniFile& other) : leadingComments_(other.leadingComments_), sections_(other.sections_)
+{
+    RebuildSectionIndex();
+}
+
+IniFile& IniFile::operator=(const IniFile& other)
+{
+    if (this != &other) {
+        leadingComments_ = other.leadingComments_;
+        sections_ = other.sections_;
+        RebuildSectionIndex();
+    }
+    return *this;
+}
+
+void IniFile::RebuildSectionIndex()
+{
+    sectionByName_.clear();
+    for (Section& s : sections_)
+        sectionByName_.emplace(Folded(s.name), &s);
+}
+
+IniFile::Section& IniFile::AppendSection(std::string name)
+{
+    sections_.emplace_back();
+    Section& added = sections_.back();
+    added.name = std::move(name);
+    sectionByName_.emplace(Folded(added.name), &added);
+    return added;
+}
+
 bool IniFile::Load(const std::string& path)
 {
     leadingComments_.clear();
     sections_.clear();
+    sectionByName_.clear();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return !ec; // a missing file is an empty ini
@@ -95,6 +127,7 @@ void IniFile::LoadFromText(std::string_view text)
 {
     leadingComments_.clear();
     sections_.clear();
+    sectionByName_.clear();
     // An editor's UTF-8 mark would hide the first section line.
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
@@ -111,11 +144,8 @@ void IniFile::LoadFromText(std::string_view text)
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             std::string_view name = Trim(line.substr(1, line.size() - 2));
             current = FindSection(name);
-            if (!current) {
-                sections_.emplace_back();
-                current = &sections_.back();
-                current->name = std::string(name);
-            }
+            if (!current)
+                current = &AppendSection(std::string(name));
             continue;
         }
         if (line.front() == ';') {
@@ -173,18 +203,14 @@ bool IniFile::Save(const std::string& path) const
 
 IniFile::Section* IniFile::FindSection(std::string_view name)
 {
-    for (Section& s : sections_)
-        if (SameName(s.name, name))
-            return &s;
-    return nullptr;
+    auto it = sectionByName_.find(Folded(name));
+    return it == sectionByName_.end() ? nullptr : it->second;
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const
 {
-    for (const Section& s : sections_)
-        if (SameName(s.name, name))
-            return &s;
-    return nullptr;
+    auto it = sectionByName_.find(Folded(name));
+    return it == sectionByName_.end() ? nullptr : it->second;
 }
 
 const IniFile::Line* IniFile::FindKey(const Section& section, std::string_view key)
@@ -275,12 +301,12 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
             EraseKey(*s, key);
         return;
     }
-    Section* s = FindSection(section);
-    if (!s) {
-        sections_.emplace_back();
-        s = &sections_.back();
-        s->name = OneLine(section);
-    }
+    // Looked up as it is stored, so a name with a line end finds the section
+    // it made before instead of making another of the same name.
+    const std::string name = OneLine(section);
+    Section* s = FindSection(name);
+    if (!s)
+        s = &AppendSection(name);
     auto it = s->firstByKey.find(Folded(key));
     if (it != s->firstByKey.end())
         it->second->value = OneLine(value);
@@ -309,8 +335,10 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
         // The section line goes with its last key, unless the user's comment
         // lines stand in it: they stay where they are.
         const bool commented = std::any_of(si->lines.begin(), si->lines.end(), [](const Line& line) { return line.comment; });
-        if (si->firstByKey.empty() && !commented)
+        if (si->firstByKey.empty() && !commented) {
+            sectionByName_.erase(Folded(si->name));
             sections_.erase(si);
+        }
         return;
     }
 }

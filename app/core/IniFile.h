@@ -26,6 +26,10 @@
 class IniFile {
 public:
     IniFile() = default;
+    IniFile(const IniFile& other);
+    IniFile& operator=(const IniFile& other);
+    IniFile(IniFile&&) = default;
+    IniFile& operator=(IniFile&&) = default;
 
     // Reads the file; a missing file gives an empty ini. Returns false only
     // when the file exists but cannot be read (the content is then empty).
@@ -99,6 +103,12 @@ private:
     static void AddLine(Section& section, Line line);
     static void EraseKey(Section& section, std::string_view key);
 
+    Section& AppendSection(std::string name);
+    void RebuildSectionIndex();
+
     std::vector<std::string> leadingComments_;
     std::list<Section> sections_;
+    // Folded section name -> its section, so that a file of many sections
+    // loads in linear time.
+    std::unordered_map<std::string, Section*> sectionByName_;
 };

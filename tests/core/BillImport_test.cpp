@@ -670,3 +670,34 @@ TEST(BillImport, BillKindIsTheLowerCasedExtension)
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(BillKindOf(name), kind) << name;
 }
+
+TEST(BillImport, RoamingLineOfManyFieldsJoinsAllExtrasIntoRoaming)
+{
+    // Both importers, with a count of extra tokens where a per-token erase
+    // would show, and empty-looking tokens kept in their place.
+    for (const int extras : {1, 2, 3, 50, 4000}) {
+        std::string line = "11.01.2009 09:00:00 9121234567 G 1 60 5.00";
+        std::string roaming;
+        for (int i = 0; i < extras; ++i) {
+            const std::string token = "t" + std::to_string(i);
+            line += ' ' + token;
+            roaming += (i ? " " : "") + token;
+        }
+        RecordingSink sink;
+        const auto outcome = RunDetailImport({cp("Ведомость разговоров при роуминге +7/0123456789"), line}, "txt",
+                                             BuiltInRegisterFields(), {}, {}, {}, sink);
+        EXPECT_FALSE(outcome.Stopped) << extras;
+        ASSERT_EQ(sink.records.size(), 1u) << extras;
+        EXPECT_EQ(sink.records[0], Rec({"0123456789", "2009.01.11 09:00:00", "9121234567", "", "G", "1", "60", "",
+                                        "5.00", "", "5.00", roaming}))
+            << extras;
+
+        TOldImportParse parse;
+        ImportDetailLinesOld({cp("Ведомость разговоров +7/0123456789"), cp("Ведомость разговоров при роуминге"), line},
+                             BuiltInRegisterFields(), {}, parse);
+        ASSERT_EQ(parse.Rows.size(), 1u) << extras;
+        ASSERT_EQ(parse.Rows[0].size(), 12u) << extras;
+        EXPECT_EQ(parse.Rows[0][11], roaming) << extras;
+        EXPECT_EQ(parse.Rows[0][8], "5.00") << extras;
+    }
+}

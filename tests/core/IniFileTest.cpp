@@ -296,3 +296,60 @@ TEST(IniFile, LargeSectionKeepsFileOrder)
     EXPECT_EQ(keys.front(), "+79000000000");
     EXPECT_EQ(ini.ReadString("Abonents", "+79000000000", ""), "n0");
 }
+
+TEST(IniFile, ManySectionsMergeAndAreFoundWithoutCase)
+{
+    // Thousands of sections, each named again later in another case: the
+    // later lines join the first section of that name.
+    std::string text;
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+        text += "[Sec" + std::to_string(i) + "]\nfirst=" + std::to_string(i) + "\n";
+    for (int i = count - 1; i >= 0; --i)
+        text += "[SEC" + std::to_string(i) + "]\nsecond=x" + std::to_string(i) + "\nfirst=late\n";
+    IniFile ini = Parse(text);
+    const auto sections = ini.ReadSections();
+    ASSERT_EQ(sections.size(), static_cast<size_t>(count));
+    EXPECT_EQ(sections.front(), "Sec0");
+    EXPECT_EQ(sections.back(), "Sec2999");
+    for (int i : {0, 1, 1234, count - 1}) {
+        const std::string name = "sec" + std::to_string(i);
+        EXPECT_EQ(ini.ReadString(name, "FIRST", ""), std::to_string(i));
+        EXPECT_EQ(ini.ReadString(name, "second", ""), "x" + std::to_string(i));
+        EXPECT_EQ(ini.ReadSection(name).size(), 3u);
+    }
+    EXPECT_FALSE(ini.SectionExists("Sec3000"));
+}
+
+TEST(IniFile, SectionsStayFoundAfterDeleteWriteAndCopy)
+{
+    IniFile ini = Parse("[A]\nx=1\n[B]\ny=2\n[C]\nz=3\n");
+    ini.DeleteKey("b", "Y"); // its last key: the section goes
+    EXPECT_FALSE(ini.SectionExists("B"));
+    ini.WriteString("b", "y", "new"); // made again, at the end, with the new spelling
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "C", "b"}));
+    EXPECT_EQ(ini.ReadString("B", "y", ""), "new");
+
+    // A name with a line end is stored as one line and found again by it.
+    ini.WriteString("D\nE", "k", "1");
+    ini.WriteString("D\nE", "k2", "2");
+    EXPECT_EQ(ini.ReadSections().size(), 4u);
+    EXPECT_EQ(ini.ReadString("D E", "k2", ""), "2");
+
+    // A copy finds its own sections: changing one leaves the other as it was.
+    IniFile copy = ini;
+    copy.WriteString("A", "x", "copy");
+    copy.DeleteKey("C", "z");
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+    EXPECT_TRUE(ini.SectionExists("C"));
+    EXPECT_EQ(copy.ReadString("a", "x", ""), "copy");
+    EXPECT_FALSE(copy.SectionExists("c"));
+    IniFile assigned;
+    assigned = copy;
+    copy.WriteString("A", "x", "again");
+    EXPECT_EQ(assigned.ReadString("A", "x", ""), "copy");
+    IniFile moved = std::move(assigned);
+    EXPECT_EQ(moved.ReadString("A", "x", ""), "copy");
+    moved.WriteString("new", "k", "v");
+    EXPECT_EQ(moved.ReadString("NEW", "k", ""), "v");
+}

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Runs inside xvfb-run: starts the program in its folder and drives it with
+# xdotool. Every wait is for a window to show or go, with a time limit, so a
+# slow machine only waits longer and a hang fails instead of blocking.
+# Usage: drive.sh <program folder> <bill path>
+set -euo pipefail
+
+appdir=$1
+bill=$2
+title='Vostrel Detalization'
+
+fail() {
+  echo "FAIL: $*" >&2
+  # A picture of the screen for the one who reads the failure, when asked for.
+  if [ -n "${E2E_SCREENSHOT:-}" ] && command -v import >/dev/null; then
+    import -window root "$E2E_SCREENSHOT" || true
+  fi
+  if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+  fi
+  exit 1
+}
+
+# Visible windows with the program's title, largest first: the main window,
+# then message boxes and menu popups. Popups carry the title only in
+# _NET_WM_NAME, which getwindowname reads and "search --name" does not.
+titled_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null || true)" = "$title" ] || continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    echo "$((WIDTH * HEIGHT)) $w"
+  done | sort -rn | awk '{print $2}'
+}
+
+# The first visible window other than the main one, or nothing.
+other_window() {
+  titled_windows | grep -vx "$main" | head -1 || true
+}
+
+# Waits until a command prints something (at most $1 seconds).
+wait_for() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit)) out
+  while [ $SECONDS -lt $end ]; do
+    out=$("$@")
+    if [ -n "$out" ]; then
+      echo "$out"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+splash_visible() { xdotool search --onlyvisible --name '^SplashForm$' 2>/dev/null || true; }
+
+cd "$appdir"
+./Vostrel >"$appdir/../program.log" 2>&1 &
+pid=$!
+
+main=$(wait_for 30 titled_windows | head -1) || fail "the main window did not show"
+sleep 1
+# An empty folder gives no message at start.
+[ -z "$(other_window)" ] || fail "a message showed at start"
+
+# F3, the bill's path into the file dialog, Enter.
+xdotool windowfocus --sync "$main"
+xdotool key F3
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open$' | head -1) ||
+  fail "the file dialog did not open"
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 10 "$bill"
+xdotool key Return
+wait_for 20 bash -c "[ -z \"\$(xdotool search --onlyvisible --name '^Open\$' 2>/dev/null)\" ] && echo gone" \
+  >/dev/null || fail "the file dialog did not close"
+
+# Answer every message until none has shown and the progress window has been
+# gone for a while: the import has ended.
+answered=0
+quiet_since=$SECONDS
+end=$((SECONDS + 60))
+while [ $SECONDS -lt $end ]; do
+  box=$(other_window)
+  if [ -n "$box" ]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+    answered=$((answered + 1))
+    sleep 0.5
+    quiet_since=$SECONDS
+    continue
+  fi
+  if [ -n "$(splash_visible)" ]; then
+    quiet_since=$SECONDS
+  elif [ $((SECONDS - quiet_since)) -ge 3 ]; then
+    break
+  fi
+  sleep 0.2
+done
+[ $SECONDS -lt $end ] || fail "the import did not end"
+echo "answered $answered messages"
+[ "$answered" -ge 2 ] || fail "expected the missing book's and the broken line's messages, got $answered"
+
+# Tick Owner and press "Filtering" (the control panel is laid out at fixed places).
+xdotool windowfocus --sync "$main"
+xdotool mousemove --window "$main" 610 278 click 1
+sleep 0.3
+xdotool mousemove --window "$main" 655 336 click 1
+sleep 1
+[ -z "$(other_window)" ] || fail "a message showed after filtering"
+
+# File, Exit: the last item of the menu.
+xdotool mousemove --window "$main" 19 7 click 1
+wait_for 10 other_window >/dev/null || fail "the File menu did not open"
+xdotool key Up Return
+end=$((SECONDS + 30))
+while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do
+  sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not exit"
+wait "$pid" || fail "the program exited with status $?"
+echo "the program exited"

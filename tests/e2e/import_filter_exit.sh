@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# End to end on a real X server: the program binary starts in an empty folder,
+# imports a bill through F3 and its file dialog, answers the messages, filters
+# by owner, exits through the File menu; then its files are checked.
+# Usage: import_filter_exit.sh <program> <tests/data folder>
+# Exits 77 (skipped) when xvfb-run or xdotool is missing. With E2E_SCREENSHOT
+# set to a .png path, a failing step leaves a picture of the screen there.
+set -euo pipefail
+
+program=$1
+data=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+for tool in xvfb-run xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/deps --with-display)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vostrel-e2e-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/app" "$work/bills"
+cp "$program" "$work/app/Vostrel"
+cp "$data/bills/one-owner.txt" "$work/bills/"
+
+# The Xvfb display, the program and the key and mouse events, as one script.
+unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  bash "$here/drive.sh" "$work/app" "$work/bills/one-owner.txt"
+
+/usr/bin/python3 "$here/check_files.py" "$work/app" "$work/bills" "$data" "$(dirname "$here")/dbf/walk_mdx.pl"
