@@ -74,7 +74,7 @@ char* FilterViewModel::TextArena::Allocate(std::size_t bytes)
 // thread gets the next blocks ready, pages written, while the rows are stored.
 void FilterViewModel::TextArena::PrepareSpareBlocks()
 {
-    if (blocks_.size() < SpareAfterBlocks || nextSpare_.valid() || spare_.size() > SpareBatch / 2)
+    if (!inBulk_ || blocks_.size() < SpareAfterBlocks || nextSpare_.valid() || spare_.size() > SpareBatch / 2)
         return;
     try {
         nextSpare_ = std::async(std::launch::async, [] {
@@ -89,6 +89,18 @@ void FilterViewModel::TextArena::PrepareSpareBlocks()
     } catch (const std::exception&) {
         // No helper: the blocks are made when needed.
     }
+}
+
+void FilterViewModel::TextArena::SetInBulk(bool inBulk)
+{
+    inBulk_ = inBulk;
+    if (inBulk)
+        return;
+    // The blocks made ahead and not used go back at the fill's end.
+    if (nextSpare_.valid())
+        nextSpare_.wait();
+    nextSpare_ = {};
+    spare_.clear();
 }
 
 void FilterViewModel::TextArena::Clear()
@@ -343,6 +355,7 @@ void FilterViewModel::CompactIfWasteful()
     if (wasted_ < CompactThreshold || wasted_ * 2 < arena_.Bytes())
         return;
     TextArena packed;
+    packed.SetInBulk(InUpdate());
     for (Slot& s : slots_) {
         char* data = packed.Allocate(s.Length());
         if (data != nullptr)
@@ -355,7 +368,8 @@ void FilterViewModel::CompactIfWasteful()
 
 void FilterViewModel::BeginUpdate()
 {
-    ++updateDepth_;
+    if (updateDepth_++ == 0)
+        arena_.SetInBulk(true);
 }
 
 void FilterViewModel::EndUpdate()
@@ -364,6 +378,7 @@ void FilterViewModel::EndUpdate()
         return;
     if (--updateDepth_ > 0)
         return;
+    arena_.SetInBulk(false);
     if (changedInUpdate_) {
         changedInUpdate_ = false;
         if (shownRows_ > 0)

@@ -112,10 +112,14 @@ private:
         char* Allocate(std::size_t bytes);
         void Clear();
         std::uint64_t Bytes() const { return bytes_; }
+        // Blocks are made ahead only while rows are added in bulk.
+        void SetInBulk(bool inBulk);
 
     private:
         using Block = std::unique_ptr<char[]>;
         void PrepareSpareBlocks();
+
+        bool inBulk_ = false;
 
         std::vector<Block> blocks_;
         std::vector<Block> spare_;                   // ready for the next allocations
