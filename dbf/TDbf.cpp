@@ -1093,6 +1093,25 @@ int64_t TDbf::PositionAfterKeyPrefix(std::string_view prefix) {
     return after - d.order.begin();
 }
 
+TDbfOrderView TDbf::OrderView() {
+    RequireOpen(*this);
+    Post();
+    Impl &d = *d_;
+    d.EnsureOrder();
+    if (d.writtenCount > 0 && d.RecordOffset(d.writtenCount + 1) > d.mapSize) d.MapRecords(d.RecordOffset(d.writtenCount + 1));
+    TDbfOrderView v;
+    v.order_ = d.order.data();
+    v.count_ = d.order.size();
+    v.fields_ = d.slices.data();
+    v.fieldCount_ = static_cast<int>(d.slices.size());
+    v.map_ = d.map;
+    v.held_ = d.appendBuffer.data();
+    v.writtenCount_ = d.writtenCount;
+    v.headerLength_ = d.headerLength;
+    v.recordLength_ = d.recordLength;
+    return v;
+}
+
 // --- changing records ------------------------------------------------------------------------
 
 void TDbf::Append() {

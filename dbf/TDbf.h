@@ -194,6 +194,48 @@ private:
     uint32_t recNo_ = 0;
 };
 
+// The rows of a table's current order, read without moving the cursor and without a call
+// into the table per row. Valid while the table is neither changed, reordered nor closed.
+class TDbfOrderView {
+public:
+    int64_t Count() const { return static_cast<int64_t>(count_); }
+    TDbfRow Row(int64_t k) const {
+        const uint32_t r = order_[k];
+        const char *bytes = r > writtenCount_
+                                ? held_ + static_cast<std::size_t>(r - writtenCount_ - 1) * recordLength_
+                                : map_ + headerLength_ + static_cast<uint64_t>(r - 1) * recordLength_;
+        return TDbfRow(fields_, fieldCount_, bytes, r);
+    }
+    // Asks for row k's bytes ahead of reading them (nothing past the last row).
+    void Prefetch(int64_t k) const {
+        if (k >= Count()) return;
+        const uint32_t r = order_[k];
+        if (r > writtenCount_) return;
+        const char *p = map_ + headerLength_ + static_cast<uint64_t>(r - 1) * recordLength_;
+        for (uint32_t at = 0; at < recordLength_; at += 64) PrefetchLine(p + at);
+        PrefetchLine(p + recordLength_ - 1);
+    }
+
+private:
+    friend class TDbf;
+    static void PrefetchLine(const char *p) {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*p));  // GCC may drop __builtin_prefetch here
+#else
+        __builtin_prefetch(p);
+#endif
+    }
+    const uint32_t *order_ = nullptr;
+    std::size_t count_ = 0;
+    const TDbfFieldSlice *fields_ = nullptr;
+    int fieldCount_ = 0;
+    const char *map_ = nullptr;
+    const char *held_ = nullptr;
+    uint32_t writtenCount_ = 0;
+    uint32_t headerLength_ = 0;
+    uint32_t recordLength_ = 0;
+};
+
 class TDbf {
 public:
     TDbf();
@@ -261,6 +303,8 @@ public:
     // `prefix` (so every row before it has a key that begins with `prefix` or sorts before);
     // -1 in physical order.
     int64_t PositionAfterKeyPrefix(std::string_view prefix);
+    // The current order as a view (posts a pending edit first and maps every written record).
+    TDbfOrderView OrderView();
     uint64_t ModificationCount() const { return modificationCount_; }  // changes on every change of data or order
 
     // --- changing records --------------------------------------------------------------------

@@ -15,6 +15,8 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr std::int64_t kPrefetchRows = 32;  // rows whose bytes a scan asks for ahead of their turn
+
 // Digits at [from, from + count) as a number; false when one is no digit.
 bool ReadDigits(std::string_view text, std::size_t from, std::size_t count, int& value)
 {
@@ -233,21 +235,25 @@ TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowS
         bool ownerRun = false;
         const std::int64_t recordCount = table.RecordCount();
         TFilterRow row;
-        for (; !table.Eof(); table.Next()) {
+        // The rows are read through a view of the order, without a call into the table per
+        // row; the cursor is put where the scan ended.
+        const TDbfOrderView rows = table.OrderView();
+        std::int64_t k = 0;
+        for (; k < rows.Count(); ++k) {
+            rows.Prefetch(k + kPrefetchRows);
+            const TDbfRow record = rows.Row(k);
             ++result.Visited;
             if (progress)
-                progress(table.RecNo(), recordCount);
-            const TDbfRow record = table.CurrentRow();
+                progress(record.RecNo(), recordCount);
             if (dateOrder) {
-                const std::int64_t position = table.Position();
                 const std::string_view text = record.Field(dateTimeField);
                 TDateKey day = 0;
                 bool valid = false;
-                if (position >= dayJudgedUntil && ParseFixedDate(text, day, valid)) {
+                if (k >= dayJudgedUntil && ParseFixedDate(text, day, valid)) {
                     const std::int64_t dayEnd = table.PositionAfterKeyPrefix(text.substr(0, 10));
                     if (!valid || day < c.DateBegin || day > c.DateEnd) {
-                        if (dayEnd - 1 > position)
-                            table.GoToPosition(dayEnd - 1);
+                        if (dayEnd - 1 > k)
+                            k = dayEnd - 1;
                         continue;
                     }
                     dayJudgedUntil = dayEnd;
@@ -305,6 +311,12 @@ TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowS
             sink(row);
             ++result.Rows;
         }
+        // Where a walk with the cursor would have left it: on the row the scan ended at, or
+        // past the last one.
+        if (k < rows.Count())
+            table.GoToPosition(k);
+        else
+            table.Last();
         result.Completed = true;
     } catch (const std::exception& e) {
         result.Error = e.what();
