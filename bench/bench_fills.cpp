@@ -102,14 +102,6 @@ std::vector<std::string> GenerateBill(int callsLines, int owners)
     return bill;
 }
 
-struct CountingSink : TTableImportSink {
-    using TTableImportSink::TTableImportSink;
-    void OwnerMet(const std::string&) override {}
-    void TypeExplanation(const std::string&) override {}
-    void CodeExplanation(const std::string&) override {}
-    void NotStoredMessage(const std::string&) override {}
-};
-
 void BM_ImportReference(benchmark::State& state)
 {
     const std::string dir = BenchDir("vostrel-bench-fills-import");
@@ -126,7 +118,7 @@ void BM_ImportReference(benchmark::State& state)
         WriteGeneratedRecordTable(dir, 0);
         TDbf table;
         OpenTable(table, dir);
-        CountingSink sink(table);
+        TTableImportSink sink(table);
         state.ResumeTiming();
         const auto outcome = RunDetailImport(bill, "txt", BuiltInRegisterFields(), settings, book, codes, sink);
         table.Commit();

@@ -9,6 +9,7 @@
 //   bench_reference filter DIR WHICH [ORDER]  ownerdate | number | calls, into the filter view:
 //                                         milliseconds, rows, view bytes a row
 //   bench_reference import DIR            the import of bill.txt read from disk: milliseconds, records
+#include "gen_bill.h"
 #include "gen_records.h"
 
 #include "app/core/BillImport.h"
@@ -79,24 +80,9 @@ void Start(TDbf& t, const std::string& dir)
 // A bill of 100,000 calls lines in five accounts, as bench_import makes it.
 void WriteBill(const std::string& path)
 {
-    const auto cp = [](const std::string& utf8) { return ConvertCoding(utf8, 11); };
     std::ofstream out(path, std::ios::binary);
-    char buf[160];
-    const int owners = 5, perOwner = 20000;
-    for (int o = 0; o < owners; ++o) {
-        const std::string owner = "90000000" + std::to_string(10 + o);
-        out << cp("СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА") << "\r\n" << cp("БАЛАНС НА 31.01.2009 г.") << "\r\n"
-            << cp("Ведомость начислений +7/") << owner << "\r\n"
-            << cp("Ежемесячная абонентская плата   99.00 Руб") << "\r\n"
-            << cp("Ежемесячная минимальная оплата за трафик  12.50 Руб") << "\r\n"
-            << cp("Ведомость разговоров +7/") << owner << "\r\n";
-        for (int i = 0; i < perOwner; ++i) {
-            std::snprintf(buf, sizeof buf, "%02d.01.2009 %02d:%02d:%02d  912%07d  C%d  %d  %d  1  1.50  0.00  1.50",
-                          1 + i % 28, i % 24, i % 60, (i * 7) % 60, (i * 37) % 20000, i % 300, 1 + i % 250,
-                          i % 600);
-            out << buf << "\r\n";
-        }
-    }
+    for (const std::string& line : GenerateBenchBill(100000, 5))
+        out << line << "\r\n";
 }
 
 int Generate(const std::string& dir, std::size_t n, OwnerLayout layout)
@@ -211,49 +197,20 @@ int RunFilterOnce(const std::string& dir, const std::string& which, const char* 
     return 0;
 }
 
-struct NullSink : TTableImportSink {
-    using TTableImportSink::TTableImportSink;
-    void OwnerMet(const std::string&) override {}
-    void TypeExplanation(const std::string&) override {}
-    void CodeExplanation(const std::string&) override {}
-    void NotStoredMessage(const std::string&) override {}
-};
-
-TNameValueLookup Book()
-{
-    std::vector<std::string> lines = {"[Abonents]"};
-    char buf[64];
-    for (int i = 0; i < 10000; ++i) {
-        std::snprintf(buf, sizeof buf, "+7912%07d=Name %d", i * 2, i);
-        lines.emplace_back(buf);
-    }
-    return TNameValueLookup(std::move(lines));
-}
-
-TNameValueLookup Codes()
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < 250; ++i) {
-        lines.push_back("C" + std::to_string(i) + "=Code " + std::to_string(i));
-        lines.push_back(std::to_string(i) + "=Type " + std::to_string(i));
-    }
-    return TNameValueLookup(std::move(lines));
-}
-
 int RunImport(const std::string& dir)
 {
     const std::string work = dir + "import/";
     fs::remove_all(work);
     WriteGeneratedRecordTable(work, 0);
-    const TNameValueLookup book = Book();
-    const TNameValueLookup codes = Codes();
+    const TNameValueLookup book = GenerateBenchBook();
+    const TNameValueLookup codes = GenerateBenchCodes();
     TImportSettings settings;
     settings.FillAbonNamesOnAddDetalization = true;
     settings.FillCodesTypesOnAddDetalization = true;
     settings.modePhoneCode = 1;
     TDbf t;
     Start(t, work);
-    NullSink sink(t);
+    TTableImportSink sink(t);
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::string> lines;
     if (!ReadTextLines(dir + "bill.txt", lines))

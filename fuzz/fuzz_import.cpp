@@ -18,15 +18,6 @@ namespace {
 
 const int kFieldWidths[12] = {12, 19, 12, 100, 30, 30, 7, 7, 7, 7, 7, 100};
 
-class CountingSink : public TTableImportSink {
-public:
-    using TTableImportSink::TTableImportSink;
-    void OwnerMet(const std::string&) override {}
-    void TypeExplanation(const std::string&) override {}
-    void CodeExplanation(const std::string&) override {}
-    void NotStoredMessage(const std::string&) override {}
-};
-
 void MakeTable(TDbf& table, const std::string& dir)
 {
     table.SetFilePath(dir);
@@ -68,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::ClearScratchFolder();
     TDbf table;
     MakeTable(table, dir);
-    CountingSink sink(table);
+    TTableImportSink sink(table);
     const TImportOutcome outcome = RunDetailImport(lines, kind, fields, settings, book, codes, sink);
     table.Commit();
     if (table.RecordCount() != outcome.RecordsStored)

@@ -95,10 +95,15 @@ class TDbf;
 // The part of a sink that stores records into the record table: append, the
 // twelve fields set by name, post. A table that lacks one of the fields
 // throws at the first store, which ends the import.
+// Alone it says nothing of what the bill shows; the window overrides that.
 class TTableImportSink : public TImportSink {
 public:
     explicit TTableImportSink(TDbf& table) : table_(table) {}
     bool StoreRecord(const TCallRecord& record) override;
+    void OwnerMet(const std::string&) override {}
+    void TypeExplanation(const std::string&) override {}
+    void CodeExplanation(const std::string&) override {}
+    void NotStoredMessage(const std::string&) override {}
 
 protected:
     TDbf& table_;

@@ -242,15 +242,6 @@ TEST(RecordFills, RowFillsNameAndDecodeTheListOnly)
 
 namespace {
 
-class TableSink : public TTableImportSink {
-public:
-    using TTableImportSink::TTableImportSink;
-    void OwnerMet(const std::string&) override {}
-    void TypeExplanation(const std::string&) override {}
-    void CodeExplanation(const std::string&) override {}
-    void NotStoredMessage(const std::string&) override {}
-};
-
 struct NoProgress : TFillSink {
     void RecordDone(std::int64_t, std::int64_t) override {}
 };
@@ -298,7 +289,7 @@ TEST_P(ImportEqualsFills, RecordsAreTheSameByteForByte)
         RecordTable t({});
         settings.FillAbonNamesOnAddDetalization = fillsOn;
         settings.FillCodesTypesOnAddDetalization = fillsOn;
-        TableSink sink(t.Table);
+        TTableImportSink sink(t.Table);
         const TImportOutcome outcome =
             RunDetailImport(bill, BillKindOf(fixture), BuiltInRegisterFields(), settings, book, codes, sink);
         ASSERT_GT(outcome.RecordsStored, 0);
@@ -331,13 +322,13 @@ TEST(ImportEqualsFillsExcept, AbonentKeepsTheBooksLeadingBlankWhereTheImportTrim
     settings.modePhoneCode = 1;
     settings.FillAbonNamesOnAddDetalization = true;
     RecordTable imported({});
-    TableSink sink(imported.Table);
+    TTableImportSink sink(imported.Table);
     RunDetailImport(bill, "txt", BuiltInRegisterFields(), settings, book, {}, sink);
     EXPECT_EQ(Field(imported.Table, 1, "Abonent"), "Spaced");
 
     settings.FillAbonNamesOnAddDetalization = false;
     RecordTable filled({});
-    TableSink plain(filled.Table);
+    TTableImportSink plain(filled.Table);
     RunDetailImport(bill, "txt", BuiltInRegisterFields(), settings, book, {}, plain);
     NoProgress progress;
     FillNumberAbonents(filled.Table, book, "", 1, progress);

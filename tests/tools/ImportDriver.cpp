@@ -25,16 +25,6 @@ void Say(const std::string& line)
     std::fflush(stdout);
 }
 
-// Stores the records; what the window would show is not needed here.
-class DriverSink : public TTableImportSink {
-public:
-    using TTableImportSink::TTableImportSink;
-    void OwnerMet(const std::string&) override {}
-    void TypeExplanation(const std::string&) override {}
-    void CodeExplanation(const std::string&) override {}
-    void NotStoredMessage(const std::string&) override {}
-};
-
 void OpenAsTheProgram(TDbf& table, const std::string& dir)
 {
     static const std::pair<const char*, int> fields[] = {
@@ -73,7 +63,7 @@ int main(int argc, char** argv)
                 const std::string file = command.substr(7);
                 if (!ReadTextLines(file, bill))
                     throw std::runtime_error("cannot read " + file);
-                DriverSink sink(table);
+                TTableImportSink sink(table);
                 try {
                     RunDetailImport(bill, BillKindOf(file), BuiltInRegisterFields(), {}, {}, {}, sink);
                 } catch (...) {
