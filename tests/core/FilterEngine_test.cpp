@@ -440,8 +440,9 @@ TEST(FilterRunTest, DateTimeOrderFindsWhatRecordOrderFindsWhateverTheDateTexts)
             // A scan that read to the end leaves the cursor on the last row, past the end.
             EXPECT_TRUE(t.Table.Eof());
             EXPECT_EQ(t.Table.RecNo(), t.Table.RecordAt(t.Table.VisibleCount() - 1).RecNo());
-            if (std::string(order) == "DateTime")
+            if (std::string(order) == "DateTime") {
                 EXPECT_LT(out.Result.Visited, static_cast<std::int64_t>(records.size()) / 2);
+            }
         }
     }
 }

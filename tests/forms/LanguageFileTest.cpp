@@ -200,8 +200,9 @@ TEST(CodedTextToUi, EachModeIsReadInTheCodePageItEndsIn)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CodedTextToUi(c.bytes, c.mode), QString::fromUtf8("Управление")) << c.mode;
-        if (c.mode != cmNone && c.mode != 3)
+        if (c.mode != cmNone && c.mode != 3) {
             EXPECT_EQ(UiToCodedText(QString::fromUtf8("Управление"), c.mode), c.bytes) << c.mode;
+        }
     }
 }
 

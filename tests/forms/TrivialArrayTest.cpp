@@ -44,8 +44,9 @@ TEST(TrivialArray, MatchesAVectorThroughGrowthErasesResizesAndShrinks)
         } else {
             array.shrink_to_fit();
         }
-        if (step % 20000 == 0)
+        if (step % 20000 == 0) {
             ASSERT_EQ(Contents(array), model) << "step " << step;
+        }
     }
     ASSERT_EQ(array.size(), model.size());
     EXPECT_EQ(Contents(array), model);
