@@ -362,7 +362,6 @@ void TMainForm::mnChangeCodesTypesClick()
     commit.Commit();
 }
 
-// Service identifier lists dialog: to be filled.
 // Services ID dialog: the type choices to pick from; Close stores the three lists.
 void TMainForm::mnServicesIDClick()
 {
