@@ -32,12 +32,7 @@ std::string TableDir(std::size_t n) {
     WriteGeneratedRecordTable(dir, n);
     {
         TDbf t;
-        t.SetFilePath(dir);
-        t.SetTableName("Vostrel.dbf");
-        t.SetExclusive(true);
-        t.Open();
-        t.AddIndex("Owner", "Owner");
-        t.AddIndex("DateTime", "DateTime");
+        OpenBenchTable(t, dir);
     }
     return made[n] = dir;
 }

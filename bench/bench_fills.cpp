@@ -3,10 +3,10 @@
 // import of a 100,000-line bill with both fills on, per record stored.
 // Every record of the table is changed by the codes fill and about half by the
 // number fill; the other half misses the book after all five lookups.
+#include "gen_bill.h"
 #include "gen_records.h"
 
 #include "app/core/BillImport.h"
-#include "app/core/CodePages.h"
 #include "app/core/RecordFills.h"
 #include "dbf/TDbf.h"
 
@@ -20,25 +20,6 @@
 namespace {
 
 constexpr std::size_t kTableRecords = 1000000;
-
-std::string cp(const std::string& utf8) { return ConvertCoding(utf8, 11); }
-
-std::string BenchDir(const char* name)
-{
-    const std::string dir = (std::filesystem::temp_directory_path() / name).string() + "/";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-void OpenTable(TDbf& table, const std::string& dir)
-{
-    table.SetFilePath(dir);
-    table.SetTableName("Vostrel.dbf");
-    table.SetExclusive(true);
-    table.Open();
-    table.AddIndex("Owner", "Owner");
-    table.AddIndex("DateTime", "DateTime");
-}
 
 // The generated numbers are 79160000000..79160002999: every other one is in
 // the book in its "+7" form, found by the fourth lookup; the rest of the book
@@ -81,31 +62,14 @@ void SetPerRecord(benchmark::State& state, double records)
 
 // --- the reference: the import, as bench_import runs it -------------------------------------
 
-std::vector<std::string> GenerateBill(int callsLines, int owners)
-{
-    std::vector<std::string> bill;
-    const int perOwner = callsLines / owners;
-    char buf[160];
-    for (int o = 0; o < owners; ++o) {
-        const std::string owner = "90000000" + std::to_string(10 + o);
-        bill.push_back(cp("СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА"));
-        bill.push_back(cp("БАЛАНС НА 31.01.2009 г."));
-        bill.push_back(cp("Ведомость начислений +7/") + owner);
-        bill.push_back(cp("Ежемесячная абонентская плата   99.00 Руб"));
-        bill.push_back(cp("Ведомость разговоров +7/") + owner);
-        for (int i = 0; i < perOwner; ++i) {
-            std::snprintf(buf, sizeof buf, "%02d.01.2009 %02d:%02d:%02d  916000%04d  C%d  %d  %d  1  1.50  0.00  1.50",
-                          1 + i % 28, i % 24, i % 60, (i * 7) % 60, (i * 37) % 3000, i % 250, 1000 + i % 250, i % 600);
-            bill.emplace_back(buf);
-        }
-    }
-    return bill;
-}
+// Its own numbers, codes and types, so the book and the codes list above fit it.
+constexpr BenchBillShape kBillShape = {.minimumTrafficCharge = false, .firstNumber = 9160000000, .numbers = 3000,
+                                       .codes = 250, .firstType = 1000};
 
 void BM_ImportReference(benchmark::State& state)
 {
-    const std::string dir = BenchDir("vostrel-bench-fills-import");
-    const auto bill = GenerateBill(100000, 5);
+    const std::string dir = BenchTempDir("vostrel-bench-fills-import");
+    const auto bill = GenerateBenchBill(100000, 5, kBillShape);
     const auto book = GenerateBook();
     const auto codes = GenerateCodes();
     TImportSettings settings;
@@ -117,7 +81,7 @@ void BM_ImportReference(benchmark::State& state)
         std::filesystem::remove(dir + "Vostrel.mdx");
         WriteGeneratedRecordTable(dir, 0);
         TDbf table;
-        OpenTable(table, dir);
+        OpenBenchTable(table, dir);
         TTableImportSink sink(table);
         state.ResumeTiming();
         const auto outcome = RunDetailImport(bill, "txt", BuiltInRegisterFields(), settings, book, codes, sink);
@@ -133,13 +97,13 @@ void BM_ImportReference(benchmark::State& state)
 template <typename Fill>
 void RunFill(benchmark::State& state, const char* dirName, Fill fill)
 {
-    const std::string dir = BenchDir(dirName);
+    const std::string dir = BenchTempDir(dirName);
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(dir + "Vostrel.mdx");
         WriteGeneratedRecordTable(dir, kTableRecords);
         TDbf table;
-        OpenTable(table, dir);
+        OpenBenchTable(table, dir);
         NoProgress sink;
         state.ResumeTiming();
         const TFillOutcome outcome = fill(table, sink);

@@ -41,12 +41,7 @@ const std::string& TableDir(OwnerLayout layout = OwnerLayout::Interleaved)
         std::string d = ScratchDir() + (layout == OwnerLayout::Grouped ? "/grouped/" : "/interleaved/");
         WriteGeneratedRecordTable(d, kRecords, "Vostrel.dbf", layout);
         TDbf t;
-        t.SetFilePath(d);
-        t.SetTableName("Vostrel.dbf");
-        t.SetExclusive(true);
-        t.Open();
-        t.AddIndex("Owner", "Owner");
-        t.AddIndex("DateTime", "DateTime");
+        OpenBenchTable(t, d);
         tableMade = true;
         dir = d;
     }

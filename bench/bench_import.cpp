@@ -17,21 +17,10 @@
 
 namespace {
 
-void OpenTable(TDbf& table, const std::string& dir)
-{
-    table.SetFilePath(dir);
-    table.SetTableName("Vostrel.dbf");
-    table.SetExclusive(true);
-    table.Open();
-    table.AddIndex("Owner", "Owner");
-    table.AddIndex("DateTime", "DateTime");
-}
-
 void BM_ImportBill(benchmark::State& state)
 {
     const auto existing = static_cast<std::size_t>(state.range(0));
-    const std::string dir = (std::filesystem::temp_directory_path() / "vostrel-bench-import").string() + "/";
-    std::filesystem::create_directories(dir);
+    const std::string dir = BenchTempDir("vostrel-bench-import");
     const auto bill = GenerateBenchBill(100000, 5);
     const auto book = GenerateBenchBook();
     const auto codes = GenerateBenchCodes();
@@ -44,7 +33,7 @@ void BM_ImportBill(benchmark::State& state)
         std::filesystem::remove(dir + "Vostrel.mdx");
         WriteGeneratedRecordTable(dir, existing);
         TDbf table;
-        OpenTable(table, dir);
+        OpenBenchTable(table, dir);
         TTableImportSink sink(table);
         state.ResumeTiming();
         const auto outcome = RunDetailImport(bill, "txt", BuiltInRegisterFields(), settings, book, codes, sink);

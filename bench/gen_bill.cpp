@@ -10,7 +10,7 @@ std::string cp(const std::string& utf8) { return ConvertCoding(utf8, cmUtf8ToWin
 
 } // namespace
 
-std::vector<std::string> GenerateBenchBill(int callsLines, int owners)
+std::vector<std::string> GenerateBenchBill(int callsLines, int owners, const BenchBillShape& shape)
 {
     std::vector<std::string> bill;
     const int perOwner = callsLines / owners;
@@ -21,12 +21,13 @@ std::vector<std::string> GenerateBenchBill(int callsLines, int owners)
         bill.push_back(cp("БАЛАНС НА 31.01.2009 г."));
         bill.push_back(cp("Ведомость начислений +7/") + owner);
         bill.push_back(cp("Ежемесячная абонентская плата   99.00 Руб"));
-        bill.push_back(cp("Ежемесячная минимальная оплата за трафик  12.50 Руб"));
+        if (shape.minimumTrafficCharge)
+            bill.push_back(cp("Ежемесячная минимальная оплата за трафик  12.50 Руб"));
         bill.push_back(cp("Ведомость разговоров +7/") + owner);
         for (int i = 0; i < perOwner; ++i) {
-            std::snprintf(buf, sizeof buf, "%02d.01.2009 %02d:%02d:%02d  912%07d  C%d  %d  %d  1  1.50  0.00  1.50",
-                          1 + i % 28, i % 24, i % 60, (i * 7) % 60, (i * 37) % 20000, i % 300, 1 + i % 250,
-                          i % 600);
+            std::snprintf(buf, sizeof buf, "%02d.01.2009 %02d:%02d:%02d  %lld  C%d  %d  %d  1  1.50  0.00  1.50",
+                          1 + i % 28, i % 24, i % 60, (i * 7) % 60, shape.firstNumber + (i * 37) % shape.numbers,
+                          i % shape.codes, shape.firstType + i % 250, i % 600);
             bill.emplace_back(buf);
         }
     }

@@ -6,9 +6,18 @@
 #include <string>
 #include <vector>
 
+// What varies between the benchmarks' bills; the defaults make bench_import's bill.
+struct BenchBillShape {
+    bool minimumTrafficCharge = true;   // a second charge line after the monthly fee
+    long long firstNumber = 9120000000; // calls line i dials firstNumber + (i * 37) % numbers
+    int numbers = 20000;
+    int codes = 300;    // calls line i has code "C<i % codes>"
+    int firstType = 1;  // and type firstType + i % 250
+};
+
 // `callsLines` calls lines spread over `owners` accounts, each account with its balance
-// block and two charges; windows-1251 lines.
-std::vector<std::string> GenerateBenchBill(int callsLines, int owners);
+// block and its charges; windows-1251 lines.
+std::vector<std::string> GenerateBenchBill(int callsLines, int owners, const BenchBillShape& shape = {});
 // 10,000 names, every other generated number among them in its "+7" form.
 TNameValueLookup GenerateBenchBook();
 // 250 codes and 250 types.

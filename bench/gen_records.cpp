@@ -112,3 +112,18 @@ std::string WriteGeneratedRecordTable(const std::string &directory, std::size_t 
     t.Close();
     return path;
 }
+
+std::string BenchTempDir(const char *name) {
+    const std::string dir = (std::filesystem::temp_directory_path() / name).string() + "/";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void OpenBenchTable(TDbf &table, const std::string &directory) {
+    table.SetFilePath(directory);
+    table.SetTableName("Vostrel.dbf");
+    table.SetExclusive(true);
+    table.Open();
+    table.AddIndex("Owner", "Owner");
+    table.AddIndex("DateTime", "DateTime");
+}

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class TDbf;
+
 // The twelve fields of a call record with their default widths (339-byte records).
 const std::vector<std::pair<std::string, int>> &GeneratedRecordFields();
 
@@ -25,3 +27,9 @@ std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count,
 std::string WriteGeneratedRecordTable(const std::string &directory, std::size_t count,
                                       const std::string &tableName = "Vostrel.dbf",
                                       OwnerLayout layout = OwnerLayout::Interleaved);
+
+// `name` under the temporary directory, created, with a trailing slash.
+std::string BenchTempDir(const char *name);
+
+// Opens `directory`/Vostrel.dbf exclusively and adds the Owner and DateTime tags.
+void OpenBenchTable(TDbf &table, const std::string &directory);
