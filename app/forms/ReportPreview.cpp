@@ -20,21 +20,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
 constexpr double kUnitsPerInch = 96.0;
-
-bool IsAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 Qt::Alignment MemoAlignment(int code)
 {
@@ -50,31 +41,27 @@ class MemoFonts {
 public:
     const QFont& Font(int pointSize, bool bold)
     {
-        const std::size_t slot = static_cast<std::size_t>(std::clamp(pointSize, 1, 72)) * 2 + (bold ? 1 : 0);
-        if (!made_[slot]) {
-            QFont font(QStringLiteral("Sans Serif"));
-            font.setStyleHint(QFont::SansSerif);
-            font.setPointSize(std::clamp(pointSize, 1, 72));
-            font.setBold(bold);
-            fonts_[slot] = font;
-            made_[slot] = true;
+        const int size = std::clamp(pointSize, 1, 72);
+        std::optional<QFont>& font = fonts_[static_cast<std::size_t>(size) * 2 + (bold ? 1 : 0)];
+        if (!font) {
+            font.emplace(QStringLiteral("Sans Serif"));
+            font->setStyleHint(QFont::SansSerif);
+            font->setPointSize(size);
+            font->setBold(bold);
         }
-        return fonts_[slot];
+        return *font;
     }
 
 private:
-    std::array<QFont, 146> fonts_;
-    std::array<bool, 146> made_{};
+    std::array<std::optional<QFont>, 146> fonts_;
 };
 
 } // namespace
 
 QString MemoDisplayText(const TfrMemoView& memo)
 {
-    const std::string& text = memo.Text;
-    if (IsAscii(text))
-        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    return FromUtf8(MemoTextUtf8(memo));
+    const std::string text = MemoTextUtf8(memo);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void SetUpReportPage(QPagedPaintDevice& device)
@@ -131,11 +118,16 @@ void RenderReport(const TfrReport& report, QPagedPaintDevice& device)
 bool SaveReportPdf(const TfrReport& report, const QString& fileName, QString* error)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto fail = [&](const QString& reason) {
         if (error)
-            *error = QStringLiteral("Cannot write the file ") + fileName + QStringLiteral(": ") + file.errorString();
+            *error = reason;
         return false;
-    }
+    };
+    const auto cannotWrite = [&] {
+        return fail(QStringLiteral("Cannot write the file ") + fileName + QStringLiteral(": ") + file.errorString());
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotWrite();
     try {
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Vostrel Detalization"));
@@ -143,16 +135,9 @@ bool SaveReportPdf(const TfrReport& report, const QString& fileName, QString* er
         RenderReport(report, writer);
     } catch (const std::exception& e) {
         file.cancelWriting();
-        if (error)
-            *error = QString::fromUtf8(e.what());
-        return false;
+        return fail(QString::fromUtf8(e.what()));
     }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write the file ") + fileName + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    return file.commit() || cannotWrite();
 }
 
 TReportPreviewHook& ReportPreviewHook()
