@@ -36,16 +36,6 @@ constexpr int kMadvPopulateRead = 22;                       // MADV_POPULATE_REA
 
 const std::string kNoName;
 
-// GCC drops __builtin_prefetch as dead code in some optimised contexts, so on x86 the
-// instruction is spelled out.
-inline void PrefetchLine(const char *p) {
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-    __builtin_prefetch(p);
-#endif
-}
-
 bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
@@ -356,8 +346,7 @@ struct TDbf::Impl {
         if (r > writtenCount) return;
         const uint64_t at = RecordOffset(r);
         if (at + recordLength > mapSize) return;
-        for (uint32_t b = 0; b < recordLength; b += 64) PrefetchLine(map + at + b);
-        PrefetchLine(map + at + recordLength - 1);
+        DbfPrefetchRecord(map + at, recordLength);
     }
 
     // Writes the held-back records and an end marker after them. The header count stays as it
