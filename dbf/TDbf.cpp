@@ -2,6 +2,7 @@
 
 #include "dbf/DbfBytes.h"
 #include "dbf/MdxFile.h"
+#include "util/Utf8Text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,31 +36,6 @@ constexpr unsigned kMapAheadThreads = 4;
 constexpr int kMadvPopulateRead = 22;                       // MADV_POPULATE_READ, Linux 5.14
 
 const std::string kNoName;
-
-bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 std::string JoinPath(const std::string &dir, const std::string &name) {
     if (dir.empty() || dir.back() == '/') return dir + name;
@@ -126,7 +102,7 @@ namespace {
 std::size_t CutLength(std::string_view text, std::size_t width) {
     if (text.size() <= width) return text.size();
     std::size_t cut = width;
-    if (IsValidUtf8(text))
+    if (IsUtf8Text(text))
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return cut;
 }
