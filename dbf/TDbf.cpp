@@ -313,7 +313,6 @@ struct TDbf::Impl {
             std::memcpy(appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength + at,
                         bytes, size);
     }
-    void DropCache() { Unmap(); }
     // Asks for the record at `pos` in the order ahead of the walk: in tag order the records lie
     // scattered over the file, where the processor cannot guess what comes next.
     void Prefetch(std::size_t pos) const {
@@ -686,7 +685,7 @@ void TDbf::Open() {
     d.eof = true;
     d.state = State::Browse;
     d.editBuffer.assign(recordLength, ' ');
-    d.DropCache();
+    d.Unmap();
 
     try {
         // The production index: its tag list if it parses, otherwise the tags known from before.
@@ -791,7 +790,7 @@ void TDbf::Close() {
     d.deleted.clear();
     d.fields.clear();
     d.slices.clear();
-    d.DropCache();
+    d.Unmap();
     d.current = 0;
     d.eof = true;
     d.count = d.writtenCount = d.headerCount = 0;
@@ -1176,7 +1175,7 @@ void TDbf::Refresh() {
     if (!Active()) return;
     Post();
     d_->WriteHeldRecords();
-    d_->DropCache();
+    d_->Unmap();
     d_->InvalidateOrder();
     ++modificationCount_;
 }

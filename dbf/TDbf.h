@@ -321,7 +321,7 @@ public:
                       // records reach the disk in batches, and the header count naming them
                       // follows at Commit, Flush or Close
     void Delete();    // marks the current record deleted; the cursor moves to the following row
-    void Refresh();   // drops cached records and re-reads the order
+    void Refresh();   // drops the record map and re-reads the order
     // Writes appended records still held back (they go to disk in batches) and changed tags.
     // Close does this too; other programs reading the files meanwhile call for it.
     void Flush();
