@@ -34,6 +34,21 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 
 namespace {
 
+// Writes all `size` bytes at the file's position; false (errno set) on a failed write.
+bool WriteAll(int fd, const void *data, std::size_t size) {
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // Writes `size` bytes into a new temporary file beside `path` and syncs them; returns its name.
 std::string WriteSyncedTemp(const std::string &path, const void *data, std::size_t size, const std::string &what) {
     const std::string temp = path + ".tmp~";
@@ -41,20 +56,9 @@ std::string WriteSyncedTemp(const std::string &path, const void *data, std::size
     ::unlink(temp.c_str());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) throw EDbfError("Cannot write " + what + " " + path + ": " + ErrnoText(errno));
-    const char *p = static_cast<const char *>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
     // The bytes reach the disk before the name does, so a crash never leaves a short file
     // under the real name.
-    if (left > 0 || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, data, size) || ::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
@@ -107,16 +111,7 @@ bool WriteFileCreating(const std::string &path, const void *data, std::size_t si
             if (errno == EEXIST) return false;
             throw EDbfError("Cannot create " + path + ": " + ErrnoText(errno));
         }
-        const char *p = static_cast<const char *>(data);
-        std::size_t left = size;
-        while (left > 0) {
-            ssize_t n = ::write(fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        if (left > 0 || ::fsync(fd) != 0) {
+        if (!WriteAll(fd, data, size) || ::fsync(fd) != 0) {
             err = errno;
             ::close(fd);
             ::unlink(path.c_str());

@@ -2,6 +2,7 @@
 
 #include "dbf/DbfBytes.h"
 #include "dbf/MdxFile.h"
+#include "util/Utf8Text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,41 +36,6 @@ constexpr unsigned kMapAheadThreads = 4;
 constexpr int kMadvPopulateRead = 22;                       // MADV_POPULATE_READ, Linux 5.14
 
 const std::string kNoName;
-
-// GCC drops __builtin_prefetch as dead code in some optimised contexts, so on x86 the
-// instruction is spelled out.
-inline void PrefetchLine(const char *p) {
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-    __builtin_prefetch(p);
-#endif
-}
-
-bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        uint32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 std::string JoinPath(const std::string &dir, const std::string &name) {
     if (dir.empty() || dir.back() == '/') return dir + name;
@@ -136,7 +102,7 @@ namespace {
 std::size_t CutLength(std::string_view text, std::size_t width) {
     if (text.size() <= width) return text.size();
     std::size_t cut = width;
-    if (IsValidUtf8(text))
+    if (IsUtf8Text(text))
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return cut;
 }
@@ -347,7 +313,6 @@ struct TDbf::Impl {
             std::memcpy(appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength + at,
                         bytes, size);
     }
-    void DropCache() { Unmap(); }
     // Asks for the record at `pos` in the order ahead of the walk: in tag order the records lie
     // scattered over the file, where the processor cannot guess what comes next.
     void Prefetch(std::size_t pos) const {
@@ -356,8 +321,7 @@ struct TDbf::Impl {
         if (r > writtenCount) return;
         const uint64_t at = RecordOffset(r);
         if (at + recordLength > mapSize) return;
-        for (uint32_t b = 0; b < recordLength; b += 64) PrefetchLine(map + at + b);
-        PrefetchLine(map + at + recordLength - 1);
+        DbfPrefetchRecord(map + at, recordLength);
     }
 
     // Writes the held-back records and an end marker after them. The header count stays as it
@@ -721,7 +685,7 @@ void TDbf::Open() {
     d.eof = true;
     d.state = State::Browse;
     d.editBuffer.assign(recordLength, ' ');
-    d.DropCache();
+    d.Unmap();
 
     try {
         // The production index: its tag list if it parses, otherwise the tags known from before.
@@ -826,7 +790,7 @@ void TDbf::Close() {
     d.deleted.clear();
     d.fields.clear();
     d.slices.clear();
-    d.DropCache();
+    d.Unmap();
     d.current = 0;
     d.eof = true;
     d.count = d.writtenCount = d.headerCount = 0;
@@ -1211,7 +1175,7 @@ void TDbf::Refresh() {
     if (!Active()) return;
     Post();
     d_->WriteHeldRecords();
-    d_->DropCache();
+    d_->Unmap();
     d_->InvalidateOrder();
     ++modificationCount_;
 }

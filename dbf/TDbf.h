@@ -194,6 +194,22 @@ private:
     uint32_t recNo_ = 0;
 };
 
+// GCC drops __builtin_prefetch as dead code in some optimised contexts, so on x86 the
+// instruction is spelled out.
+inline void DbfPrefetchLine(const char *p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
+// Asks for the `recordLength` bytes of the record at p ahead of reading them.
+inline void DbfPrefetchRecord(const char *p, uint32_t recordLength) {
+    for (uint32_t at = 0; at < recordLength; at += 64) DbfPrefetchLine(p + at);
+    DbfPrefetchLine(p + recordLength - 1);
+}
+
 // The rows of a table's current order, read without moving the cursor and without a call
 // into the table per row. Valid while the table is neither changed, reordered nor closed.
 class TDbfOrderView {
@@ -211,20 +227,11 @@ public:
         if (k >= Count()) return;
         const uint32_t r = order_[k];
         if (r > writtenCount_) return;
-        const char *p = map_ + headerLength_ + static_cast<uint64_t>(r - 1) * recordLength_;
-        for (uint32_t at = 0; at < recordLength_; at += 64) PrefetchLine(p + at);
-        PrefetchLine(p + recordLength_ - 1);
+        DbfPrefetchRecord(map_ + headerLength_ + static_cast<uint64_t>(r - 1) * recordLength_, recordLength_);
     }
 
 private:
     friend class TDbf;
-    static void PrefetchLine(const char *p) {
-#if defined(__x86_64__) || defined(__i386__)
-        asm volatile("prefetcht0 %0" : : "m"(*p));  // GCC may drop __builtin_prefetch here
-#else
-        __builtin_prefetch(p);
-#endif
-    }
     const uint32_t *order_ = nullptr;
     std::size_t count_ = 0;
     const TDbfFieldSlice *fields_ = nullptr;
@@ -314,7 +321,7 @@ public:
                       // records reach the disk in batches, and the header count naming them
                       // follows at Commit, Flush or Close
     void Delete();    // marks the current record deleted; the cursor moves to the following row
-    void Refresh();   // drops cached records and re-reads the order
+    void Refresh();   // drops the record map and re-reads the order
     // Writes appended records still held back (they go to disk in batches) and changed tags.
     // Close does this too; other programs reading the files meanwhile call for it.
     void Flush();

@@ -14,7 +14,6 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 

@@ -3,13 +3,13 @@
 #include "app/core/Counts.h"
 #include "app/core/Formats.h"
 #include "app/core/StoredText.h"
+#include "app/core/StringKeyMap.h"
 #include "dbf/TDbf.h"
 
 #include <array>
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -20,11 +20,6 @@ constexpr int kTypeColumn = 5;
 struct TSums {
     std::array<double, 3> Values{};
     std::string Error;  // the first text of this type that is no number
-};
-
-struct StringViewHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 } // namespace
@@ -57,7 +52,7 @@ TStatisticResult ComputeStatistic(std::vector<TStatisticRow>& list, bool rebuild
         return result;
 
     // One pass over the view: the sums of every listed type at once.
-    std::unordered_map<std::string, TSums, StringViewHash, std::equal_to<>> sums;
+    TStringKeyMap<TSums> sums;
     for (std::size_t r = 0; r + 1 < list.size(); ++r)
         sums.try_emplace(list[r].Caption);
     std::string decoded;

@@ -76,6 +76,22 @@ TFillOutcome ScanRecords(TDbf& table, const std::array<const char*, N>& names, T
     return outcome;
 }
 
+// For a ScanRecords decision: each non-empty field gets the text `replacement(field)`
+// points to; nullptr leaves the field as it is.
+template <std::size_t N, typename Replacement>
+void ReplaceEachField(const std::array<std::string_view, N>& current, std::array<std::string, N>& values,
+                      std::array<bool, N>& change, Replacement replacement)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (current[i].empty())
+            continue;
+        if (const std::string* text = replacement(current[i])) {
+            values[i] = *text;
+            change[i] = true;
+        }
+    }
+}
+
 const std::string& IndicationOf(std::string_view field, const TNameValueLookup& codes, std::string& key)
 {
     key.assign(field);
@@ -113,15 +129,10 @@ TFillOutcome FillCodesTypes(TDbf& table, const TNameValueLookup& codes, TFillSin
     std::string key;
     const std::array<const char*, 2> names = {"Code", "Type"};
     return ScanRecords(table, names, sink, [&](const auto& current, auto& values, auto& change) {
-        for (std::size_t i = 0; i < 2; ++i) {
-            if (current[i].empty())
-                continue;
-            const std::string& indication = IndicationOf(current[i], codes, key);
-            if (indication.empty())
-                continue;
-            values[i] = indication;
-            change[i] = true;
-        }
+        ReplaceEachField(current, values, change, [&](std::string_view field) -> const std::string* {
+            const std::string& indication = IndicationOf(field, codes, key);
+            return indication.empty() ? nullptr : &indication;
+        });
     });
 }
 
@@ -139,16 +150,11 @@ TFillOutcome ReturnCodesTypes(TDbf& table, const std::vector<std::string>& lines
     std::string key;
     const std::array<const char*, 2> names = {"Code", "Type"};
     return ScanRecords(table, names, sink, [&](const auto& current, auto& values, auto& change) {
-        for (std::size_t i = 0; i < 2; ++i) {
-            if (current[i].empty())
-                continue;
-            ComparableKeyInto(key, current[i]);
+        ReplaceEachField(current, values, change, [&](std::string_view field) -> const std::string* {
+            ComparableKeyInto(key, field);
             const auto found = codeOf.find(key);
-            if (found == codeOf.end())
-                continue;
-            values[i] = found->second;
-            change[i] = true;
-        }
+            return found == codeOf.end() ? nullptr : &found->second;
+        });
     });
 }
 

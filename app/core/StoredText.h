@@ -5,13 +5,13 @@
 // ASCII is both), otherwise windows-1251. Every case-insensitive comparison of
 // stored texts folds them here, by what they really are.
 
+#include "util/Utf8Text.h"
+
 #include <string>
 #include <string_view>
 
 enum class TTextEncoding { Utf8, Windows1251 };
 
-// Valid UTF-8 (ASCII included).
-bool IsUtf8Text(std::string_view text);
 TTextEncoding EncodingOf(std::string_view text);
 
 // Lower-cases the Latin and Cyrillic letters of `text` (and "Ё"), in the text's
