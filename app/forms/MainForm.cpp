@@ -36,7 +36,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 std::string DataDir;
 TMainForm* MainForm = nullptr;
@@ -264,6 +266,12 @@ std::string ProgramDataDir()
 std::string DataFile(const std::string& fileName)
 {
     return JoinPath(DataDir, fileName);
+}
+
+bool IsFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 TMainForm::TMainForm(QWidget* parent)

@@ -79,6 +79,10 @@ std::string ProgramDataDir();
 // A file in DataDir.
 std::string DataFile(const std::string& fileName);
 
+// A regular file at `path`; a missing list file is said with kFileNotExists.
+bool IsFile(const std::string& path);
+inline constexpr const char* kFileNotExists = "File is not exists!";
+
 // The setting DB_Type becomes the record table's file extension: 1 to 16 letters,
 // digits, "_" or "-" are taken as they are; anything else (a path, blanks, dots)
 // and the extensions of the program's own files ("mdx", "dat", any letter case)
@@ -360,7 +364,8 @@ public:
                           bool clear, bool progress);
     // The legacy base: the owners' files into lvDetaliz, its names and codes, its rows into the table.
     void LoadOldDetalizationBase(const std::string& ownersPath, int rowLimit, bool showProgress, bool showCounters);
-    void FillStagingAbonentNames();
+    // The phone book's names into a list view's rows; false when the book is missing.
+    bool FillListAbonentNames(FilterViewModel& list);
     void FillStagingCodesTypes();
     void CopyOldBaseToTable(bool showProgress, bool showCounters);
     void mnSettingsClick();

@@ -2,7 +2,6 @@
 // the legacy base into the record table through the hidden staging list.
 #include "app/forms/MainForm.h"
 
-#include "app/core/AbonentsBook.h"
 #include "app/core/CallListFiles.h"
 #include "app/core/CodesTypes.h"
 #include "app/core/LegacyBase.h"
@@ -24,15 +23,8 @@
 
 namespace {
 
-const char* const kFileNotExists = "File is not exists!";
 // Where the owner combo keeps an item's bytes as the owner list gave them.
 constexpr int kOwnerLineBytesRole = Qt::UserRole + 1;
-
-bool IsFile(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
 
 std::vector<std::string> OwnerItems(const QComboBox* combo)
 {
@@ -155,8 +147,10 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
             FilterViewRows staging(*lvDetalizItems);
             LoadLegacyOwnerFiles(staging, DataDir, owners, rowLimit, progress);
         }
-        if (!Settings.SaveAbonentNameInDetalizationFile)
-            FillStagingAbonentNames();
+        if (!Settings.SaveAbonentNameInDetalizationFile) {
+            BusyCursorScope busy;
+            FillListAbonentNames(*lvDetalizItems);
+        }
         if (Settings.FillCodesTypesOnAddDetalization)
             FillStagingCodesTypes();
         if (lvDetalizItems->RowCount() > 0) {
@@ -166,18 +160,6 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
     } catch (const std::exception&) {
         ShowErrorBox(QString::fromLatin1(kLegacyLoadErrorMsg));
     }
-}
-
-void TMainForm::FillStagingAbonentNames()
-{
-    BusyCursorScope busy;
-    const std::string bookPath = DataFile(kAbonentsFileName);
-    if (!IsFile(bookPath))
-        return;
-    const TNameValueLookup book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
-    FilterViewModel::BulkUpdate batch(*lvDetalizItems);
-    FilterViewRows staging(*lvDetalizItems);
-    FillRowAbonentNames(staging, book, Settings.PhoneCodeTown, Settings.modePhoneCode);
 }
 
 void TMainForm::FillStagingCodesTypes()

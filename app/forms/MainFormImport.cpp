@@ -27,13 +27,6 @@
 namespace {
 
 constexpr int kCp1251ToUtf8 = 1;
-const char* const kFileNotExists = "File is not exists!";
-
-bool IsFile(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
 
 std::vector<std::string> ReadBill(const std::string& fileName)
 {
