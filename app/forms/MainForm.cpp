@@ -274,6 +274,14 @@ bool IsFile(const std::string& path)
     return std::filesystem::is_regular_file(path, ec);
 }
 
+QStringList ComboItems(const QComboBox& combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    return items;
+}
+
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent)
 {

@@ -43,6 +43,7 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -82,6 +83,9 @@ std::string DataFile(const std::string& fileName);
 // A regular file at `path`; a missing list file is said with kFileNotExists.
 bool IsFile(const std::string& path);
 inline constexpr const char* kFileNotExists = "File is not exists!";
+
+// The texts of a combo box's items, in order.
+QStringList ComboItems(const QComboBox& combo);
 
 // The setting DB_Type becomes the record table's file extension: 1 to 16 letters,
 // digits, "_" or "-" are taken as they are; anything else (a path, blanks, dots)

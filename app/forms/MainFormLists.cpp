@@ -85,10 +85,7 @@ void LoadIndications(TMainForm& form, bool keepStatisticRows)
             }
         }
     }
-    QStringList codes;
-    for (int i = 0; i < form.cbFilterCode->count(); ++i)
-        codes << form.cbFilterCode->itemText(i);
-    ReplaceItems(form.cbFilterType, codes);
+    ReplaceItems(form.cbFilterType, ComboItems(*form.cbFilterCode));
 }
 
 // Writes the collected numbers into the book and reloads cbFilterNumber.
@@ -340,10 +337,7 @@ void TMainForm::mnChangeCodesTypesClick()
     int mode = 0;
     std::string findText;
     std::string replaceText;
-    QStringList codeItems;
-    for (int i = 0; i < cbFilterCode->count(); ++i)
-        codeItems << cbFilterCode->itemText(i);
-    if (!ExecuteChangeCodeType(mode, findText, replaceText, ListsContextOf(*this), codeItems, this))
+    if (!ExecuteChangeCodeType(mode, findText, replaceText, ListsContextOf(*this), ComboItems(*cbFilterCode), this))
         return;
     if (findText.empty() || replaceText.empty())
         return;
@@ -357,10 +351,7 @@ void TMainForm::mnChangeCodesTypesClick()
 // Services ID dialog: the type choices to pick from; Close stores the three lists.
 void TMainForm::mnServicesIDClick()
 {
-    QStringList types;
-    for (int i = 0; i < cbFilterType->count(); ++i)
-        types << cbFilterType->itemText(i);
-    ShowServicesID(Settings, types, ListsContextOf(*this), this);
+    ShowServicesID(Settings, ComboItems(*cbFilterType), ListsContextOf(*this), this);
 }
 
 // Register fields dialog and "fields.dat".
