@@ -42,14 +42,6 @@ std::vector<Row> Rows(const FilterViewModel& model)
     return rows;
 }
 
-QStringList Items(const QComboBox* combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
-}
-
 std::vector<std::array<std::string, 12>> Records(TDbf& table)
 {
     std::vector<std::array<std::string, 12>> records;

@@ -35,13 +35,6 @@ protected:
         MainWindowTest::TearDown();
         DialogHooks() = TDialogHooks{};
     }
-    static QStringList Items(const QComboBox* combo)
-    {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
-    }
 };
 
 TEST_F(MainFormLists, StartFillsTheChoicesAndCloseWritesTheRegisterFieldsBack)
