@@ -99,6 +99,10 @@ class TMainForm;
 // The one main window, set while it exists.
 extern TMainForm* MainForm;
 
+struct TListsContext;
+// The dialogs' view of the window's settings (MainFormLists.cpp).
+TListsContext ListsContextOf(const TMainForm& form);
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:

@@ -29,9 +29,6 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace {
-
-// The dialogs' view of the window's settings.
 TListsContext ListsContextOf(const TMainForm& form)
 {
     TListsContext c;
@@ -43,6 +40,8 @@ TListsContext ListsContextOf(const TMainForm& form)
     c.ConfirmDelete = form.Settings.ConfirmDelete;
     return c;
 }
+
+namespace {
 
 // Replaces a combo's items and keeps the text typed into it.
 void ReplaceItems(QComboBox* combo, const QStringList& items)
