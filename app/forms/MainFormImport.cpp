@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kCp1251ToUtf8 = 1;
-
 std::vector<std::string> ReadBill(const std::string& fileName)
 {
     std::vector<std::string> lines;
@@ -109,7 +107,7 @@ public:
         ShowCounters();
         if (TSplashForm* splash = VisibleSplashForm())
             splash->Flush();
-        ShowMessageBox(DefaultDisplayText(ConvertCoding(text, kCp1251ToUtf8)));
+        ShowMessageBox(DefaultDisplayText(ConvertCoding(text, cmWin1251ToUtf8)));
     }
 
     void Finish() { ShowCounters(); }
