@@ -281,6 +281,8 @@ public:
     bool OpenRecordTableAtActivation();
     void LoadMainBase(const std::string& fileName, bool showProgress, bool showCounts);
     void ApplyGridColumnTitles();
+    // A grid column's title: the filter view's caption, through KOI8-R in those interface modes.
+    QString GridColumnTitle(int column) const;
     void mnDBReOpenClick();
     void mnDBIndexReCreateClick();
     void dbgDetalizKeyUp(int key);

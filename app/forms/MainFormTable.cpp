@@ -244,14 +244,19 @@ void TMainForm::ShowFirstRecordOwnerAndDate()
     }
 }
 
+QString TMainForm::GridColumnTitle(int column) const
+{
+    const QString caption = lvFilterItems->ColumnCaption(column);
+    if (Settings.modeConvertCodingIFace > 0)
+        return CodedTextToUi(ConvertCoding(caption.toStdString(), cmUtf8ToKoi8r), cmUtf8ToKoi8r);
+    return caption;
+}
+
 void TMainForm::ApplyGridColumnTitles()
 {
     const int columns = std::min(DataSource->columnCount(), static_cast<int>(FilterViewModel::ColumnCount));
     for (int column = 0; column < columns; ++column) {
-        QString title = lvFilterItems->ColumnCaption(column);
-        if (Settings.modeConvertCodingIFace > 0)
-            title = CodedTextToUi(ConvertCoding(title.toStdString(), cmUtf8ToKoi8r), cmUtf8ToKoi8r);
-        DataSource->SetColumnTitle(column, title);
+        DataSource->SetColumnTitle(column, GridColumnTitle(column));
         const bool leftAligned = column == 1 || column == 3 || column == 11;
         DataSource->SetColumnAlignment(column, (leftAligned ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
         dbgDetaliz->setColumnWidth(column, std::max(0, lvFilter->columnWidth(column) - (column == 0 ? 12 : 1)));
