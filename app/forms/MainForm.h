@@ -87,6 +87,14 @@ inline constexpr const char* kFileNotExists = "File is not exists!";
 // The texts of a combo box's items, in order.
 QStringList ComboItems(const QComboBox& combo);
 
+// Combos whose items show list file lines (the owner list, the operator codes)
+// keep each line's bytes: a line that is no UTF-8 is shown decoded and still
+// written and compared as it was read. SetComboLines keeps the edit's text.
+void SetComboLines(QComboBox* combo, const std::vector<std::string>& lines);
+// Item `index`'s line as read, or its text when it has none or shows another text.
+std::string ComboLine(const QComboBox& combo, int index);
+std::vector<std::string> ComboLines(const QComboBox& combo);
+
 // The setting DB_Type becomes the record table's file extension: 1 to 16 letters,
 // digits, "_" or "-" are taken as they are; anything else (a path, blanks, dots)
 // and the extensions of the program's own files ("mdx", "dat", any letter case)

@@ -21,41 +21,6 @@
 #include <optional>
 #include <system_error>
 
-namespace {
-
-// Where the owner combo keeps an item's bytes as the owner list gave them.
-constexpr int kOwnerLineBytesRole = Qt::UserRole + 1;
-
-std::vector<std::string> OwnerItems(const QComboBox* combo)
-{
-    std::vector<std::string> items;
-    items.reserve(static_cast<std::size_t>(combo->count()));
-    for (int i = 0; i < combo->count(); ++i) {
-        const QString text = combo->itemText(i);
-        const QByteArray bytes = combo->itemData(i, kOwnerLineBytesRole).toByteArray();
-        if (!bytes.isNull()
-            && DefaultDisplayText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) == text)
-            items.push_back(bytes.toStdString());
-        else
-            items.push_back(text.toStdString());
-    }
-    return items;
-}
-
-void SetOwnerItems(QComboBox* combo, const std::vector<std::string>& items)
-{
-    const QSignalBlocker blocker(combo);
-    const QString text = combo->currentText();
-    combo->clear();
-    for (const std::string& item : items) {
-        combo->addItem(DefaultDisplayText(item));
-        combo->setItemData(combo->count() - 1, QByteArray::fromStdString(item), kOwnerLineBytesRole);
-    }
-    combo->setEditText(text);
-}
-
-} // namespace
-
 void TMainForm::LoadCallListFile(FilterViewModel& list, const std::string& path, const std::string& owner,
                                  int rowLimit, bool clear, bool progress)
 {
@@ -125,9 +90,9 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
         if (IsFile(ownersPath)) {
             owners = ReadTextFileLines(ownersPath);
             // Only the file's owners are loaded; the owners of earlier imports stay in the list after them.
-            SetOwnerItems(edFilterOwner, MergeOwnerItems(owners, OwnerItems(edFilterOwner)));
+            SetComboLines(edFilterOwner, MergeOwnerItems(owners, ComboLines(*edFilterOwner)));
         } else {
-            owners = OwnerItems(edFilterOwner);
+            owners = ComboLines(*edFilterOwner);
         }
         if (!owners.empty()) {
             TLegacyLoadProgress progress;
