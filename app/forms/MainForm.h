@@ -256,9 +256,6 @@ public:
     void CollectSettingsFromWindow();
     // "opercode.dat" into cbFilterOperCode.
     void LoadOperatorCodes();
-    // Replaces a combo's items and keeps the text in its edit field, as the
-    // filter panel's combos need (Qt would put the first item there).
-    static void ReplaceComboItems(QComboBox* combo, const QStringList& items);
 
     // --- window (MainForm.cpp) -------------------------------------------------------------
     void FormResize();

@@ -59,15 +59,6 @@ const FilterBox kFilterBoxes[] = {
 
 }  // namespace
 
-void TMainForm::ReplaceComboItems(QComboBox* combo, const QStringList& items)
-{
-    const QString text = combo->currentText();
-    const QSignalBlocker blocker(combo);
-    combo->clear();
-    combo->addItems(items);
-    combo->setEditText(text);
-}
-
 void TMainForm::FormCreate()
 {
     mnSetupBDE->setEnabled(false);
