@@ -2,6 +2,7 @@
 #include "app/forms/MainForm.h"
 
 #include "app/core/CodePages.h"
+#include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
 #include "util/Paths.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -36,7 +38,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 std::string DataDir;
 TMainForm* MainForm = nullptr;
@@ -264,6 +268,58 @@ std::string ProgramDataDir()
 std::string DataFile(const std::string& fileName)
 {
     return JoinPath(DataDir, fileName);
+}
+
+bool IsFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+QStringList ComboItems(const QComboBox& combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    return items;
+}
+
+namespace {
+
+// Where a combo keeps an item's line bytes.
+constexpr int kLineBytesRole = Qt::UserRole + 1;
+
+} // namespace
+
+void SetComboLines(QComboBox* combo, const std::vector<std::string>& lines)
+{
+    const QSignalBlocker blocker(combo);
+    const QString text = combo->currentText();
+    combo->clear();
+    for (const std::string& line : lines) {
+        combo->addItem(DefaultDisplayText(line));
+        combo->setItemData(combo->count() - 1, QByteArray::fromStdString(line), kLineBytesRole);
+    }
+    combo->setEditText(text);
+}
+
+std::string ComboLine(const QComboBox& combo, int index)
+{
+    const QString text = combo.itemText(index);
+    const QByteArray bytes = combo.itemData(index, kLineBytesRole).toByteArray();
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!bytes.isNull() && DefaultDisplayText(view) == text)
+        return std::string(view);
+    return text.toStdString();
+}
+
+std::vector<std::string> ComboLines(const QComboBox& combo)
+{
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(combo.count()));
+    for (int i = 0; i < combo.count(); ++i)
+        lines.push_back(ComboLine(combo, i));
+    return lines;
 }
 
 TMainForm::TMainForm(QWidget* parent)

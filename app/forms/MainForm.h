@@ -43,6 +43,7 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -79,6 +80,21 @@ std::string ProgramDataDir();
 // A file in DataDir.
 std::string DataFile(const std::string& fileName);
 
+// A regular file at `path`; a missing list file is said with kFileNotExists.
+bool IsFile(const std::string& path);
+inline constexpr const char* kFileNotExists = "File is not exists!";
+
+// The texts of a combo box's items, in order.
+QStringList ComboItems(const QComboBox& combo);
+
+// Combos whose items show list file lines (the owner list, the operator codes)
+// keep each line's bytes: a line that is no UTF-8 is shown decoded and still
+// written and compared as it was read. SetComboLines keeps the edit's text.
+void SetComboLines(QComboBox* combo, const std::vector<std::string>& lines);
+// Item `index`'s line as read, or its text when it has none or shows another text.
+std::string ComboLine(const QComboBox& combo, int index);
+std::vector<std::string> ComboLines(const QComboBox& combo);
+
 // The setting DB_Type becomes the record table's file extension: 1 to 16 letters,
 // digits, "_" or "-" are taken as they are; anything else (a path, blanks, dots)
 // and the extensions of the program's own files ("mdx", "dat", any letter case)
@@ -90,6 +106,10 @@ std::string RecordTableName(const std::string& dbType);
 class TMainForm;
 // The one main window, set while it exists.
 extern TMainForm* MainForm;
+
+struct TListsContext;
+// The dialogs' view of the window's settings (MainFormLists.cpp).
+TListsContext ListsContextOf(const TMainForm& form);
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -236,9 +256,6 @@ public:
     void CollectSettingsFromWindow();
     // "opercode.dat" into cbFilterOperCode.
     void LoadOperatorCodes();
-    // Replaces a combo's items and keeps the text in its edit field, as the
-    // filter panel's combos need (Qt would put the first item there).
-    static void ReplaceComboItems(QComboBox* combo, const QStringList& items);
 
     // --- window (MainForm.cpp) -------------------------------------------------------------
     void FormResize();
@@ -269,6 +286,8 @@ public:
     bool OpenRecordTableAtActivation();
     void LoadMainBase(const std::string& fileName, bool showProgress, bool showCounts);
     void ApplyGridColumnTitles();
+    // A grid column's title: the filter view's caption, through KOI8-R in those interface modes.
+    QString GridColumnTitle(int column) const;
     void mnDBReOpenClick();
     void mnDBIndexReCreateClick();
     void dbgDetalizKeyUp(int key);
@@ -360,7 +379,8 @@ public:
                           bool clear, bool progress);
     // The legacy base: the owners' files into lvDetaliz, its names and codes, its rows into the table.
     void LoadOldDetalizationBase(const std::string& ownersPath, int rowLimit, bool showProgress, bool showCounters);
-    void FillStagingAbonentNames();
+    // The phone book's names into a list view's rows; false when the book is missing.
+    bool FillListAbonentNames(FilterViewModel& list);
     void FillStagingCodesTypes();
     void CopyOldBaseToTable(bool showProgress, bool showCounters);
     void mnSettingsClick();

@@ -2,7 +2,6 @@
 // the legacy base into the record table through the hidden staging list.
 #include "app/forms/MainForm.h"
 
-#include "app/core/AbonentsBook.h"
 #include "app/core/CallListFiles.h"
 #include "app/core/CodesTypes.h"
 #include "app/core/LegacyBase.h"
@@ -21,48 +20,6 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
-
-namespace {
-
-const char* const kFileNotExists = "File is not exists!";
-// Where the owner combo keeps an item's bytes as the owner list gave them.
-constexpr int kOwnerLineBytesRole = Qt::UserRole + 1;
-
-bool IsFile(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-std::vector<std::string> OwnerItems(const QComboBox* combo)
-{
-    std::vector<std::string> items;
-    items.reserve(static_cast<std::size_t>(combo->count()));
-    for (int i = 0; i < combo->count(); ++i) {
-        const QString text = combo->itemText(i);
-        const QByteArray bytes = combo->itemData(i, kOwnerLineBytesRole).toByteArray();
-        if (!bytes.isNull()
-            && DefaultDisplayText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) == text)
-            items.push_back(bytes.toStdString());
-        else
-            items.push_back(text.toStdString());
-    }
-    return items;
-}
-
-void SetOwnerItems(QComboBox* combo, const std::vector<std::string>& items)
-{
-    const QSignalBlocker blocker(combo);
-    const QString text = combo->currentText();
-    combo->clear();
-    for (const std::string& item : items) {
-        combo->addItem(DefaultDisplayText(item));
-        combo->setItemData(combo->count() - 1, QByteArray::fromStdString(item), kOwnerLineBytesRole);
-    }
-    combo->setEditText(text);
-}
-
-} // namespace
 
 void TMainForm::LoadCallListFile(FilterViewModel& list, const std::string& path, const std::string& owner,
                                  int rowLimit, bool clear, bool progress)
@@ -133,9 +90,9 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
         if (IsFile(ownersPath)) {
             owners = ReadTextFileLines(ownersPath);
             // Only the file's owners are loaded; the owners of earlier imports stay in the list after them.
-            SetOwnerItems(edFilterOwner, MergeOwnerItems(owners, OwnerItems(edFilterOwner)));
+            SetComboLines(edFilterOwner, MergeOwnerItems(owners, ComboLines(*edFilterOwner)));
         } else {
-            owners = OwnerItems(edFilterOwner);
+            owners = ComboLines(*edFilterOwner);
         }
         if (!owners.empty()) {
             TLegacyLoadProgress progress;
@@ -155,8 +112,10 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
             FilterViewRows staging(*lvDetalizItems);
             LoadLegacyOwnerFiles(staging, DataDir, owners, rowLimit, progress);
         }
-        if (!Settings.SaveAbonentNameInDetalizationFile)
-            FillStagingAbonentNames();
+        if (!Settings.SaveAbonentNameInDetalizationFile) {
+            BusyCursorScope busy;
+            FillListAbonentNames(*lvDetalizItems);
+        }
         if (Settings.FillCodesTypesOnAddDetalization)
             FillStagingCodesTypes();
         if (lvDetalizItems->RowCount() > 0) {
@@ -166,18 +125,6 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
     } catch (const std::exception&) {
         ShowErrorBox(QString::fromLatin1(kLegacyLoadErrorMsg));
     }
-}
-
-void TMainForm::FillStagingAbonentNames()
-{
-    BusyCursorScope busy;
-    const std::string bookPath = DataFile(kAbonentsFileName);
-    if (!IsFile(bookPath))
-        return;
-    const TNameValueLookup book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
-    FilterViewModel::BulkUpdate batch(*lvDetalizItems);
-    FilterViewRows staging(*lvDetalizItems);
-    FillRowAbonentNames(staging, book, Settings.PhoneCodeTown, Settings.modePhoneCode);
 }
 
 void TMainForm::FillStagingCodesTypes()

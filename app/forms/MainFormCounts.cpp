@@ -50,7 +50,7 @@ void WriteCounts(TMainForm& form, const TCountsValues& values)
         setSubItem(10, values.Roaming);
     }
     if (bookMissing)
-        ShowMessageBox(QStringLiteral("File is not exists!"));
+        ShowMessageBox(kFileNotExists);
 }
 
 } // namespace

@@ -26,15 +26,6 @@
 
 namespace {
 
-constexpr int kCp1251ToUtf8 = 1;
-const char* const kFileNotExists = "File is not exists!";
-
-bool IsFile(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 std::vector<std::string> ReadBill(const std::string& fileName)
 {
     std::vector<std::string> lines;
@@ -116,7 +107,7 @@ public:
         ShowCounters();
         if (TSplashForm* splash = VisibleSplashForm())
             splash->Flush();
-        ShowMessageBox(DefaultDisplayText(ConvertCoding(text, kCp1251ToUtf8)));
+        ShowMessageBox(DefaultDisplayText(ConvertCoding(text, cmWin1251ToUtf8)));
     }
 
     void Finish() { ShowCounters(); }

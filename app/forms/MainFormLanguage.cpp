@@ -39,13 +39,8 @@ void TMainForm::ApplyLanguageFile(const std::string& fileName)
             lvFilterItems->SetColumnCaption(column, text1(kColumnLines[column]));
         // The grid's titles follow the filter view's; in the KOI8-R interface modes through KOI8-R.
         const int gridColumns = std::min(DataSource->columnCount(), static_cast<int>(FilterViewModel::ColumnCount));
-        for (int column = 0; column < gridColumns; ++column) {
-            const QString caption = lvFilterItems->ColumnCaption(column);
-            DataSource->SetColumnTitle(column, Settings.modeConvertCodingIFace > 0
-                                                   ? CodedTextToUi(ConvertCoding(caption.toStdString(), cmUtf8ToKoi8r),
-                                                                   cmUtf8ToKoi8r)
-                                                   : caption);
-        }
+        for (int column = 0; column < gridColumns; ++column)
+            DataSource->SetColumnTitle(column, GridColumnTitle(column));
         for (int column = 0; column < 4; ++column)
             lvStat->headerItem()->setText(column, lvFilterItems->ColumnCaption(5 + column));
     }

@@ -29,9 +29,6 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace {
-
-// The dialogs' view of the window's settings.
 TListsContext ListsContextOf(const TMainForm& form)
 {
     TListsContext c;
@@ -43,6 +40,8 @@ TListsContext ListsContextOf(const TMainForm& form)
     c.ConfirmDelete = form.Settings.ConfirmDelete;
     return c;
 }
+
+namespace {
 
 // Replaces a combo's items and keeps the text typed into it.
 void ReplaceItems(QComboBox* combo, const QStringList& items)
@@ -85,10 +84,7 @@ void LoadIndications(TMainForm& form, bool keepStatisticRows)
             }
         }
     }
-    QStringList codes;
-    for (int i = 0; i < form.cbFilterCode->count(); ++i)
-        codes << form.cbFilterCode->itemText(i);
-    ReplaceItems(form.cbFilterType, codes);
+    ReplaceItems(form.cbFilterType, ComboItems(*form.cbFilterCode));
 }
 
 // Writes the collected numbers into the book and reloads cbFilterNumber.
@@ -165,14 +161,6 @@ void TMainForm::LoadCodesTypesIndications()
 
 namespace {
 
-const char* const kFileNotExists = "File is not exists!";
-
-bool IsFile(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 // What a table fill shows while it runs: the current record number and the
 // progress counter, at most a few dozen times a second; Finish() writes them exactly.
 class WindowFillSink : public TFillSink {
@@ -200,6 +188,11 @@ private:
     TMainForm& form_;
     QElapsedTimer clock_;
     std::int64_t recNo_ = 0;
+};
+
+// The fills that run without a progress window.
+struct NoFillProgress : TFillSink {
+    void RecordDone(std::int64_t, std::int64_t) override {}
 };
 
 // The progress window of a table fill: created when ShowSplash is on and none
@@ -244,34 +237,44 @@ private:
     int exceptions_;
 };
 
-} // namespace
-
-void TMainForm::mnFillNumberAbonentsClick()
+// A fill of the whole table from a list file: the progress window while it
+// runs, the table committed at the end; `byDate` walks it in date order.
+template <class Load, class Fill>
+void FillTableFromList(TMainForm& form, const char* fileName, bool byDate, bool keepSecondStep, Load load, Fill fill)
 {
     BusyCursorScope busy;
-    const bool byDate = Settings.ForceDateIndex || chkbFilterDate->isChecked();
     if (byDate)
-        TableDet.SetIndexName("DateTime");
+        form.TableDet.SetIndexName("DateTime");
     std::optional<SplashScope> splash;
-    BeginTableFillProgress(splash, Settings.ShowSplash, true);
-    CommitAtEnd commit(TableDet);
-    const std::string bookPath = DataFile(kAbonentsFileName);
-    if (!IsFile(bookPath)) {
+    BeginTableFillProgress(splash, form.Settings.ShowSplash, keepSecondStep);
+    CommitAtEnd commit(form.TableDet);
+    const std::string path = DataFile(fileName);
+    if (!IsFile(path)) {
         busy.Restore();
         ShowMessageBox(kFileNotExists);
     } else {
-        const TNameValueLookup book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
-        if (TableDet.Active()) {
-            WindowFillSink sink(*this);
-            FillNumberAbonents(TableDet, book, Settings.PhoneCodeTown, Settings.modePhoneCode, sink);
+        const TNameValueLookup list = load(path, form.Settings.SaveFileInUTF8);
+        if (form.TableDet.Active()) {
+            WindowFillSink sink(form);
+            fill(list, sink);
             sink.Finish();
-            RefreshGrid();
+            form.RefreshGrid();
         }
     }
     splash.reset();
     if (byDate)
-        TableDet.SetIndexName("");
+        form.TableDet.SetIndexName("");
     commit.Commit();
+}
+
+} // namespace
+
+void TMainForm::mnFillNumberAbonentsClick()
+{
+    FillTableFromList(*this, kAbonentsFileName, Settings.ForceDateIndex || chkbFilterDate->isChecked(), true,
+                      LoadAbonentLookup, [this](const TNameValueLookup& book, TFillSink& sink) {
+                          FillNumberAbonents(TableDet, book, Settings.PhoneCodeTown, Settings.modePhoneCode, sink);
+                      });
 }
 
 void TMainForm::mnFillNumberAbonentsFilterClick()
@@ -286,39 +289,28 @@ void TMainForm::mnFillNumberAbonentsFilterClick()
     } catch (const std::exception&) {
         ShowMessageBox(QStringLiteral("Splash Error"));
     }
-    const std::string bookPath = DataFile(kAbonentsFileName);
-    if (!IsFile(bookPath)) {
+    if (!FillListAbonentNames(*lvFilterItems)) {
         busy.Restore();
         ShowMessageBox(kFileNotExists);
-        return;
     }
+}
+
+bool TMainForm::FillListAbonentNames(FilterViewModel& list)
+{
+    const std::string bookPath = DataFile(kAbonentsFileName);
+    if (!IsFile(bookPath))
+        return false;
     const TNameValueLookup book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
-    FilterViewModel::BulkUpdate batch(*lvFilterItems);
-    FilterViewRows rows(*lvFilterItems);
+    FilterViewModel::BulkUpdate batch(list);
+    FilterViewRows rows(list);
     FillRowAbonentNames(rows, book, Settings.PhoneCodeTown, Settings.modePhoneCode);
+    return true;
 }
 
 void TMainForm::mnFillCodesTypesClick()
 {
-    BusyCursorScope busy;
-    std::optional<SplashScope> splash;
-    BeginTableFillProgress(splash, Settings.ShowSplash, false);
-    CommitAtEnd commit(TableDet);
-    const std::string codesPath = DataFile(kCodesTypesFileName);
-    if (!IsFile(codesPath)) {
-        busy.Restore();
-        ShowMessageBox(kFileNotExists);
-    } else {
-        const TNameValueLookup codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
-        if (TableDet.Active()) {
-            WindowFillSink sink(*this);
-            FillCodesTypes(TableDet, codes, sink);
-            sink.Finish();
-            RefreshGrid();
-        }
-    }
-    splash.reset();
-    commit.Commit();
+    FillTableFromList(*this, kCodesTypesFileName, false, false, LoadIndicationLookup,
+                      [this](const TNameValueLookup& codes, TFillSink& sink) { FillCodesTypes(TableDet, codes, sink); });
 }
 
 void TMainForm::mnReturnCodesTypesClick()
@@ -331,9 +323,7 @@ void TMainForm::mnReturnCodesTypesClick()
         ShowMessageBox(kFileNotExists);
     } else {
         const TNameValueLookup codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
-        struct NoProgress : TFillSink {
-            void RecordDone(std::int64_t, std::int64_t) override {}
-        } sink;
+        NoFillProgress sink;
         ReturnCodesTypes(TableDet, codes.Lines(), sink);
     }
     if (TableDet.Active())
@@ -346,18 +336,13 @@ void TMainForm::mnChangeCodesTypesClick()
     int mode = 0;
     std::string findText;
     std::string replaceText;
-    QStringList codeItems;
-    for (int i = 0; i < cbFilterCode->count(); ++i)
-        codeItems << cbFilterCode->itemText(i);
-    if (!ExecuteChangeCodeType(mode, findText, replaceText, ListsContextOf(*this), codeItems, this))
+    if (!ExecuteChangeCodeType(mode, findText, replaceText, ListsContextOf(*this), ComboItems(*cbFilterCode), this))
         return;
     if (findText.empty() || replaceText.empty())
         return;
     BusyCursorScope busy;
     CommitAtEnd commit(TableDet);
-    struct NoProgress : TFillSink {
-        void RecordDone(std::int64_t, std::int64_t) override {}
-    } sink;
+    NoFillProgress sink;
     ChangeCodesTypes(TableDet, mode, findText, replaceText, sink);
     commit.Commit();
 }
@@ -365,10 +350,7 @@ void TMainForm::mnChangeCodesTypesClick()
 // Services ID dialog: the type choices to pick from; Close stores the three lists.
 void TMainForm::mnServicesIDClick()
 {
-    QStringList types;
-    for (int i = 0; i < cbFilterType->count(); ++i)
-        types << cbFilterType->itemText(i);
-    ShowServicesID(Settings, types, ListsContextOf(*this), this);
+    ShowServicesID(Settings, ComboItems(*cbFilterType), ListsContextOf(*this), this);
 }
 
 // Register fields dialog and "fields.dat".

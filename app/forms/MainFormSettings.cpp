@@ -31,11 +31,7 @@ void TMainForm::mnSettingsClick()
 
 void TMainForm::mnDBFieldsClick()
 {
-    TListsContext context;
-    context.DataDir = DataDir;
-    context.Language = Settings.Language;
-    context.modeConvertCodingIFace = Settings.modeConvertCodingIFace;
-    ShowDBFields(Settings, context, this);
+    ShowDBFields(Settings, ListsContextOf(*this), this);
 }
 
 void TMainForm::mnAboutClick()

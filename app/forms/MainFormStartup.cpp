@@ -37,10 +37,6 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// An operator-code item keeps the bytes of its line in "opercode.dat": a line
-// that is no UTF-8 is shown decoded and still taken as it was read.
-constexpr int kOperCodeLineBytesRole = Qt::UserRole + 1;
-
 struct FilterBox {
     QCheckBox* TMainForm::*box;
     bool TSettings::*key;
@@ -62,15 +58,6 @@ const FilterBox kFilterBoxes[] = {
 };
 
 }  // namespace
-
-void TMainForm::ReplaceComboItems(QComboBox* combo, const QStringList& items)
-{
-    const QString text = combo->currentText();
-    const QSignalBlocker blocker(combo);
-    combo->clear();
-    combo->addItems(items);
-    combo->setEditText(text);
-}
 
 void TMainForm::FormCreate()
 {
@@ -250,30 +237,14 @@ void TMainForm::LoadOperatorCodes()
     // An unreadable file leaves the list as it is; the start goes on.
     if (!ReadTextLines(fileName, lines))
         return;
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines)
-        items << DefaultDisplayText(line);
-    ReplaceComboItems(cbFilterOperCode, items);
-    const QString text = cbFilterOperCode->currentText();
-    const QSignalBlocker blocker(cbFilterOperCode);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        cbFilterOperCode->setItemData(static_cast<int>(i), QByteArray::fromStdString(lines[i]), kOperCodeLineBytesRole);
-    // Data set on the current item would put that item's text into the edit.
-    cbFilterOperCode->setEditText(text);
+    SetComboLines(cbFilterOperCode, lines);
 }
 
 std::string TMainForm::OperCodeText() const
 {
     const QString text = cbFilterOperCode->currentText();
     const int index = cbFilterOperCode->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) {
-        const QByteArray bytes = cbFilterOperCode->itemData(index, kOperCodeLineBytesRole).toByteArray();
-        const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        if (!bytes.isNull() && DefaultDisplayText(view) == text)
-            return std::string(view);
-    }
-    return text.toStdString();
+    return index >= 0 ? ComboLine(*cbFilterOperCode, index) : text.toStdString();
 }
 
 void TMainForm::FormActivate()

@@ -29,10 +29,6 @@ namespace {
 
 const char* const kIndexFileName = "Vostrel.mdx";
 const char* const kOwnerListFileName = "Vostrel.dat";
-// An owner item keeps the bytes of its line in the list file: a line that is no
-// UTF-8 is shown decoded and still written back as it was read.
-constexpr int kOwnerLineBytesRole = Qt::UserRole + 1;
-
 bool FileExists(const std::string& path)
 {
     std::error_code error;
@@ -202,15 +198,7 @@ void TMainForm::LoadMainBase(const std::string& fileName, bool showProgress, boo
             std::vector<std::string> lines;
             if (!ReadTextLines(fileName, lines))
                 throw std::runtime_error("The owner list cannot be read");
-            const QString text = edFilterOwner->currentText();
-            const QSignalBlocker blocker(edFilterOwner);
-            edFilterOwner->clear();
-            for (const std::string& line : lines) {
-                edFilterOwner->addItem(DefaultDisplayText(line));
-                edFilterOwner->setItemData(edFilterOwner->count() - 1, QByteArray::fromStdString(line),
-                                           kOwnerLineBytesRole);
-            }
-            edFilterOwner->setEditText(text);
+            SetComboLines(edFilterOwner, lines);
         }
         if (edFilterOwner->count() > 0) {
             edFilterOwner->setEditText(edFilterOwner->itemText(0));
@@ -244,14 +232,19 @@ void TMainForm::ShowFirstRecordOwnerAndDate()
     }
 }
 
+QString TMainForm::GridColumnTitle(int column) const
+{
+    const QString caption = lvFilterItems->ColumnCaption(column);
+    if (Settings.modeConvertCodingIFace > 0)
+        return CodedTextToUi(ConvertCoding(caption.toStdString(), cmUtf8ToKoi8r), cmUtf8ToKoi8r);
+    return caption;
+}
+
 void TMainForm::ApplyGridColumnTitles()
 {
     const int columns = std::min(DataSource->columnCount(), static_cast<int>(FilterViewModel::ColumnCount));
     for (int column = 0; column < columns; ++column) {
-        QString title = lvFilterItems->ColumnCaption(column);
-        if (Settings.modeConvertCodingIFace > 0)
-            title = CodedTextToUi(ConvertCoding(title.toStdString(), cmUtf8ToKoi8r), cmUtf8ToKoi8r);
-        DataSource->SetColumnTitle(column, title);
+        DataSource->SetColumnTitle(column, GridColumnTitle(column));
         const bool leftAligned = column == 1 || column == 3 || column == 11;
         DataSource->SetColumnAlignment(column, (leftAligned ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
         dbgDetaliz->setColumnWidth(column, std::max(0, lvFilter->columnWidth(column) - (column == 0 ? 12 : 1)));
@@ -354,16 +347,6 @@ void TMainForm::SaveOwnerList()
 {
     if (edFilterOwner->count() < 1)
         return;
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(edFilterOwner->count()));
-    for (int i = 0; i < edFilterOwner->count(); ++i) {
-        const QString text = edFilterOwner->itemText(i);
-        const QByteArray bytes = edFilterOwner->itemData(i, kOwnerLineBytesRole).toByteArray();
-        if (!bytes.isNull() && DefaultDisplayText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) == text)
-            lines.push_back(bytes.toStdString());
-        else
-            lines.push_back(text.toStdString());
-    }
-    if (!WriteTextLines(DataFile(kOwnerListFileName), lines))
+    if (!WriteTextLines(DataFile(kOwnerListFileName), ComboLines(*edFilterOwner)))
         throw std::runtime_error("The owner list \"Vostrel.dat\" could not be written");
 }

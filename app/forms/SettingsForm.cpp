@@ -193,12 +193,9 @@ void TSettingsForm::ApplySettingsLanguage(const std::string& language)
     if (!lng.Exists)
         return;
 
-    QStringList owners;
-    for (int i = 0; i < main_.edFilterOwner->count(); ++i)
-        owners << main_.edFilterOwner->itemText(i);
     const QString typed = edPrimaryServiceNumber->currentText();
     edPrimaryServiceNumber->clear();
-    edPrimaryServiceNumber->addItems(owners);
+    edPrimaryServiceNumber->addItems(ComboItems(*main_.edFilterOwner));
     edPrimaryServiceNumber->setEditText(typed);
 
     const int ui = main_.Settings.modeConvertCodingIFace + 4;

@@ -4,13 +4,13 @@
 #include "FilterTestTable.h"
 #include "ListsTestUtil.h"
 #include "MemoryRows.h"
+#include "tests/OpenDescriptor.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,16 +176,11 @@ TEST(RecordFills, ClosedTableChangesNothing)
 TEST(RecordFills, FailedStoreNamesTheRecordAndKeepsTheEarlierChanges)
 {
     RecordTable t({CodeType("1", "x"), CodeType("1", "x"), CodeType("1", "x")});
-    const std::string path = std::filesystem::canonical(t.Table.FullTableFileName()).string();
+    const std::string path = t.Table.FullTableFileName();
     // Every record is read once, so the scan finds them in memory.
     for (std::int64_t k = 0; k < t.Table.VisibleCount(); ++k)
         t.Table.RecordAt(k);
-    int tableFd = -1;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        if (std::filesystem::read_symlink(entry.path(), ec).string() == path)
-            tableFd = std::stoi(entry.path().filename().string());
-    }
+    const int tableFd = OpenDescriptorOf(path);
     ASSERT_GE(tableFd, 0);
     const int saved = ::dup(tableFd);
     const int full = ::open("/dev/full", O_RDWR);

@@ -6,6 +6,7 @@
 #include "app/core/CodePages.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
+#include "tests/OpenDescriptor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,14 +40,6 @@ std::vector<Row> Rows(const FilterViewModel& model)
         rows.push_back(row);
     }
     return rows;
-}
-
-QStringList Items(const QComboBox* combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
 }
 
 std::vector<std::array<std::string, 12>> Records(TDbf& table)
@@ -178,13 +171,7 @@ TEST_F(CallListCommands, FailedStoreEndsTheFillWithItsRecordAndGivesTheWindowBac
     for (std::int64_t k = 0; k < form.TableDet.VisibleCount(); ++k)
         form.TableDet.RecordAt(k);
     const std::int64_t firstInOrder = form.TableDet.RecordAt(0).RecNo();
-    const std::string path = std::filesystem::canonical(form.TableDet.FullTableFileName()).string();
-    int tableFd = -1;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        if (std::filesystem::read_symlink(entry.path(), ec).string() == path)
-            tableFd = std::stoi(entry.path().filename().string());
-    }
+    const int tableFd = OpenDescriptorOf(form.TableDet.FullTableFileName());
     ASSERT_GE(tableFd, 0);
     const int saved = ::dup(tableFd);
     const int full = ::open("/dev/full", O_RDWR);

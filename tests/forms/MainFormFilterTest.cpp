@@ -257,10 +257,7 @@ TEST_F(MainFormFilterTest, SortingTheOwnerListKeepsDuplicatesAndText)
     form.edFilterOwner->addItems({"B", "A", "A"});
     form.edFilterOwner->setEditText("X");
     form.btnSortFilterOwnerClick();
-    QStringList items;
-    for (int i = 0; i < form.edFilterOwner->count(); ++i)
-        items << form.edFilterOwner->itemText(i);
-    EXPECT_EQ(items, QStringList({"A", "A", "B"}));
+    EXPECT_EQ(Items(form.edFilterOwner), QStringList({"A", "A", "B"}));
     EXPECT_EQ(form.edFilterOwner->currentText(), "X");
 }
 
@@ -492,10 +489,7 @@ TEST_F(MainFormFilterTest, SortingTheOwnerListKeepsTheOwnersStoredBytes)
     ASSERT_EQ(form.edFilterOwner->count(), 3);
     form.edFilterOwner->setEditText("X");
     form.btnSortFilterOwnerClick();
-    QStringList items;
-    for (int i = 0; i < form.edFilterOwner->count(); ++i)
-        items << form.edFilterOwner->itemText(i);
-    EXPECT_EQ(items, QStringList({QString::fromUtf8("а"), QString::fromUtf8("А"), QString::fromUtf8("Б")}));
+    EXPECT_EQ(Items(form.edFilterOwner), QStringList({QString::fromUtf8("а"), QString::fromUtf8("А"), QString::fromUtf8("Б")}));
     EXPECT_EQ(form.edFilterOwner->currentText(), "X");
     form.SaveOwnerList();
     std::vector<std::string> lines;

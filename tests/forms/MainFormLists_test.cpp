@@ -1,4 +1,6 @@
 // The main window's reference-list steps: start, close and the unnamed-number commands.
+#include "MainWindowTest.h"
+
 #include "app/forms/CodesTypesForm.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/MainForm.h"
@@ -14,57 +16,35 @@
 #include <QTreeWidget>
 
 #include <array>
-#include <memory>
 #include <string_view>
 
 namespace {
 
-class MainFormLists : public ::testing::Test {
+class MainFormLists : public MainWindowTest {
 protected:
-    ScratchDir dir;
-    std::unique_ptr<TMainForm> window;
     QStringList errors;
 
     void SetUp() override
     {
-        SetDataDirOverride(dir.Dir());
+        MainWindowTest::SetUp();
         DialogHooks().ErrorBox = [this](const QString& text) { errors << text; };
         DialogHooks().MessageBox = [this](const QString& text) { errors << text; };
     }
     void TearDown() override
     {
-        window.reset();
-        SetDataDirOverride(std::string());
+        MainWindowTest::TearDown();
         DialogHooks() = TDialogHooks{};
-    }
-    TMainForm& Start()
-    {
-        window = std::make_unique<TMainForm>();
-        window->FormActivate();
-        return *window;
-    }
-    void Stop()
-    {
-        window->close();
-        window.reset();
-    }
-    static QStringList Items(const QComboBox* combo)
-    {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
     }
 };
 
 TEST_F(MainFormLists, StartFillsTheChoicesAndCloseWritesTheRegisterFieldsBack)
 {
-    WriteBytes(dir.File("codetype.dat"), "1=Call\nGPRS\n3=SMS\n");
-    WriteBytes(dir.File("abonents.dat"), "[Abonents]\n;c\n79160000001=Ann\n79160000002=Bob\n");
+    WriteBytes(Path("codetype.dat"), "1=Call\nGPRS\n3=SMS\n");
+    WriteBytes(Path("abonents.dat"), "[Abonents]\n;c\n79160000001=Ann\n79160000002=Bob\n");
     std::string fields;
     for (int i = 0; i < 20; ++i)
         fields += (i == 15 ? std::string("12") : "line " + std::to_string(i) + "  ") + "\n";
-    WriteBytes(dir.File("fields.dat"), fields);
+    WriteBytes(Path("fields.dat"), fields);
 
     TMainForm& form = Start();
     EXPECT_EQ(Items(form.cbFilterCode), (QStringList{"Call", "", "SMS"}));
@@ -74,9 +54,9 @@ TEST_F(MainFormLists, StartFillsTheChoicesAndCloseWritesTheRegisterFieldsBack)
     EXPECT_EQ(Items(form.cbFilterNumber), (QStringList{"79160000001", "79160000002"}));
     EXPECT_EQ(form.RegisterFields.VedomostTalk, "line 8  ");
     EXPECT_EQ(form.RegisterFields.DateLength, 12);
-    std::filesystem::remove(dir.File("fields.dat"));
+    std::filesystem::remove(Path("fields.dat"));
     Stop();
-    EXPECT_EQ(ReadBytes(dir.File("fields.dat")), fields);
+    EXPECT_EQ(ReadBytes(Path("fields.dat")), fields);
 }
 
 // Runs `action` on the codes/types dialog once it is shown.
@@ -93,7 +73,7 @@ void WhenCodesTypesShown(Action action)
 // added in the dialog rebuilds the rows with empty sums.
 TEST_F(MainFormLists, CodesTypesCommandKeepsTheStatisticSumsOnlyWhenTheRowsStillMatch)
 {
-    WriteBytes(dir.File("codetype.dat"), "1=Call\n2=SMS\n");
+    WriteBytes(Path("codetype.dat"), "1=Call\n2=SMS\n");
     TMainForm& form = Start();
     ASSERT_EQ(form.lvStat->topLevelItemCount(), 3);
     form.lvStat->topLevelItem(0)->setText(1, "60");
@@ -107,7 +87,7 @@ TEST_F(MainFormLists, CodesTypesCommandKeepsTheStatisticSumsOnlyWhenTheRowsStill
         dialog.bbtnCloseClick();
     });
     form.mnCodesTypesClick();
-    EXPECT_EQ(ReadBytes(dir.File("codetype.dat")), "1=Voice\n2=SMS\n");
+    EXPECT_EQ(ReadBytes(Path("codetype.dat")), "1=Voice\n2=SMS\n");
     EXPECT_EQ(Items(form.cbFilterCode), (QStringList{"Voice", "SMS"}));
     EXPECT_EQ(Items(form.cbFilterType), (QStringList{"Voice", "SMS"}));
     ASSERT_EQ(form.lvStat->topLevelItemCount(), 3);
@@ -121,7 +101,7 @@ TEST_F(MainFormLists, CodesTypesCommandKeepsTheStatisticSumsOnlyWhenTheRowsStill
         dialog.bbtnCloseClick();
     });
     form.mnCodesTypesClick();
-    EXPECT_EQ(ReadBytes(dir.File("codetype.dat")), "1=Voice\n2=SMS\n3=SMS\n");
+    EXPECT_EQ(ReadBytes(Path("codetype.dat")), "1=Voice\n2=SMS\n3=SMS\n");
     EXPECT_EQ(Items(form.cbFilterType), (QStringList{"Voice", "SMS", "SMS"}));
     ASSERT_GE(form.lvStat->topLevelItemCount(), 3);
     for (int i = 0; i < form.lvStat->topLevelItemCount(); ++i)
@@ -158,8 +138,8 @@ TEST_F(MainFormLists, AFirstStartWritesAnEmptyFieldsFile)
     EXPECT_EQ(form.cbFilterCode->count(), 0);
     EXPECT_EQ(form.RegisterFields.DateLength, 10);
     Stop();
-    EXPECT_TRUE(std::filesystem::exists(dir.File("fields.dat")));
-    EXPECT_EQ(ReadBytes(dir.File("fields.dat")), "");
+    EXPECT_TRUE(std::filesystem::exists(Path("fields.dat")));
+    EXPECT_EQ(ReadBytes(Path("fields.dat")), "");
 }
 
 // The register fields edited in the dialog reach the disk only at closing; a
@@ -168,16 +148,16 @@ TEST_F(MainFormLists, CloseSaysWhenTheFieldsFileCannotBeWritten)
 {
     TMainForm& form = Start();
     form.RegisterFieldsList.assign(16, "x");
-    std::filesystem::create_directory(dir.File("fields.dat"));
+    std::filesystem::create_directory(Path("fields.dat"));
     Stop();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("fields.dat")) << errors[0].toStdString();
-    EXPECT_TRUE(std::filesystem::is_directory(dir.File("fields.dat")));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("fields.dat")));
 }
 
 TEST_F(MainFormLists, UnnamedNumbersOfTheFilterViewGoIntoTheBookAndTheNumberChoice)
 {
-    WriteBytes(dir.File("abonents.dat"), "[Abonents]\n79160000001=Ann\n");
+    WriteBytes(Path("abonents.dat"), "[Abonents]\n79160000001=Ann\n");
     TMainForm& form = Start();
     form.NoNameAbonent = "NoName";
     std::array<std::string_view, 12> row{"700062", "2024.01.01 10:00:00", "79161234567", ""};
@@ -185,7 +165,7 @@ TEST_F(MainFormLists, UnnamedNumbersOfTheFilterViewGoIntoTheBookAndTheNumberChoi
     row[2] = "79160000001";
     form.lvFilterItems->AppendRow(row);
     form.mnAddNoNameNumbersToAbonBookFromFilterClick();
-    EXPECT_EQ(ReadBytes(dir.File("abonents.dat")), "[Abonents]\n79160000001=Ann\n79161234567=NoName\n");
+    EXPECT_EQ(ReadBytes(Path("abonents.dat")), "[Abonents]\n79160000001=Ann\n79161234567=NoName\n");
     EXPECT_EQ(Items(form.cbFilterNumber), (QStringList{"79160000001", "79161234567"}));
 }
 
@@ -199,11 +179,11 @@ TEST_F(MainFormLists, UnnamedNumbersOfTheTableNeedTheBook)
     form.NoNameAbonent = "NoName";
     form.mnAddNoNameNumbersToAbonBookClick();
     EXPECT_EQ(errors, QStringList{"Can't open file \"abonents.dat\"!"});
-    EXPECT_FALSE(std::filesystem::exists(dir.File("abonents.dat")));
+    EXPECT_FALSE(std::filesystem::exists(Path("abonents.dat")));
 
-    WriteBytes(dir.File("abonents.dat"), "[Abonents]\n");
+    WriteBytes(Path("abonents.dat"), "[Abonents]\n");
     form.mnAddNoNameNumbersToAbonBookClick();
-    EXPECT_EQ(ReadBytes(dir.File("abonents.dat")), "[Abonents]\n79161234567=NoName\n");
+    EXPECT_EQ(ReadBytes(Path("abonents.dat")), "[Abonents]\n79161234567=NoName\n");
 }
 
 // The grid follows the table, which the collection leaves on its last record
@@ -223,7 +203,7 @@ TEST_F(MainFormLists, TheGridShowsWhereTheTableCollectionLeftTheTable)
     form.mnAddNoNameNumbersToAbonBookClick();
     EXPECT_EQ(gridRow(), 0);
 
-    WriteBytes(dir.File("abonents.dat"), "[Abonents]\n");
+    WriteBytes(Path("abonents.dat"), "[Abonents]\n");
     form.dbgDetaliz->setCurrentIndex(form.dbgDetaliz->model()->index(1, 0));
     form.mnAddNoNameNumbersToAbonBookClick();
     EXPECT_EQ(gridRow(), 2);

@@ -60,14 +60,6 @@ protected:
         return owners;
     }
 
-    static QStringList ComboItems(const QComboBox* combo)
-    {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
-    }
-
     DialogRecorder dialogs_;
 };
 
@@ -152,7 +144,7 @@ TEST_F(MainFormTest, RestartTakesOwnerDateAndCountersFromTheFirstRecord)
     TMainForm& form = Start();
 
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
-    EXPECT_EQ(ComboItems(form.edFilterOwner), QStringList({"700001", "700002"}));
+    EXPECT_EQ(Items(form.edFilterOwner), QStringList({"700001", "700002"}));
     // The text comes from the first record in the table's order, not from the list.
     EXPECT_EQ(form.edFilterOwner->currentText(), "700002");
     EXPECT_EQ(form.dtpDateBegin->date(), QDate(2008, 3, 15));
@@ -226,7 +218,7 @@ TEST_P(OwnerListLineEnds, EveryLineEndGivesTheSameOwners)
 
     TMainForm& form = Start();
 
-    EXPECT_EQ(ComboItems(form.edFilterOwner), GetParam().items);
+    EXPECT_EQ(Items(form.edFilterOwner), GetParam().items);
     EXPECT_EQ(form.edFilterOwner->currentText(), GetParam().items.value(0));
 }
 
@@ -277,7 +269,7 @@ TEST_F(MainFormTest, OwnerListKeepsLinesThatAreNoUtf8ByteForByte)
     // A line typed in windows-1251 ("Мой") next to a number.
     Write("Vostrel.dat", "700001\n\xCC\xEE\xE9\n");
     TMainForm& form = Start();
-    EXPECT_EQ(ComboItems(form.edFilterOwner), QStringList({"700001", QString::fromUtf8("Мой")}));
+    EXPECT_EQ(Items(form.edFilterOwner), QStringList({"700001", QString::fromUtf8("Мой")}));
     Stop();
     EXPECT_EQ(Read("Vostrel.dat"), "700001\n\xCC\xEE\xE9\n");
 }
@@ -422,7 +414,7 @@ TEST_F(MainFormTest, ActivationWorksOnlyOnce)
     TMainForm& form = Start();
     Write("Vostrel.dat", "700002\n700003\n");
     form.FormActivate();
-    EXPECT_EQ(ComboItems(form.edFilterOwner), QStringList({"700001"}));
+    EXPECT_EQ(Items(form.edFilterOwner), QStringList({"700001"}));
 }
 
 TEST_F(MainFormTest, ResizeKeepsTheMinimumHeightAndTheCountersAtTheRightEnd)
@@ -699,7 +691,7 @@ TEST_F(MainFormTest, OperatorCodesFillTheirComboAndKeepTheStoredText)
     Write("opercode.dat", "916\r\n\r\n926\r\n");
     Write("settings.ini", "[Filter]\nOperCodeID=903\n");
     TMainForm& form = Start();
-    EXPECT_EQ(ComboItems(form.cbFilterOperCode), QStringList({"916", "", "926"}));
+    EXPECT_EQ(Items(form.cbFilterOperCode), QStringList({"916", "", "926"}));
     EXPECT_EQ(form.cbFilterOperCode->currentText(), "903");
 }
 
@@ -708,7 +700,7 @@ TEST_F(MainFormTest, Windows1251OperatorCodesShowDecodedAndKeepTheirBytes)
     const std::string mts1251 = "\xCC\xD2\xD1";  // МТС
     Write("opercode.dat", "916\n" + mts1251 + "\n");
     TMainForm& form = Start();
-    EXPECT_EQ(ComboItems(form.cbFilterOperCode), QStringList({"916", QString::fromUtf8("МТС")}));
+    EXPECT_EQ(Items(form.cbFilterOperCode), QStringList({"916", QString::fromUtf8("МТС")}));
     form.cbFilterOperCode->setCurrentIndex(1);
     EXPECT_EQ(form.OperCodeText(), mts1251);
     Stop();

@@ -5,6 +5,8 @@
 #include "app/forms/MainForm.h"
 #include "dbf/TDbf.h"
 
+#include <QComboBox>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,6 +61,15 @@ protected:
     {
         window_->close();
         window_.reset();
+    }
+
+    // The texts of a combo box's items, in order.
+    static QStringList Items(const QComboBox* combo)
+    {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
     }
 
     static void AddRecord(TDbf& table, const std::array<std::string, 12>& values)
