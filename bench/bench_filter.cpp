@@ -66,7 +66,7 @@ std::string Field(std::size_t record, int field)
     return GenerateCallRecord(record, kRecords)[static_cast<std::size_t>(field)];
 }
 
-// One run of the filter into a fresh view, with a progress callback as the window passes.
+// One run of the filter into a fresh view, as the panel runs it, with a progress callback as the window passes.
 void RunFilterBench(benchmark::State& state, const char* order, const TFilterCriteria& criteria,
                     OwnerLayout layout = OwnerLayout::Interleaved)
 {
@@ -77,8 +77,8 @@ void RunFilterBench(benchmark::State& state, const char* order, const TFilterCri
         std::int64_t lastRecNo = 0;
         {
             FilterViewModel::BulkUpdate bulk(view);
-            const TFilterResult r = RunFilter(
-                t.Table, criteria, [&view](const TFilterRow& row) { view.AppendRow(row); },
+            const TFilterResult r = RunFilterPacked(
+                t.Table, criteria, [&view](TPackedRows&& rows) { view.AppendRows(std::move(rows)); },
                 [&lastRecNo](std::int64_t recNo, std::int64_t) { lastRecNo = recNo; });
             if (!r.Completed)
                 state.SkipWithError(r.Error.c_str());
@@ -170,7 +170,7 @@ FilterViewModel& FullView()
         auto* v = new FilterViewModel;
         OpenTable t("DateTime");
         FilterViewModel::BulkUpdate bulk(*v);
-        RunFilter(t.Table, TFilterCriteria{}, [v](const TFilterRow& row) { v->AppendRow(row); });
+        RunFilterPacked(t.Table, TFilterCriteria{}, [v](TPackedRows&& rows) { v->AppendRows(std::move(rows)); });
         return v;
     }();
     return *view;

@@ -183,7 +183,7 @@ int RunFilterOnce(const std::string& dir, const std::string& which, const char* 
     {
         FilterViewModel::BulkUpdate bulk(view);
         std::int64_t lastRecNo = 0;
-        r = RunFilter(t, c, [&view](const TFilterRow& row) { view.AppendRow(row); },
+        r = RunFilterPacked(t, c, [&view](TPackedRows&& rows) { view.AppendRows(std::move(rows)); },
                       [&lastRecNo](std::int64_t recNo, std::int64_t) { lastRecNo = recNo; });
     }
     const double ms = Ms(t0);

@@ -1044,17 +1044,29 @@ TDbfRow TDbf::RecordAt(int64_t k) {
     return TDbfRow(d.slices.data(), static_cast<int>(d.slices.size()), d.Fetch(r), r);
 }
 
+namespace {
+int64_t PositionAfterPrefix(const uint32_t *order, std::size_t count, const char *keys, uint32_t keyLength,
+                            std::string_view prefix) {
+    const std::size_t n = std::min<std::size_t>(keyLength, prefix.size());
+    const uint32_t *after = std::partition_point(order, order + count, [&](uint32_t r) {
+        return std::memcmp(keys + static_cast<std::size_t>(r - 1) * keyLength, prefix.data(), n) <= 0;
+    });
+    return after - order;
+}
+}  // namespace
+
 int64_t TDbf::PositionAfterKeyPrefix(std::string_view prefix) {
     RequireOpen(*this);
     Impl &d = *d_;
     d.EnsureOrder();
     if (d.orderTag < 0) return -1;
     const Tag &tag = d.tags[static_cast<std::size_t>(d.orderTag)];
-    const std::size_t n = std::min<std::size_t>(tag.keyLength, prefix.size());
-    const auto after = std::partition_point(d.order.begin(), d.order.end(), [&](uint32_t r) {
-        return std::memcmp(tag.Key(r), prefix.data(), n) <= 0;
-    });
-    return after - d.order.begin();
+    return PositionAfterPrefix(d.order.data(), d.order.size(), tag.keys.data(), tag.keyLength, prefix);
+}
+
+int64_t TDbfOrderView::PositionAfterKeyPrefix(std::string_view prefix) const {
+    if (keys_ == nullptr) return -1;
+    return PositionAfterPrefix(order_, count_, keys_, keyLength_, prefix);
 }
 
 TDbfOrderView TDbf::OrderView() {
@@ -1070,6 +1082,11 @@ TDbfOrderView TDbf::OrderView() {
     v.fieldCount_ = static_cast<int>(d.slices.size());
     v.map_ = d.map;
     v.held_ = d.appendBuffer.data();
+    if (d.orderTag >= 0) {
+        const Tag &tag = d.tags[static_cast<std::size_t>(d.orderTag)];
+        v.keys_ = tag.keys.data();
+        v.keyLength_ = tag.keyLength;
+    }
     v.writtenCount_ = d.writtenCount;
     v.headerLength_ = d.headerLength;
     v.recordLength_ = d.recordLength;

@@ -222,6 +222,10 @@ public:
                                 : map_ + headerLength_ + static_cast<uint64_t>(r - 1) * recordLength_;
         return TDbfRow(fields_, fieldCount_, bytes, r);
     }
+    uint32_t RecNo(int64_t k) const { return order_[k]; }
+    // In a tag's order, the position of the first row whose key's first bytes sort after
+    // `prefix`; -1 in physical order. Reads only the view, so threads may share it.
+    int64_t PositionAfterKeyPrefix(std::string_view prefix) const;
     // Asks for row k's bytes ahead of reading them (nothing past the last row).
     void Prefetch(int64_t k) const {
         if (k >= Count()) return;
@@ -238,6 +242,8 @@ private:
     int fieldCount_ = 0;
     const char *map_ = nullptr;
     const char *held_ = nullptr;
+    const char *keys_ = nullptr;  // the order's tag keys, record r's at (r - 1) * keyLength_
+    uint32_t keyLength_ = 0;
     uint32_t writtenCount_ = 0;
     uint32_t headerLength_ = 0;
     uint32_t recordLength_ = 0;

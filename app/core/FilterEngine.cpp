@@ -7,9 +7,15 @@
 #include "util/Dates.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -194,88 +200,124 @@ bool TServiceIdentifiers::Fold(std::string_view value) const
     return false;
 }
 
-TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowSink& sink,
-                        const TFilterProgress& progress)
+namespace {
+
+// What every piece of one run shares, read-only while the helpers work.
+struct TScanPlan {
+    const TFilterCriteria* c = nullptr;
+    TDbfOrderView rows;
+    std::string numberKey;
+    bool ownerOrder = false;
+    bool dateOrder = false;
+    int lastField = -1;  // rows carry the fields up to this one
+    int ownerField = -1, dateTimeField = -1, numberField = -1, codeField = -1, typeField = -1, costField = -1,
+        allField = -1;
+};
+
+// The identifier lists remember their answers, so each thread tests with its own.
+struct TPieceTests {
+    explicit TPieceTests(const TFilterCriteria& c)
+        : calls(c.Calls ? TServiceIdentifiers(c.CallsID) : TServiceIdentifiers())
+        , sms(c.SMS ? TServiceIdentifiers(c.SMSID) : TServiceIdentifiers())
+        , mms(c.MMS ? TServiceIdentifiers(c.MMSID) : TServiceIdentifiers())
+    {
+    }
+    TServiceIdentifiers calls, sms, mms;
+};
+
+// What the tests made of the rows at positions [Begin, End) of the order.
+struct TPiece {
+    std::int64_t Begin = 0, End = 0;
+    std::vector<std::uint32_t> Kept;  // positions of the rows that passed, from Begin
+    TPackedRows Packed;               // and those rows
+    std::vector<std::pair<std::int64_t, std::int64_t>> PassedOver;  // [from, until): a day outside the range
+    // In Owner order: whether a row passed the owner test, the first row that failed it, and
+    // the first that failed it after one passed (where the owner's records end).
+    bool OwnerSeen = false;
+    std::int64_t FirstOtherOwner = -1;
+    std::int64_t OwnerRunEnd = -1;
+    std::int64_t ErrorAt = -1;  // the test of this row failed with Error
+    std::string Error;
+    bool Ready = false;
+};
+
+// Whether the fixed-form day at the start of `text` lies outside the range; `day` is false
+// when the text does not begin with a fixed-form day.
+bool DayOutsideRange(const TFilterCriteria& c, std::string_view text, bool& fixedDay)
 {
-    TFilterResult result;
+    TDateKey day = 0;
+    bool valid = false;
+    fixedDay = ParseFixedDate(text, day, valid);
+    return fixedDay && (!valid || day < c.DateBegin || day > c.DateEnd);
+}
+
+void ScanPiece(const TScanPlan& plan, TPieceTests& tests, TPiece& piece)
+{
+    const TFilterCriteria& c = *plan.c;
+    const TDbfOrderView& rows = plan.rows;
+    const bool exclude = c.Exclude;
+    std::int64_t k = piece.Begin;
+    TFilterRow row;
     try {
-        // Built once per run, not per record.
-        const TServiceIdentifiers callsIDs = c.Calls ? TServiceIdentifiers(c.CallsID) : TServiceIdentifiers();
-        const TServiceIdentifiers smsIDs = c.SMS ? TServiceIdentifiers(c.SMSID) : TServiceIdentifiers();
-        const TServiceIdentifiers mmsIDs = c.MMS ? TServiceIdentifiers(c.MMSID) : TServiceIdentifiers();
-        const std::string numberKey = c.Number ? FilterNumberKey(c.NumberText) : std::string();
-        // The owner's records lie together only in Owner order, and only then may the scan end early.
-        const bool ownerOrder = c.Owner && !c.Date && EqualsIgnoringCase(table.IndexName(), "Owner");
-        const bool exclude = c.Exclude;
         // In DateTime order the records of one day lie together, and a record that begins
         // "yyyy.mm.dd" reads as that day or as no date at all (the general form takes one
         // or two digits between the dots and nothing more before a blank). So a day outside
-        // the range is passed over whole; any other text is judged record by record.
-        const bool dateOrder = c.Date && EqualsIgnoringCase(table.IndexFieldNames(), "DateTime");
-        std::int64_t dayJudgedUntil = 0;  // rows before this position lie in a day inside the range
-
-        table.First();
-        if (table.Eof()) {
-            result.Completed = true;
-            return result;
+        // the range is passed over whole after its first row; any other text is judged record
+        // by record. A day passed over may have begun in the piece before.
+        std::int64_t dayJudgedUntil = piece.Begin;  // rows before this position lie in a day inside the range
+        if (plan.dateOrder && k > 0 && k < piece.End) {
+            const std::string_view text = rows.Row(k).Field(plan.dateTimeField);
+            const std::string_view before = rows.Row(k - 1).Field(plan.dateTimeField);
+            bool fixedDay = false;
+            if (DayOutsideRange(c, text, fixedDay) && before.substr(0, 10) == text.substr(0, 10)) {
+                const std::int64_t until = std::min(rows.PositionAfterKeyPrefix(text.substr(0, 10)), piece.End);
+                if (until > k) {
+                    piece.PassedOver.emplace_back(k, until);
+                    k = until;
+                }
+            }
         }
-        // Every field a checked box reads must exist; FieldByName says which one is missing.
-        const auto fieldIndex = [&table](bool needed, const char* name) {
-            return needed ? table.FieldByName(name).Index() : -1;
-        };
-        const int ownerField = fieldIndex(true, "Owner");
-        const int dateTimeField = fieldIndex(c.Date, "DateTime");
-        const int numberField = fieldIndex(c.OperCode || c.Number, "Number");
-        const int codeField = fieldIndex(c.Code || c.Calls || c.SMS, "Code");
-        const int typeField = fieldIndex(c.Type || c.Calls || c.SMS || c.MMS, "Type");
-        const int costField = fieldIndex(!c.Null, "Cost");
-        const int allField = fieldIndex(!c.Null, "All");
-        const int lastField = std::min(table.FieldCount(), 12) - 1;
-
-        bool ownerRun = false;
-        const std::int64_t recordCount = table.RecordCount();
-        TFilterRow row;
-        // The rows are read through a view of the order, without a call into the table per
-        // row; the cursor is put where the scan ended.
-        const TDbfOrderView rows = table.OrderView();
-        std::int64_t k = 0;
-        for (; k < rows.Count(); ++k) {
+        for (; k < piece.End; ++k) {
             rows.Prefetch(k + kPrefetchRows);
             const TDbfRow record = rows.Row(k);
-            ++result.Visited;
-            if (progress)
-                progress(record.RecNo(), recordCount);
-            if (dateOrder) {
-                const std::string_view text = record.Field(dateTimeField);
-                TDateKey day = 0;
-                bool valid = false;
-                if (k >= dayJudgedUntil && ParseFixedDate(text, day, valid)) {
-                    const std::int64_t dayEnd = table.PositionAfterKeyPrefix(text.substr(0, 10));
-                    if (!valid || day < c.DateBegin || day > c.DateEnd) {
-                        if (dayEnd - 1 > k)
-                            k = dayEnd - 1;
+            if (plan.dateOrder && k >= dayJudgedUntil) {
+                const std::string_view text = record.Field(plan.dateTimeField);
+                bool fixedDay = false;
+                const bool outside = DayOutsideRange(c, text, fixedDay);
+                if (fixedDay) {
+                    const std::int64_t dayEnd = rows.PositionAfterKeyPrefix(text.substr(0, 10));
+                    if (outside) {
+                        const std::int64_t until = std::min(dayEnd, piece.End);
+                        if (until > k + 1) {
+                            piece.PassedOver.emplace_back(k + 1, until);
+                            k = until - 1;
+                        }
                         continue;
                     }
                     dayJudgedUntil = dayEnd;
                 }
             }
-            if (!c.Null && record.Field(costField) == "0.00" && record.Field(allField) == "0.00")
+            if (!c.Null && record.Field(plan.costField) == "0.00" && record.Field(plan.allField) == "0.00")
                 continue;
             if (c.Owner) {
-                const bool passed = record.Field(ownerField) == c.OwnerText;
-                if (ownerOrder) {
+                const bool passed = record.Field(plan.ownerField) == c.OwnerText;
+                if (plan.ownerOrder) {
                     if (passed) {
-                        ownerRun = true;
-                    } else if (ownerRun) {
-                        result.EndedEarly = true;
-                        break;
+                        piece.OwnerSeen = true;
+                    } else {
+                        if (piece.FirstOtherOwner < 0)
+                            piece.FirstOtherOwner = k;
+                        if (piece.OwnerSeen) {
+                            piece.OwnerRunEnd = k;
+                            break;
+                        }
                     }
                 }
                 if (!passed)
                     continue;
             }
             if (c.Date) {
-                const std::string_view text = record.Field(dateTimeField);
+                const std::string_view text = record.Field(plan.dateTimeField);
                 TDateKey date = c.Today;
                 if (!text.empty() && !ParseRecordDate(text, date))
                     continue;
@@ -283,38 +325,237 @@ TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowS
                     continue;
             }
             // Exclude inverts these seven tests: a record passes one when the plain test fails.
-            if (c.OperCode && OperCodeTestPasses(record.Field(numberField), c.OperCodeText, c.PhoneCodeTown) == exclude)
+            if (c.OperCode &&
+                OperCodeTestPasses(record.Field(plan.numberField), c.OperCodeText, c.PhoneCodeTown) == exclude)
                 continue;
-            if (c.Number && NumberTestPasses(record.Field(numberField), c.NumberText, numberKey) == exclude)
+            if (c.Number && NumberTestPasses(record.Field(plan.numberField), c.NumberText, plan.numberKey) == exclude)
                 continue;
-            if (c.Code && (record.Field(codeField) == c.CodeText) == exclude)
+            if (c.Code && (record.Field(plan.codeField) == c.CodeText) == exclude)
                 continue;
-            if (c.Type && (record.Field(typeField) == c.TypeText) == exclude)
+            if (c.Type && (record.Field(plan.typeField) == c.TypeText) == exclude)
                 continue;
             if (c.Calls) {
-                const std::string_view code = record.Field(codeField);
-                const bool passed = callsIDs.Contains(record.Field(typeField)) &&
-                                    (code.empty() || callsIDs.Contains(code));
+                const std::string_view code = record.Field(plan.codeField);
+                const bool passed = tests.calls.Contains(record.Field(plan.typeField)) &&
+                                    (code.empty() || tests.calls.Contains(code));
                 if (passed == exclude)
                     continue;
             }
             if (c.SMS) {
-                const bool passed = smsIDs.Contains(record.Field(typeField)) &&
-                                    smsIDs.Contains(record.Field(codeField));
+                const bool passed = tests.sms.Contains(record.Field(plan.typeField)) &&
+                                    tests.sms.Contains(record.Field(plan.codeField));
                 if (passed == exclude)
                     continue;
             }
-            if (c.MMS && mmsIDs.Contains(record.Field(typeField)) == exclude)
+            if (c.MMS && tests.mms.Contains(record.Field(plan.typeField)) == exclude)
                 continue;
-
-            FillRow(record, ownerField, lastField, row);
-            sink(row);
-            ++result.Rows;
+            FillRow(record, plan.ownerField, plan.lastField, row);
+            piece.Packed.Append(row);
+            piece.Kept.push_back(static_cast<std::uint32_t>(k - piece.Begin));
         }
+    } catch (const std::exception& e) {
+        piece.ErrorAt = k;
+        piece.Error = e.what();
+    }
+}
+
+// Tests the pieces in helper threads, ahead of the thread that hands them out.
+class TPieceWorkers {
+public:
+    TPieceWorkers(const TScanPlan& plan, std::vector<TPiece>& pieces, unsigned helpers)
+        : plan_(plan), pieces_(pieces)
+    {
+        for (unsigned i = 0; i < helpers; ++i) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;  // fewer helpers; the calling thread tests what none took
+            }
+        }
+    }
+    ~TPieceWorkers()
+    {
+        needed_.store(-1);
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    TPieceWorkers(const TPieceWorkers&) = delete;
+    TPieceWorkers& operator=(const TPieceWorkers&) = delete;
+
+    // Piece i, tested: waits for its helper, or tests it here when no helper took it.
+    TPiece& Get(std::size_t i)
+    {
+        TPiece& piece = pieces_[i];
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!piece.Ready && (threads_.empty() || i >= taken_)) {
+            // Only the calling thread is left, or no helper reached this piece yet.
+            while (taken_ <= i) {
+                const std::size_t mine = taken_++;
+                lock.unlock();
+                TPieceTests tests(*plan_.c);
+                ScanPiece(plan_, tests, pieces_[mine]);
+                lock.lock();
+                pieces_[mine].Ready = true;
+            }
+        }
+        ready_.wait(lock, [&piece] { return piece.Ready; });
+        return piece;
+    }
+    // No piece after `last` will be handed out.
+    void NeedNoMoreThan(std::int64_t last) { needed_.store(std::min<std::int64_t>(needed_.load(), last)); }
+
+private:
+    void Work()
+    {
+        std::optional<TPieceTests> tests;
+        try {
+            tests.emplace(*plan_.c);
+        } catch (const std::exception&) {
+            return;  // this helper takes no piece; the others and the calling thread do
+        }
+        for (;;) {
+            std::size_t i;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (taken_ >= pieces_.size() || static_cast<std::int64_t>(taken_) > needed_.load())
+                    return;
+                i = taken_++;
+            }
+            ScanPiece(plan_, *tests, pieces_[i]);
+            if (pieces_[i].OwnerRunEnd >= 0)
+                NeedNoMoreThan(static_cast<std::int64_t>(i));  // the owner's records end in this piece
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                pieces_[i].Ready = true;
+            }
+            ready_.notify_all();
+        }
+    }
+
+    const TScanPlan& plan_;
+    std::vector<TPiece>& pieces_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::size_t taken_ = 0;  // pieces handed to a thread, from the first
+    std::atomic<std::int64_t> needed_{INT64_MAX};
+};
+
+unsigned DefaultHelpers()
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
+}
+
+} // namespace
+
+namespace {
+
+// The scan behind both forms: `rowSink` gets each kept row in its turn among the visits,
+// `packedSink` each piece's kept rows after the piece's visits.
+TFilterResult ScanInPieces(TDbf& table, const TFilterCriteria& c, const TFilterRowSink* rowSink,
+                           const TFilterPackedSink* packedSink, const TFilterProgress& progress,
+                           const TFilterScanShape& shape)
+{
+    TFilterResult result;
+    try {
+        // The rows are read through a view of the order, without a call into the table per
+        // row; the cursor is put where the scan ended. The helpers read the records where
+        // they lie, so the table maps no pages ahead of a walk here.
+        TScanPlan plan;
+        plan.rows = table.OrderView();
+        const TDbfOrderView& rows = plan.rows;
+        if (rows.Count() == 0) {
+            table.First();
+            result.Completed = true;
+            return result;
+        }
+        table.GoToPosition(0);  // where a walk begins, and stays when a test stops it
+        plan.c = &c;
+        plan.numberKey = c.Number ? FilterNumberKey(c.NumberText) : std::string();
+        // The owner's records lie together only in Owner order, and only then may the scan end early.
+        plan.ownerOrder = c.Owner && !c.Date && EqualsIgnoringCase(table.IndexName(), "Owner");
+        plan.dateOrder = c.Date && EqualsIgnoringCase(table.IndexFieldNames(), "DateTime");
+        // Every field a checked box reads must exist; FieldByName says which one is missing.
+        const auto fieldIndex = [&table](bool needed, const char* name) {
+            return needed ? table.FieldByName(name).Index() : -1;
+        };
+        plan.ownerField = fieldIndex(true, "Owner");
+        plan.dateTimeField = fieldIndex(c.Date, "DateTime");
+        plan.numberField = fieldIndex(c.OperCode || c.Number, "Number");
+        plan.codeField = fieldIndex(c.Code || c.Calls || c.SMS, "Code");
+        plan.typeField = fieldIndex(c.Type || c.Calls || c.SMS || c.MMS, "Type");
+        plan.costField = fieldIndex(!c.Null, "Cost");
+        plan.allField = fieldIndex(!c.Null, "All");
+        plan.lastField = std::min(table.FieldCount(), 12) - 1;
+        const std::int64_t recordCount = table.RecordCount();
+
+        const std::int64_t perPiece = std::max<std::int64_t>(shape.RowsPerPiece, 1);
+        std::vector<TPiece> pieces(static_cast<std::size_t>((rows.Count() + perPiece - 1) / perPiece));
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            pieces[i].Begin = static_cast<std::int64_t>(i) * perPiece;
+            pieces[i].End = std::min(pieces[i].Begin + perPiece, rows.Count());
+        }
+        const unsigned helpers =
+            pieces.size() < 2 ? 0u : std::min<unsigned>(shape.Helpers ? shape.Helpers : DefaultHelpers(), pieces.size());
+        TPieceWorkers workers(plan, pieces, helpers);
+
+        // Hand out the pieces in order, as one walk would: the progress for every row
+        // visited, the rows kept, up to where the owner's records end or a test failed.
+        bool ownerRun = false;
+        std::int64_t endedAt = -1;
+        TFilterRow row;
+        for (std::size_t i = 0; i < pieces.size() && endedAt < 0; ++i) {
+            TPiece& piece = workers.Get(i);
+            std::int64_t limit = piece.End;  // rows visited: before this position
+            if (plan.ownerOrder) {
+                const std::int64_t end = ownerRun ? piece.FirstOtherOwner : piece.OwnerRunEnd;
+                if (end >= 0) {
+                    endedAt = end;
+                    limit = end + 1;
+                    workers.NeedNoMoreThan(static_cast<std::int64_t>(i));
+                }
+                ownerRun = ownerRun || piece.OwnerSeen;
+            }
+            const bool failed = piece.ErrorAt >= 0 && piece.ErrorAt < limit;
+            if (failed)
+                limit = piece.ErrorAt + 1;
+            std::size_t kept = 0;
+            std::size_t passed = 0;
+            for (std::int64_t k = piece.Begin; k < limit; ++k) {
+                if (passed < piece.PassedOver.size() && k == piece.PassedOver[passed].first) {
+                    k = piece.PassedOver[passed++].second - 1;
+                    continue;
+                }
+                ++result.Visited;
+                if (progress)
+                    progress(rows.RecNo(k), recordCount);
+                if (kept == piece.Kept.size() || piece.Begin + piece.Kept[kept] != k)
+                    continue;
+                if (rowSink != nullptr) {
+                    const TPackedRow& packed = piece.Packed.Rows()[kept];
+                    for (int column = 0; column < kPackedColumns; ++column)
+                        row[static_cast<std::size_t>(column)] = packed.Text(column);
+                    (*rowSink)(row);
+                    ++result.Rows;
+                }
+                ++kept;
+            }
+            if (packedSink != nullptr && kept > 0) {
+                piece.Packed.Truncate(kept);
+                (*packedSink)(std::move(piece.Packed));
+                result.Rows += static_cast<std::int64_t>(kept);
+            }
+            if (failed)
+                throw std::runtime_error(piece.Error);
+            piece.Packed = TPackedRows();
+            std::vector<std::uint32_t>().swap(piece.Kept);
+        }
+        result.EndedEarly = endedAt >= 0;
         // Where a walk with the cursor would have left it: on the row the scan ended at, or
         // past the last one.
-        if (k < rows.Count())
-            table.GoToPosition(k);
+        if (endedAt >= 0)
+            table.GoToPosition(endedAt);
         else
             table.Last();
         result.Completed = true;
@@ -322,6 +563,20 @@ TFilterResult RunFilter(TDbf& table, const TFilterCriteria& c, const TFilterRowS
         result.Error = e.what();
     }
     return result;
+}
+
+} // namespace
+
+TFilterResult RunFilter(TDbf& table, const TFilterCriteria& criteria, const TFilterRowSink& sink,
+                        const TFilterProgress& progress, const TFilterScanShape& shape)
+{
+    return ScanInPieces(table, criteria, &sink, nullptr, progress, shape);
+}
+
+TFilterResult RunFilterPacked(TDbf& table, const TFilterCriteria& criteria, const TFilterPackedSink& sink,
+                              const TFilterProgress& progress, const TFilterScanShape& shape)
+{
+    return ScanInPieces(table, criteria, nullptr, &sink, progress, shape);
 }
 
 TFilterResult ScanByFieldValue(TDbf& table, const std::string& value, int fieldPosition,

@@ -4,6 +4,8 @@
 // TFilterCriteria and puts the rows into lvFilter.
 #pragma once
 
+#include "app/core/PackedRows.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -97,6 +99,8 @@ private:
 // Roaming). The texts are valid only during the call.
 using TFilterRow = std::array<std::string_view, 12>;
 using TFilterRowSink = std::function<void(const TFilterRow& row)>;
+// Kept rows packed for the filter view, a piece of the scan at a time, in order.
+using TFilterPackedSink = std::function<void(TPackedRows&& rows)>;
 // Called for every record visited, before its tests: the table's current
 // record number and its record count.
 using TFilterProgress = std::function<void(std::int64_t recNo, std::int64_t recordCount)>;
@@ -109,10 +113,23 @@ struct TFilterResult {
     bool EndedEarly = false;  // the owner's records ended in Owner order
 };
 
+// How a scan is cut into pieces that helper threads test while the calling thread hands
+// out the rows, piece by piece in order. Tests make the pieces small.
+struct TFilterScanShape {
+    std::int64_t RowsPerPiece = 16384;
+    unsigned Helpers = 0;  // 0: as many as the processors allow, at most four
+};
+
 // Scans `table` from its first record in its current order. Errors (a missing
 // field, a broken file) stop the scan; rows already handed out stay handed out.
+// The sink and the progress are called on the calling thread, in the table's order,
+// as one walk over the records would call them.
 TFilterResult RunFilter(TDbf& table, const TFilterCriteria& criteria, const TFilterRowSink& sink,
-                        const TFilterProgress& progress = {});
+                        const TFilterProgress& progress = {}, const TFilterScanShape& shape = {});
+// The same scan handing out the kept rows packed, as the helpers packed them: the
+// progress for a piece's rows comes before the piece's rows.
+TFilterResult RunFilterPacked(TDbf& table, const TFilterCriteria& criteria, const TFilterPackedSink& sink,
+                              const TFilterProgress& progress = {}, const TFilterScanShape& shape = {});
 
 // Every record, in the table's current order, whose field at `fieldPosition`
 // (0 Owner .. 11 Roaming) is exactly `value`, as rows built as the filter

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::size_t MaxRowBytes = 0xFFFF;
 constexpr std::size_t BlockBytes = std::size_t(1) << 20;
 constexpr std::size_t PageBytes = 4096;
 constexpr std::size_t SpareAfterBlocks = 4;  // arena blocks before a helper prepares more
@@ -17,31 +16,6 @@ constexpr std::size_t SpareBatch = 8;        // blocks a helper prepares at a ti
 // Garbage left by rewritten or removed rows is reclaimed once it is this large
 // and more than half the arena.
 constexpr std::uint64_t CompactThreshold = 1u << 20;
-
-// Copies a short cell text without a library call: most cells are a few bytes, where
-// the call costs more than the copy.
-inline void CopyText(char* to, const char* from, std::size_t length)
-{
-    if (length >= 16) {
-        std::memcpy(to, from, length);
-    } else if (length >= 8) {
-        std::uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + length - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + length - 8, &tail, 8);
-    } else if (length >= 4) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + length - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + length - 4, &tail, 4);
-    } else if (length > 0) {
-        to[0] = from[0];
-        to[length / 2] = from[length / 2];
-        to[length - 1] = from[length - 1];
-    }
-}
 
 } // namespace
 
@@ -89,6 +63,14 @@ void FilterViewModel::TextArena::PrepareSpareBlocks()
     } catch (const std::exception&) {
         // No helper: the blocks are made when needed.
     }
+}
+
+void FilterViewModel::TextArena::Adopt(std::vector<std::unique_ptr<char[]>>&& blocks, std::uint64_t bytes)
+{
+    blocks_.reserve(blocks_.size() + blocks.size());
+    for (Block& b : blocks)
+        blocks_.push_back(std::move(b));
+    bytes_ += bytes;
 }
 
 void FilterViewModel::TextArena::SetInBulk(bool inBulk)
@@ -237,21 +219,9 @@ int FilterViewModel::SubItemCount(int row) const
 void FilterViewModel::StoreRow(const std::array<std::string_view, ColumnCount>& texts, int subItemCount)
 {
     Slot slot;
-    std::array<std::size_t, ColumnCount> lengths{};
-    std::size_t total = 0;
-    for (int c = 0; c < ColumnCount; ++c) {
-        const std::size_t length = std::min(texts[static_cast<std::size_t>(c)].size(), MaxRowBytes - total);
-        lengths[static_cast<std::size_t>(c)] = length;
-        total += length;
-        slot.ends[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(total);
-    }
-    slot.data = arena_.Allocate(total);
-    char* out = slot.data;
-    for (int c = 0; c < ColumnCount; ++c) {
-        const std::size_t length = lengths[static_cast<std::size_t>(c)];
-        CopyText(out, texts[static_cast<std::size_t>(c)].data(), length);
-        out += length;
-    }
+    slot.data = arena_.Allocate(PackedRowEnds(texts, slot.ends));
+    if (slot.data != nullptr)
+        PackRowTexts(texts, slot.ends, slot.data);
     slots_.push_back(slot);
     subItemCounts_.push_back(static_cast<std::uint8_t>(std::clamp(subItemCount, 0, ColumnCount - 1)));
 }
@@ -286,6 +256,21 @@ void FilterViewModel::AppendRows(const std::vector<RowTexts>& rows)
     BeginUpdate();
     for (const RowTexts& row : rows)
         AppendRow(row);
+    EndUpdate();
+}
+
+void FilterViewModel::AppendRows(TPackedRows&& rows)
+{
+    const std::size_t room = static_cast<std::size_t>(INT_MAX) - std::min(slots_.size(), static_cast<std::size_t>(INT_MAX));
+    if (rows.Size() > room)
+        rows.Truncate(room);
+    if (rows.Size() == 0)
+        return;
+    BeginUpdate();
+    arena_.Adopt(rows.TakeBlocks(), rows.Bytes());
+    for (const TPackedRow& row : rows.Rows())
+        slots_.push_back(Slot{row.Data, row.Ends});
+    subItemCounts_.insert(subItemCounts_.end(), rows.Size(), static_cast<std::uint8_t>(ColumnCount - 1));
     EndUpdate();
 }
 

@@ -7,6 +7,7 @@
 // gives, are cut.
 #pragma once
 
+#include "app/core/PackedRows.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/TrivialArray.h"
 
@@ -26,6 +27,7 @@ class FilterViewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = 12;
+    static_assert(ColumnCount == kPackedColumns);
     using RowTexts = std::array<std::string, ColumnCount>;
 
     // Read access to one stored row, valid until the model next changes.
@@ -79,6 +81,8 @@ public:
     int SubItemCount(int row) const;
     // Appends a batch as one insertion.
     void AppendRows(const std::vector<RowTexts>& rows);
+    // Appends rows packed elsewhere, taking their blocks over; each has every sub-item.
+    void AppendRows(TPackedRows&& rows);
     void SetItem(int row, int column, std::string_view text);
     void RemoveRow(int row);
     void Clear();
@@ -110,6 +114,8 @@ private:
     class TextArena {
     public:
         char* Allocate(std::size_t bytes);
+        // Keeps blocks filled elsewhere, holding `bytes` of row text.
+        void Adopt(std::vector<std::unique_ptr<char[]>>&& blocks, std::uint64_t bytes);
         void Clear();
         std::uint64_t Bytes() const { return bytes_; }
         // Blocks are made ahead only while rows are added in bulk.

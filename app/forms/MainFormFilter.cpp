@@ -151,8 +151,8 @@ void TMainForm::btnCheckedDataFilterClick()
 
     TFilterResult result;
     try {
-        result = RunFilter(
-            TableDet, c, [this](const TFilterRow& row) { lvFilterItems->AppendRow(row); },
+        result = RunFilterPacked(
+            TableDet, c, [this](TPackedRows&& rows) { lvFilterItems->AppendRows(std::move(rows)); },
             [&splash](std::int64_t recNo, std::int64_t count) {
                 if (TSplashForm* form = splash.Form())
                     form->SetCounter2(recNo, count);

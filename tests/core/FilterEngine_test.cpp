@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -564,6 +565,126 @@ TEST_F(OwnerOrderTest, NoBoxKeepsEveryRecordInTheCurrentOrderAndReportsEachVisit
     EXPECT_EQ(r.Rows, 7);
     EXPECT_EQ(numbers, (std::vector<std::string>{"2", "4", "6", "1", "5", "3", "7"}));
     EXPECT_EQ(recNos, (std::vector<std::int64_t>{2, 4, 6, 1, 5, 3, 7}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A scan cut into pieces for helper threads hands out what one walk over the records does.
+
+struct WalkTrace {
+    TFilterResult Result;
+    std::vector<std::string> Numbers;  // the rows handed out, by their Number
+    std::vector<std::int64_t> Visits;  // the record numbers the progress saw
+    std::uint32_t CursorRecNo = 0;
+};
+
+WalkTrace Walk(TDbf& table, const TFilterCriteria& c, const TFilterScanShape& shape, int throwAtRow = -1)
+{
+    WalkTrace w;
+    w.Result = RunFilter(
+        table, c,
+        [&](const TFilterRow& row) {
+            if (static_cast<int>(w.Numbers.size()) == throwAtRow)
+                throw std::runtime_error("view is full");
+            w.Numbers.emplace_back(row[2]);
+        },
+        [&](std::int64_t recNo, std::int64_t) { w.Visits.push_back(recNo); }, shape);
+    w.CursorRecNo = table.Eof() ? 0 : table.RecNo();
+    return w;
+}
+
+TEST(FilterPiecesTest, PiecesInHelperThreadsGiveWhatOneWalkGives)
+{
+    // Owners mixed record by record and in runs, days of many records in and out of the
+    // range (so pieces begin inside a day that is passed over), texts that are no dates,
+    // zero costs, and types of calls and of other services.
+    std::vector<Rec> records;
+    std::mt19937 rng(11);
+    const char* const owners[] = {"700", "800", "900"};
+    const char* const types[] = {"1", "2", "sms", "G", "\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9", "gprs"};
+    const char* const codes[] = {"", "1", "m", "x"};
+    const char* const oddDates[] = {"", "2008.3.5 10:00:00", "2008.02.30", "garbage", "2008.03.05 10:00"};
+    for (int i = 0; i < 700; ++i) {
+        const int day = 1 + i / 25;  // 28 days of February and March, 25 records each
+        char text[32];
+        std::snprintf(text, sizeof text, "2008.%02d.%02d %02d:00:00", day <= 14 ? 2 : 3, day <= 14 ? day + 14 : day - 14,
+                      i % 24);
+        Rec r = Call(i < 200 ? owners[i % 3] : owners[(i / 60) % 3], rng() % 40 ? text : oddDates[rng() % 5],
+                     std::to_string(i), codes[rng() % 4], types[rng() % 6]);
+        if (rng() % 9 == 0)
+            r.Cost = r.All = "0.00";
+        records.push_back(r);
+    }
+    RecordTable t(records);
+
+    std::vector<TFilterCriteria> runs(7);
+    runs[0].Owner = true;  // ends early in Owner order
+    runs[0].OwnerText = "800";
+    runs[1] = runs[0];
+    runs[1].OwnerText = "900";
+    runs[2].Date = true;  // days passed over in DateTime order
+    runs[2].DateBegin = MakeDateKey(2008, 3, 3);
+    runs[2].DateEnd = MakeDateKey(2008, 3, 9);
+    runs[2].Today = MakeDateKey(2008, 3, 4);
+    runs[3] = runs[2];
+    runs[3].Owner = true;
+    runs[3].OwnerText = "700";
+    runs[4].Calls = true;
+    runs[4].Exclude = true;
+    runs[4].CallsID = "1#2#G#m#M#\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9";
+    runs[5] = runs[4];
+    runs[5].Exclude = false;
+    runs[5].Null = false;
+    runs[6].Number = true;
+    runs[6].NumberText = "7";
+
+    const TFilterScanShape oneWalk{1 << 30, 1};
+    const TFilterScanShape shapes[] = {{1, 1}, {3, 2}, {7, 3}, {25, 4}, {64, 2}};
+    for (const char* order : {"", "Owner", "DateTime"}) {
+        t.Table.SetIndexName(order);
+        for (std::size_t run = 0; run < runs.size(); ++run) {
+            for (const int throwAt : {-1, 4}) {
+                const WalkTrace expected = Walk(t.Table, runs[run], oneWalk, throwAt);
+                for (const TFilterScanShape& shape : shapes) {
+                    const WalkTrace got = Walk(t.Table, runs[run], shape, throwAt);
+                    const std::string where = std::string("order '") + order + "', run " + std::to_string(run) +
+                                              ", pieces of " + std::to_string(shape.RowsPerPiece) + ", throw at " +
+                                              std::to_string(throwAt);
+                    EXPECT_EQ(got.Result.Completed, expected.Result.Completed) << where;
+                    EXPECT_EQ(got.Result.Error, expected.Result.Error) << where;
+                    EXPECT_EQ(got.Result.Rows, expected.Result.Rows) << where;
+                    EXPECT_EQ(got.Result.Visited, expected.Result.Visited) << where;
+                    EXPECT_EQ(got.Result.EndedEarly, expected.Result.EndedEarly) << where;
+                    EXPECT_EQ(got.Numbers, expected.Numbers) << where;
+                    EXPECT_EQ(got.Visits, expected.Visits) << where;
+                    EXPECT_EQ(got.CursorRecNo, expected.CursorRecNo) << where;
+                    if (throwAt >= 0)
+                        continue;
+                    // Packed, the same rows in the same order, with every field.
+                    WalkTrace packed;
+                    std::vector<std::vector<std::string>> packedRows;
+                    packed.Result = RunFilterPacked(
+                        t.Table, runs[run],
+                        [&](TPackedRows&& rows) {
+                            for (const TPackedRow& row : rows.Rows()) {
+                                packed.Numbers.emplace_back(row.Text(2));
+                                packedRows.emplace_back();
+                                for (int column = 0; column < kPackedColumns; ++column)
+                                    packedRows.back().emplace_back(row.Text(column));
+                            }
+                        },
+                        [&](std::int64_t recNo, std::int64_t) { packed.Visits.push_back(recNo); }, shape);
+                    EXPECT_TRUE(packed.Result.Completed) << where;
+                    EXPECT_EQ(packed.Result.Rows, expected.Result.Rows) << where;
+                    EXPECT_EQ(packed.Numbers, expected.Numbers) << where;
+                    EXPECT_EQ(packed.Visits, expected.Visits) << where;
+                    if (shape.RowsPerPiece == 7) {
+                        const RunOutcome walk = Filter(t.Table, runs[run]);
+                        EXPECT_EQ(packedRows, walk.Rows) << where;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

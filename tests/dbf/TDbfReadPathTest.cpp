@@ -270,10 +270,12 @@ TEST(PositionAfterKeyPrefix, CountsTheRowsThatSortUpToThePrefixInEitherTag) {
                     if (key.compare(0, prefix.size(), prefix) <= 0) ++expected;
                 }
                 EXPECT_EQ(t.PositionAfterKeyPrefix(prefix), expected) << where << " field " << field << " '" << prefix << "'";
+                EXPECT_EQ(t.OrderView().PositionAfterKeyPrefix(prefix), expected) << where << " view, field " << field;
             }
         }
         t.SetIndexName("");
         EXPECT_EQ(t.PositionAfterKeyPrefix("70"), -1);
+        EXPECT_EQ(t.OrderView().PositionAfterKeyPrefix("70"), -1);
     };
     append(300);
     t.Commit();

@@ -191,6 +191,51 @@ TEST(FilterViewModel, OverlongRowIsCutAtItsEndNotCorrupted)
     EXPECT_EQ(model.Item(1, 4), "");
 }
 
+TEST(FilterViewModel, PackedRowsReadAsRowsAppendedOneByOne)
+{
+    // Rows packed elsewhere (as the filter's helpers pack them) are taken over: empty rows,
+    // cells of every length across the packer's growing blocks, an overlong row cut as
+    // AppendRow cuts it; then they are rewritten and compacted like any other row.
+    std::vector<Row> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(MakeRow(Numbered("o", i), std::string(static_cast<std::size_t>(i % 300), 'd'), Numbered("n", i)));
+    rows.push_back(Row{});
+    rows.push_back(MakeRow("a", std::string(70000, 'x'), "b"));
+    FilterViewModel one;
+    FilterViewModel packed;
+    packed.AppendRow(MakeRow("before", "1", "1"));
+    one.AppendRow(MakeRow("before", "1", "1"));
+    SignalLog log(packed);
+    TPackedRows batch;
+    for (const Row& row : rows) {
+        one.AppendRow(row);
+        TPackedTexts texts;
+        for (std::size_t c = 0; c < texts.size(); ++c)
+            texts[c] = row[c];
+        batch.Append(texts);
+    }
+    packed.AppendRows(std::move(batch));
+    ASSERT_EQ(log.inserted.size(), 1u);
+    EXPECT_EQ(log.inserted[0], std::make_pair(1, static_cast<int>(rows.size())));
+    ASSERT_EQ(packed.RowCount(), one.RowCount());
+    const auto same = [&](const char* when) {
+        for (int r = 0; r < one.RowCount(); ++r) {
+            EXPECT_EQ(packed.SubItemCount(r), one.SubItemCount(r)) << when << " row " << r;
+            for (int c = 0; c < FilterViewModel::ColumnCount; ++c)
+                ASSERT_EQ(packed.ItemView(r, c), one.ItemView(r, c)) << when << " row " << r << " column " << c;
+        }
+    };
+    same("appended");
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int r = 0; r < one.RowCount(); ++r) {
+            const std::string text(static_cast<std::size_t>(pass * 50 + r % 7), 'z');
+            one.SetItem(r, 3, text);
+            packed.SetItem(r, 3, text);
+        }
+    }
+    same("rewritten");
+}
+
 TEST(FilterViewModel, RemoveRowShiftsTheRest)
 {
     FilterViewModel model;
