@@ -68,7 +68,7 @@ std::string Field(std::size_t record, int field)
 
 // One run of the filter into a fresh view, as the panel runs it, with a progress callback as the window passes.
 void RunFilterBench(benchmark::State& state, const char* order, const TFilterCriteria& criteria,
-                    OwnerLayout layout = OwnerLayout::Interleaved)
+                    OwnerLayout layout = OwnerLayout::Interleaved, const TFilterScanShape& shape = {})
 {
     OpenTable t(order, layout);
     std::int64_t rows = 0;
@@ -79,7 +79,7 @@ void RunFilterBench(benchmark::State& state, const char* order, const TFilterCri
             FilterViewModel::BulkUpdate bulk(view);
             const TFilterResult r = RunFilterPacked(
                 t.Table, criteria, [&view](TPackedRows&& rows) { view.AppendRows(std::move(rows)); },
-                [&lastRecNo](std::int64_t recNo, std::int64_t) { lastRecNo = recNo; });
+                [&lastRecNo](std::int64_t recNo, std::int64_t) { lastRecNo = recNo; }, shape);
             if (!r.Completed)
                 state.SkipWithError(r.Error.c_str());
         }
@@ -150,6 +150,16 @@ void BM_FilterCallsExcludeInOwnerOrder(benchmark::State& state)
     RunFilterBench(state, "Owner", c, LayoutOf(state));
 }
 
+// The reference beside it: the same scan as one piece on the calling thread alone.
+void BM_FilterCallsExcludeInOwnerOrderOneThread(benchmark::State& state)
+{
+    TFilterCriteria c;
+    c.Calls = true;
+    c.Exclude = true;
+    c.CallsID = "1#2#G#m#M#\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9";
+    RunFilterBench(state, "Owner", c, LayoutOf(state), TFilterScanShape{std::int64_t(1) << 40, 0});
+}
+
 // "To Count && Find Max Activity": totals and most frequent values over the table.
 void BM_CountTable(benchmark::State& state)
 {
@@ -216,6 +226,7 @@ BENCHMARK(BM_FilterNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterCallsExclude)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterNumberInOwnerOrder)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterCallsExcludeInOwnerOrder)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterCallsExcludeInOwnerOrderOneThread)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountFilterView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterStatistic)->Unit(benchmark::kMillisecond);
