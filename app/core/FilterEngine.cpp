@@ -241,8 +241,8 @@ struct TPiece {
     bool Ready = false;
 };
 
-// Whether the fixed-form day at the start of `text` lies outside the range; `day` is false
-// when the text does not begin with a fixed-form day.
+// Whether the fixed-form day at the start of `text` lies outside the range; `fixedDay` is
+// false when the text does not begin with a fixed-form day.
 bool DayOutsideRange(const TFilterCriteria& c, std::string_view text, bool& fixedDay)
 {
     TDateKey day = 0;
@@ -446,10 +446,6 @@ unsigned DefaultHelpers()
     const unsigned processors = std::thread::hardware_concurrency();
     return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
 }
-
-} // namespace
-
-namespace {
 
 // The scan behind both forms: `rowSink` gets each kept row in its turn among the visits,
 // `packedSink` each piece's kept rows after the piece's visits.
