@@ -72,10 +72,7 @@ void BM_ImportReference(benchmark::State& state)
     const auto bill = GenerateBenchBill(100000, 5, kBillShape);
     const auto book = GenerateBook();
     const auto codes = GenerateCodes();
-    TImportSettings settings;
-    settings.FillAbonNamesOnAddDetalization = true;
-    settings.FillCodesTypesOnAddDetalization = true;
-    settings.modePhoneCode = 1;
+    const TImportSettings settings = BenchImportSettings();
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(dir + "Vostrel.mdx");

@@ -117,13 +117,19 @@ void BM_FilterNumber(benchmark::State& state)
     RunFilterBench(state, "DateTime", c);
 }
 
-void BM_FilterCallsExclude(benchmark::State& state)
+// Calls with Exclude, as the panel runs it: it keeps every generated record.
+TFilterCriteria CallsExclude()
 {
     TFilterCriteria c;
     c.Calls = true;
     c.Exclude = true;
     c.CallsID = "1#2#G#m#M#\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9";  // with the indication of outgoing calls
-    RunFilterBench(state, "DateTime", c);
+    return c;
+}
+
+void BM_FilterCallsExclude(benchmark::State& state)
+{
+    RunFilterBench(state, "DateTime", CallsExclude());
 }
 
 // The panel picks Owner order when Date is unticked: the worst case for where the records lie.
@@ -143,21 +149,13 @@ void BM_FilterNumberInOwnerOrder(benchmark::State& state)
 
 void BM_FilterCallsExcludeInOwnerOrder(benchmark::State& state)
 {
-    TFilterCriteria c;
-    c.Calls = true;
-    c.Exclude = true;
-    c.CallsID = "1#2#G#m#M#\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9";
-    RunFilterBench(state, "Owner", c, LayoutOf(state));
+    RunFilterBench(state, "Owner", CallsExclude(), LayoutOf(state));
 }
 
 // The reference beside it: the same scan as one piece on the calling thread alone.
 void BM_FilterCallsExcludeInOwnerOrderOneThread(benchmark::State& state)
 {
-    TFilterCriteria c;
-    c.Calls = true;
-    c.Exclude = true;
-    c.CallsID = "1#2#G#m#M#\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9";
-    RunFilterBench(state, "Owner", c, LayoutOf(state), TFilterScanShape{std::int64_t(1) << 40, 0});
+    RunFilterBench(state, "Owner", CallsExclude(), LayoutOf(state), TFilterScanShape{std::int64_t(1) << 40, 0});
 }
 
 // "To Count && Find Max Activity": totals and most frequent values over the table.

@@ -24,10 +24,7 @@ void BM_ImportBill(benchmark::State& state)
     const auto bill = GenerateBenchBill(100000, 5);
     const auto book = GenerateBenchBook();
     const auto codes = GenerateBenchCodes();
-    TImportSettings settings;
-    settings.FillAbonNamesOnAddDetalization = true;
-    settings.FillCodesTypesOnAddDetalization = true;
-    settings.modePhoneCode = 1;
+    const TImportSettings settings = BenchImportSettings();
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(dir + "Vostrel.mdx");

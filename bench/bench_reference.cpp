@@ -204,10 +204,7 @@ int RunImport(const std::string& dir)
     WriteGeneratedRecordTable(work, 0);
     const TNameValueLookup book = GenerateBenchBook();
     const TNameValueLookup codes = GenerateBenchCodes();
-    TImportSettings settings;
-    settings.FillAbonNamesOnAddDetalization = true;
-    settings.FillCodesTypesOnAddDetalization = true;
-    settings.modePhoneCode = 1;
+    const TImportSettings settings = BenchImportSettings();
     TDbf t;
     Start(t, work);
     TTableImportSink sink(t);

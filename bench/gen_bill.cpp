@@ -54,3 +54,12 @@ TNameValueLookup GenerateBenchCodes()
     }
     return TNameValueLookup(std::move(lines));
 }
+
+TImportSettings BenchImportSettings()
+{
+    TImportSettings settings;
+    settings.FillAbonNamesOnAddDetalization = true;
+    settings.FillCodesTypesOnAddDetalization = true;
+    settings.modePhoneCode = 1;
+    return settings;
+}

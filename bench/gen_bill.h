@@ -1,6 +1,7 @@
 // The generated bill the import benchmarks read, with its abonents book and codes list.
 #pragma once
 
+#include "app/core/BillImport.h"
 #include "app/core/NameValueLookup.h"
 
 #include <string>
@@ -22,3 +23,5 @@ std::vector<std::string> GenerateBenchBill(int callsLines, int owners, const Ben
 TNameValueLookup GenerateBenchBook();
 // 250 codes and 250 types.
 TNameValueLookup GenerateBenchCodes();
+// The import as the benchmarks run it: both fills on, numbers looked up by their last ten digits.
+TImportSettings BenchImportSettings();

@@ -82,7 +82,7 @@ void TPackedRows::Truncate(std::size_t count)
     if (count >= rows_.size())
         return;
     for (std::size_t i = count; i < rows_.size(); ++i)
-        bytes_ -= rows_[i].Ends[kPackedColumns - 1];
+        bytes_ -= rows_[i].Length();
     rows_.resize(count);
 }
 

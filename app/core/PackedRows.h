@@ -26,6 +26,7 @@ void PackRowTexts(const TPackedTexts& texts, const TPackedEnds& ends, char* to);
 struct TPackedRow {
     char* Data = nullptr;  // null for a row without text
     TPackedEnds Ends{};
+    std::size_t Length() const { return Ends[kPackedColumns - 1]; }
     std::string_view Text(int column) const
     {
         const std::size_t begin = column == 0 ? 0 : Ends[static_cast<std::size_t>(column - 1)];

@@ -184,12 +184,7 @@ std::string_view FilterViewModel::SlotItem(std::size_t slot, int column) const
 {
     if (slot >= slots_.size() || column < 0 || column >= ColumnCount)
         return {};
-    const Slot& s = slots_[slot];
-    const std::size_t begin = column == 0 ? 0 : s.ends[static_cast<std::size_t>(column - 1)];
-    const std::size_t end = s.ends[static_cast<std::size_t>(column)];
-    if (s.data == nullptr)
-        return {};
-    return std::string_view(s.data + begin, end - begin);
+    return slots_[slot].Text(column);
 }
 
 std::string_view FilterViewModel::ItemView(int row, int column) const
@@ -219,9 +214,9 @@ int FilterViewModel::SubItemCount(int row) const
 void FilterViewModel::StoreRow(const std::array<std::string_view, ColumnCount>& texts, int subItemCount)
 {
     Slot slot;
-    slot.data = arena_.Allocate(PackedRowEnds(texts, slot.ends));
-    if (slot.data != nullptr)
-        PackRowTexts(texts, slot.ends, slot.data);
+    slot.Data = arena_.Allocate(PackedRowEnds(texts, slot.Ends));
+    if (slot.Data != nullptr)
+        PackRowTexts(texts, slot.Ends, slot.Data);
     slots_.push_back(slot);
     subItemCounts_.push_back(static_cast<std::uint8_t>(std::clamp(subItemCount, 0, ColumnCount - 1)));
 }
@@ -269,7 +264,7 @@ void FilterViewModel::AppendRows(TPackedRows&& rows)
     BeginUpdate();
     arena_.Adopt(rows.TakeBlocks(), rows.Bytes());
     for (const TPackedRow& row : rows.Rows())
-        slots_.push_back(Slot{row.Data, row.Ends});
+        slots_.push_back(row);
     subItemCounts_.insert(subItemCounts_.end(), rows.Size(), static_cast<std::uint8_t>(ColumnCount - 1));
     EndUpdate();
 }
@@ -344,8 +339,8 @@ void FilterViewModel::CompactIfWasteful()
     for (Slot& s : slots_) {
         char* data = packed.Allocate(s.Length());
         if (data != nullptr)
-            std::memcpy(data, s.data, s.Length());
-        s.data = data;
+            std::memcpy(data, s.Data, s.Length());
+        s.Data = data;
     }
     arena_ = std::move(packed);
     wasted_ = 0;

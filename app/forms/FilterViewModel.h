@@ -135,11 +135,7 @@ private:
         std::uint64_t bytes_ = 0;
     };
     // One row: its texts back to back, and where each ends.
-    struct Slot {
-        char* data = nullptr;
-        std::array<std::uint16_t, ColumnCount> ends{};
-        std::size_t Length() const { return ends[ColumnCount - 1]; }
-    };
+    using Slot = TPackedRow;
     std::string_view SlotItem(std::size_t slot, int column) const;
     void StoreRow(const std::array<std::string_view, ColumnCount>& texts, int subItemCount);
     void CompactIfWasteful();
