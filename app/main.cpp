@@ -1,4 +1,5 @@
 // The program's entry: the application object, the main window and the event loop.
+#include "app/forms/DesignFonts.h"
 #include "app/forms/Dialogs.h"
 #include "app/forms/MainForm.h"
 
@@ -37,6 +38,7 @@ int MainProgram(int argc, char* argv[])
     application.setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     // The application's title; a display name would be appended to every dialog's caption.
     application.setApplicationName(QStringLiteral("Vostrel Detalization"));
+    UseDesignFonts();
 
     int result = 0;
     {
