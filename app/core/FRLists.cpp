@@ -32,6 +32,7 @@ constexpr int kLineHeight = 16;
 constexpr int kFirstLineTop = 80;
 constexpr int kHeaderOffset = -34;
 constexpr int kCostCell = 7;
+constexpr std::array<int, 4> kFigureCells = {1, 5, 6, kCostCell};  // Number, Sec, Min, Cost
 constexpr int kBannerTop = 60;
 constexpr int kBannerWidth = 900;
 constexpr int kTitleTop = 25;
@@ -42,6 +43,7 @@ constexpr std::array<int, 4> kStatisticsLefts = {30, 190, 250, 310};
 constexpr std::array<int, 4> kStatisticsWidths = {150, 50, 50, 70};
 // Room the statistics block needs besides its items: banner, header, two separators.
 constexpr int kStatisticsExtraLines = 4;
+static_assert(kReportLowestBottom == kFirstLineTop + kLineStep * kLinesPerPage + kLineHeight);
 
 } // namespace
 
@@ -163,6 +165,8 @@ void TDataLineFR::Init(int left, int top, int height, int offset, int gap, int l
         memo.SetBounds(cellLeft, top + offset + (k == kCostCell ? 2 : 0), width, height);
         if (k == kCostCell && lineNo == 0)
             memo.FontSize = 8;
+        if (lineNo != 0 && std::find(kFigureCells.begin(), kFigureCells.end(), k) != kFigureCells.end())
+            memo.Kind = TMemoKind::Figure;
         Cells[static_cast<std::size_t>(k)] = &memo;
         cellLeft += width + gap;
     }
@@ -217,6 +221,8 @@ TfrMemoView& TFRLists::AddPageNumber(TfrPage& page, int number)
     TfrMemoView& memo = page.CreateMemo();
     memo.SetBounds(kPageNumberLeft, kTitleTop, kPageNumberWidth, kLineHeight);
     memo.Alignment = kAlignBanner;
+    memo.Kind = TMemoKind::Figure;
+    memo.RunOnWidth = kReportPageWidth - (kPageNumberLeft + kPageNumberWidth);
     memo.AddLine(std::to_string(number));
     PageNumbers.push_back(&memo);
     return memo;
@@ -263,7 +269,8 @@ void TFRLists::BuildDetailPages(int rowCount, bool addStatistics)
         if (!addStatistics)
             continue;
         const int items = static_cast<int>(Statistic.size());
-        if ((kLinesPerPage - lines) - kStatisticsExtraLines >= std::min(items, kStatisticsBlockItems)) {
+        // The block goes beside the lines only when it fits there whole.
+        if ((kLinesPerPage - lines) - kStatisticsExtraLines >= items) {
             BuildStatisticsBlock(items, EndBanner->Top + kLineHeight, true);
         } else {
             TfrPage& blockPage = frReport.AddPage();
@@ -347,22 +354,28 @@ void TFRLists::BuildStatisticsBlock(int itemCount, int top, bool onExistingPage)
     // and its own header row; the separator and the total row stay together.
     int y = top + 3 * kLineStep;
     const auto makeRoom = [&](int lines) {
-        if (y + kLineStep * (lines - 1) + kLineHeight <= kReportPageHeight)
+        if (y + kLineStep * (lines - 1) + kLineHeight <= kReportLowestBottom)
             return;
         page = &frReport.AddPage();
         AddPageNumber(*page, frReport.PageCount());
         StatisticsContinuedHeaders.push_back(AddStatisticsRow(*page, kStatisticsPageTop));
         y = kStatisticsPageTop + kLineStep;
     };
+    const auto addItem = [&](int itemTop) {
+        std::array<TfrMemoView*, 4> row = AddStatisticsRow(*page, itemTop);
+        for (std::size_t c = 1; c < row.size(); ++c)
+            row[c]->Kind = TMemoKind::Figure;  // the sums
+        StatisticsEntries.push_back(row);
+    };
     for (int i = 1; i < itemCount; ++i) {
         makeRoom(1);
-        StatisticsEntries.push_back(AddStatisticsRow(*page, y));
+        addItem(y);
         y += kLineStep;
     }
     if (itemCount > 0) {
         makeRoom(2);
         StatisticsSeparators[1] = addBannerLike(y);
-        StatisticsEntries.push_back(AddStatisticsRow(*page, y + kLineStep));
+        addItem(y + kLineStep);
     }
 }
 

@@ -24,6 +24,9 @@ inline constexpr int kLinesPerPage = 54;
 inline constexpr int kLineStep = 17;
 inline constexpr int kStatisticsPageTop = 60;    // the block on a page of its own
 inline constexpr int kStatisticsReportTop = 50;  // the block as a report of its own
+// The lowest edge the listing reaches: its end banner under a full page. Below
+// it most printers cannot print, so nothing of a report goes lower.
+inline constexpr int kReportLowestBottom = 80 + kLineStep * kLinesPerPage + 16;
 
 // Alignment codes of a memo: 0 left, 1 right, 2 centre. Code 3 is drawn left.
 inline constexpr int kAlignLeft = 0;
@@ -52,6 +55,11 @@ std::string PrintDataText(std::string_view stored, int modeConvertCoding);
 // English one in transliteration mode.
 std::string PrintFixedText(std::string_view russian, std::string_view english, int modeConvertCoding);
 
+// What gives way when a memo's text is wider than the memo: a text is cut
+// after its last whole character; a figure must keep every digit, so it is
+// drawn smaller instead.
+enum class TMemoKind : std::uint8_t { Text, Figure };
+
 struct TfrMemoView;
 // A memo's text as UTF-8 letters, read from the code page it is kept in.
 std::string MemoTextUtf8(const TfrMemoView& memo);
@@ -66,6 +74,8 @@ struct TfrMemoView {
     bool Bold = false;
     std::uint8_t Alignment = kAlignLeft;
     TMemoCoding Coding = TMemoCoding::Stored;
+    TMemoKind Kind = TMemoKind::Text;
+    int RunOnWidth = 0;  // free units right of the box a figure may run on into
 
     void SetBounds(int left, int top, int width, int height);
     // Appends a line to the memo's text.
@@ -104,9 +114,6 @@ extern const std::string kStatisticsBannerEnglish;
 extern const std::array<std::string_view, 4> kStatisticsHeaderRussian;
 extern const std::array<std::string_view, 4> kStatisticsHeaderEnglish;
 inline constexpr int kStatisticsSeparatorLength = 87;
-// Items the statistics block is laid out for on the listing's last page; a
-// longer list starts there when this many fit and goes on over the next page.
-inline constexpr int kStatisticsBlockItems = 22;
 
 // One printed line of the detail listing: nine memos on a page, in column order.
 class TDataLineFR {
@@ -116,6 +123,7 @@ public:
 
     // Places the nine cells at (left, top + offset), each next cell `gap`
     // right of the last; cell 7 two units lower, and at 8 pt on the header line.
+    // On a data line Number, Sec, Min and Cost are figures.
     void Init(int left, int top, int height, int offset, int gap, int lineNo, TfrPage& page);
     bool CheckNoNil() const;
     // Appends each text, in the print code page, as a line of its cell.

@@ -117,6 +117,9 @@ TEST(FRListsTest, PaginationFiftyFourLinesAPage)
             EXPECT_EQ(number.Text, std::to_string(p + 1));
             EXPECT_EQ(BoxOf(number), (Box{720, 25, 20, 16}));
             EXPECT_EQ(number.Alignment, 3);
+            // A page number may run on into the free room up to the page's edge.
+            EXPECT_EQ(number.Kind, TMemoKind::Figure);
+            EXPECT_EQ(number.Left + number.Width + number.RunOnWidth, kReportPageWidth);
         }
     }
 }
@@ -137,6 +140,10 @@ TEST(FRListsTest, CellsTitlesAndBannersStandWhereTheyBelong)
             EXPECT_EQ(cell.FontSize, line == 0 && k == 7 ? 8 : 10);
             EXPECT_FALSE(cell.Bold);
             EXPECT_EQ(cell.Alignment, 0);
+            // Number, Sec, Min and Cost of a data line are figures; headers are texts.
+            const bool figure = line > 0 && (k == 1 || k == 5 || k == 6 || k == 7);
+            EXPECT_EQ(cell.Kind, figure ? TMemoKind::Figure : TMemoKind::Text);
+            EXPECT_EQ(cell.RunOnWidth, 0);
         }
     }
     EXPECT_EQ(BoxOf(*l.TitleMemos[0]), (Box{30, 25, 300, 16}));
@@ -197,13 +204,18 @@ BlockLayout CheckBlock(const TFRLists& l, int items)
     const auto pageOf = PageOf(l.frReport);
     BlockLayout layout;
     EXPECT_EQ(l.StatisticsEntries.size(), static_cast<std::size_t>(items) + 1);
-    for (const auto& entry : l.StatisticsEntries) {
+    for (std::size_t e = 0; e < l.StatisticsEntries.size(); ++e) {
+        const auto& entry = l.StatisticsEntries[e];
         EXPECT_EQ(BoxOf(*entry[0]).left, 30);
+        // An item's sums are figures; its caption and the header row are texts.
+        for (std::size_t c = 0; c < entry.size(); ++c)
+            EXPECT_EQ(entry[c]->Kind, e > 0 && c > 0 ? TMemoKind::Figure : TMemoKind::Text) << e << " " << c;
         EXPECT_EQ((Box{entry[1]->Left, entry[2]->Left, entry[3]->Left, entry[0]->Width}), (Box{190, 250, 310, 150}));
         EXPECT_EQ((Box{entry[1]->Width, entry[2]->Width, entry[3]->Width, entry[0]->Height}), (Box{50, 50, 70, 16}));
         for (const TfrMemoView* memo : entry) {
             EXPECT_EQ(memo->Top, entry[0]->Top);
-            EXPECT_LE(memo->Top + memo->Height, kReportPageHeight);
+            // Never below the listing's own lowest line.
+            EXPECT_LE(memo->Top + memo->Height, kReportLowestBottom);
         }
         layout.entryPages.push_back(pageOf.at(entry[0]));
         layout.entryTops.push_back(entry[0]->Top);
@@ -257,9 +269,17 @@ TEST(FRListsTest, StatisticsBlockOnTheLastPageOrANewOne)
         int blockPage, blockTop;
     };
     // 94 rows leave 40 lines on the last page: 54 - 40 - 4 = 10 items fit beside them.
+    // Past 22 items the same test decides: a block that does not fit beside the
+    // lines goes whole on a new page, where up to 52 items fit.
     for (const Case& c : std::vector<Case>{{94, 10, 2, 1, 80 + 17 * 40 + 16},
                                            {94, 11, 3, 2, 60},
                                            {1, 22, 1, 0, 113},
+                                           {1, 49, 1, 0, 113},
+                                           {1, 50, 2, 1, 60},
+                                           {74, 30, 2, 1, 80 + 17 * 20 + 16},
+                                           {74, 31, 3, 2, 60},
+                                           {82, 23, 3, 2, 60},
+                                           {74, 52, 3, 2, 60},
                                            {108, 1, 3, 2, 60}}) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.items << " items");
         Built b;
@@ -293,9 +313,11 @@ TEST(FRListsTest, LongStatisticListGoesOnOverThePageBoundaryWithTheTotalLast)
         int pages;
         int firstPageItems;  // items (total row not counted) on the block's first page
     };
-    // 82 rows leave 28 lines: room for a block of 22 items, so a longer list starts there.
-    for (const Case& c : std::vector<Case>{{82, 30, 3, 29}, {82, 40, 3, 29}, {94, 30, 3, 29}, {0, 30, 1, 29},
-                                           {0, 70, 2, 60}, {0, 200, 4, 60}}) {
+    // A block that fits whole on a page of its own is never cut; only one of
+    // more than 52 items goes on over pages, 55 items on each further page.
+    for (const Case& c : std::vector<Case>{{82, 30, 3, 29}, {82, 40, 3, 39}, {94, 30, 3, 29}, {0, 30, 1, 29},
+                                           {1, 53, 3, 52}, {1, 54, 3, 53}, {0, 52, 1, 51}, {0, 53, 2, 52},
+                                           {0, 70, 2, 53}, {0, 200, 4, 53}}) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.items << " items");
         Built b;
         if (c.rows > 0) {
