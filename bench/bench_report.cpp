@@ -5,10 +5,10 @@
 #include "QtBenchMain.h"
 #include "app/core/CodePages.h"
 #include "app/core/StoredText.h"
+#include "app/forms/DesignFonts.h"
 #include "app/forms/ReportPreview.h"
 
 #include <QFileInfo>
-#include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -109,9 +109,7 @@ void BM_ReferencePlainPdf(benchmark::State& state)
         QPdfWriter writer(name);
         SetUpReportPage(writer);
         QPainter painter(&writer);
-        QFont font(QStringLiteral("Sans Serif"));
-        font.setPointSize(10);
-        painter.setFont(font);
+        painter.setFont(DesignSansFont(10));
         const double scale = writer.logicalDpiX() / 96.0;
         for (int row = 0; row < rows; ++row) {
             if (row > 0 && row % kLinesPerPage == 0)

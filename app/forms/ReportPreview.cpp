@@ -1,12 +1,15 @@
 #include "app/forms/ReportPreview.h"
 
 #include "app/core/Formats.h"
+#include "app/forms/DesignFonts.h"
 #include "app/forms/Dialogs.h"
 #include "app/forms/SplashForm.h"
 
 #include <QAction>
 #include <QDate>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QMetaObject>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,6 +18,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -36,25 +40,102 @@ Qt::Alignment MemoAlignment(int code)
     }
 }
 
-// The memo font: a sans of the system at the memo's size, bold or not.
+// Figures too wide for their memo are drawn smaller, but not below this.
+constexpr int kSmallestFigureSize = 6;
+
+// The memo fonts (the design sans at a memo's size, bold or not) and their
+// metrics on the device drawn on.
 class MemoFonts {
 public:
-    const QFont& Font(int pointSize, bool bold)
+    explicit MemoFonts(const QPaintDevice* device) : device_(device) {}
+
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    const Face& Get(int pointSize, bool bold)
     {
         const int size = std::clamp(pointSize, 1, 72);
-        std::optional<QFont>& font = fonts_[static_cast<std::size_t>(size) * 2 + (bold ? 1 : 0)];
-        if (!font) {
-            font.emplace(QStringLiteral("Sans Serif"));
-            font->setStyleHint(QFont::SansSerif);
-            font->setPointSize(size);
-            font->setBold(bold);
+        std::optional<Face>& face = faces_[static_cast<std::size_t>(size) * 2 + (bold ? 1 : 0)];
+        if (!face) {
+            QFont font = DesignSansFont(size, bold);
+            face.emplace(Face{font, QFontMetricsF(font, device_)});
         }
-        return *font;
+        return *face;
     }
 
 private:
-    std::array<std::optional<QFont>, 146> fonts_;
+    const QPaintDevice* device_;
+    std::array<std::optional<Face>, 146> faces_;
 };
+
+double WidestLine(const QStringList& lines, const QFontMetricsF& metrics)
+{
+    double widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// The line up to its last whole character (never through a letter) that fits
+// the width.
+QString CutToWidth(const QString& line, double width, const QFontMetricsF& metrics)
+{
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    qsizetype fits = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+        if (metrics.horizontalAdvance(line.left(end)) > width)
+            break;
+        fits = end;
+    }
+    return line.left(fits);
+}
+
+// What a memo shows: its lines, their size and the rectangle they are drawn in.
+struct MemoDrawing {
+    QStringList lines;
+    int pointSize = kMemoDefaultFontSize;
+    QRectF rect;
+};
+
+// A text wider than its memo is cut after its last whole character. A figure
+// keeps every digit: it runs on into the free room after its memo, else is
+// drawn smaller, down to 6 pt; only one still too wide loses its end, with an
+// ellipsis to say so. Nothing passes the page's edge.
+MemoDrawing FitMemo(const TfrMemoView& memo, const QRectF& box, double scaleX, const QRectF& pageRect,
+                    MemoFonts& fonts)
+{
+    MemoDrawing drawing;
+    drawing.lines = MemoDisplayText(memo).split(QLatin1Char('\n'));
+    drawing.pointSize = memo.FontSize;
+    drawing.rect = box & pageRect;
+    const double width = drawing.rect.width();
+    if (memo.Kind != TMemoKind::Figure) {
+        const QFontMetricsF& metrics = fonts.Get(memo.FontSize, memo.Bold).metrics;
+        for (QString& line : drawing.lines)
+            line = CutToWidth(line, width, metrics);
+        return drawing;
+    }
+    const double room = std::min(box.right() + std::max(memo.RunOnWidth, 0) * scaleX, pageRect.right()) - box.left();
+    for (;; --drawing.pointSize) {
+        const QFontMetricsF& metrics = fonts.Get(drawing.pointSize, memo.Bold).metrics;
+        const double widest = WidestLine(drawing.lines, metrics);
+        if (widest <= width)
+            return drawing;
+        if (widest <= room) {
+            drawing.rect.setWidth(widest);
+            return drawing;
+        }
+        if (drawing.pointSize <= kSmallestFigureSize) {
+            for (QString& line : drawing.lines)
+                line = metrics.elidedText(line, Qt::ElideRight, room);
+            drawing.rect.setWidth(room);
+            return drawing;
+        }
+    }
+}
 
 } // namespace
 
@@ -71,16 +152,43 @@ void SetUpReportPage(QPagedPaintDevice& device)
         printer->setFullPage(true);
 }
 
+namespace {
+
+// Draws a page's memos on a painter active on a device of the page's size.
+void DrawPage(QPainter& painter, MemoFonts& fonts, const TfrPage& page)
+{
+    const QPaintDevice& device = *painter.device();
+    const double scaleX = device.logicalDpiX() / kUnitsPerInch;
+    const double scaleY = device.logicalDpiY() / kUnitsPerInch;
+    const QRectF pageRect(0, 0, device.width(), device.height());
+    const QFont* current = nullptr;
+    for (const TfrMemoView& memo : page.Objects) {
+        if (memo.Text.empty())
+            continue;
+        const QRectF box(memo.Left * scaleX, memo.Top * scaleY, memo.Width * scaleX, memo.Height * scaleY);
+        if (!box.intersects(pageRect))
+            continue;
+        // Drawn as plain text, fitted to its box beforehand rather than clipped,
+        // so the letters drawn are the letters a PDF reader finds.
+        const MemoDrawing drawing = FitMemo(memo, box, scaleX, pageRect, fonts);
+        const QFont& font = fonts.Get(drawing.pointSize, memo.Bold).font;
+        if (current != &font) {
+            painter.setFont(font);
+            current = &font;
+        }
+        const int flags = static_cast<int>(MemoAlignment(memo.Alignment)) | Qt::TextDontClip;
+        painter.drawText(drawing.rect, flags, drawing.lines.join(QLatin1Char('\n')));
+    }
+}
+
+} // namespace
+
 void RenderReport(const TfrReport& report, QPagedPaintDevice& device)
 {
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("The report cannot be drawn on this device.");
-    const double scaleX = device.logicalDpiX() / kUnitsPerInch;
-    const double scaleY = device.logicalDpiY() / kUnitsPerInch;
-    const QRectF pageRect(0, 0, device.width(), device.height());
-    MemoFonts fonts;
-    const QFont* current = nullptr;
+    MemoFonts fonts(&device);
     bool first = true;
     for (const TfrPage& page : report.Pages) {
         if (!first && !device.newPage()) {
@@ -88,31 +196,24 @@ void RenderReport(const TfrReport& report, QPagedPaintDevice& device)
             throw std::runtime_error("A new page of the report cannot be started.");
         }
         first = false;
-        for (const TfrMemoView& memo : page.Objects) {
-            if (memo.Text.empty())
-                continue;
-            const QFont& font = fonts.Font(memo.FontSize, memo.Bold);
-            if (current != &font) {
-                painter.setFont(font);
-                current = &font;
-            }
-            const QRectF box(memo.Left * scaleX, memo.Top * scaleY, memo.Width * scaleX, memo.Height * scaleY);
-            const int flags = static_cast<int>(MemoAlignment(memo.Alignment));
-            // Drawn as plain text; a text larger than its box is cut at the box,
-            // and a box past the page's edge at the edge (the preview's pages
-            // would show it otherwise).
-            if (pageRect.contains(box)) {
-                painter.drawText(box, flags, MemoDisplayText(memo));
-            } else {
-                painter.save();
-                painter.setClipRect(box & pageRect, Qt::IntersectClip);
-                painter.drawText(box, flags, MemoDisplayText(memo));
-                painter.restore();
-            }
-        }
+        DrawPage(painter, fonts, page);
     }
     if (!painter.end())
         throw std::runtime_error("The report could not be finished.");
+}
+
+QImage ReportPageImage(const TfrPage& page, int dotsPerInch)
+{
+    const double scale = dotsPerInch / kUnitsPerInch;
+    QImage image(qRound(kReportPageWidth * scale), qRound(kReportPageHeight * scale), QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(dotsPerInch / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    MemoFonts fonts(&image);
+    DrawPage(painter, fonts, page);
+    return image;
 }
 
 bool SaveReportPdf(const TfrReport& report, const QString& fileName, QString* error)

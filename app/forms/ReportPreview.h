@@ -10,6 +10,7 @@
 #include <string>
 
 class QDate;
+class QImage;
 class QPagedPaintDevice;
 class QPrinter;
 class QTreeWidget;
@@ -20,10 +21,14 @@ QString MemoDisplayText(const TfrMemoView& memo);
 
 // Sets a printer or PDF writer to the report's page: A4 portrait, no margins.
 void SetUpReportPage(QPagedPaintDevice& device);
-// Draws every page on the device, which is set up with SetUpReportPage. Each
-// memo's text is clipped to its box and to the page. Throws std::runtime_error
-// when the device cannot be painted on.
+// Draws every page on the device, which is set up with SetUpReportPage, in
+// Liberation Sans (the system sans when missing). A text wider than its memo
+// is cut after its last whole character; a figure is drawn whole, running on
+// into its free room or smaller. Nothing passes the page's edge. Throws
+// std::runtime_error when the device cannot be painted on.
 void RenderReport(const TfrReport& report, QPagedPaintDevice& device);
+// One page drawn the same way on a white image at the given resolution.
+QImage ReportPageImage(const TfrPage& page, int dotsPerInch);
 // Writes the report as a PDF file (replaced only when the whole file is
 // written); false, with the reason, on failure.
 bool SaveReportPdf(const TfrReport& report, const QString& fileName, QString* error = nullptr);

@@ -5,12 +5,15 @@
 #include "DialogRecorder.h"
 #include "MainWindowTest.h"
 #include "app/core/CodePages.h"
+#include "app/forms/DesignFonts.h"
 #include "app/forms/FilterViewModel.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -244,6 +247,132 @@ TEST(ReportPdfTest, TheLettersOnThePageInEveryPrintCodePage)
             EXPECT_TRUE(text->contains(expected)) << expected.toStdString() << " not in:\n" << text->toStdString();
         EXPECT_TRUE(text->contains(QStringLiteral("Detalization for Number: 9031234567")));
         EXPECT_TRUE(text->contains(QStringLiteral("<b>1&amp;2")));
+    }
+}
+
+// --- What a page shows ------------------------------------------------------------------
+
+// One memo alone on a page, so every mark on the page is its own.
+TfrReport LonePage(const TfrMemoView& memo)
+{
+    TfrReport report;
+    report.AddPage().Objects.push_back(memo);
+    return report;
+}
+
+// The bounds of all ink (anything not white) on the page.
+QRect InkBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xffffff) != 0xffffff)
+                bounds |= QRect(x, y, 1, 1);
+    }
+    return bounds;
+}
+
+// Every figure whole and inside its memo (a page number inside the free room
+// after its memo); a long text cut after a whole letter; and on the page and in
+// the PDF the same letters, none clipped out of sight.
+TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLayerHolds)
+{
+    QTemporaryDir dir;
+    Listing listing(54 * 122 + 1, 0);  // 123 pages
+    listing.cells[0] = {"o", "2009.01.31 00:00:00", "+79031112233", "Константин Константинопольский", "700",
+                        "Исходящий международный", "1259997", "20999", "123456.78", "0", "1", "Международный роуминг"};
+    listing.cells[1][2] = "358401234567";
+    listing.cells[1][8] = "123456789012345.67";  // too wide even at 6 pt
+    listing.lists.Statistic = {{"Звонок", "1259997", "20999", "1234567.89"}, {"All", "1259997", "20999", "1234567.89"}};
+    listing.Make();
+    const TFRLists& l = listing.lists;
+    ASSERT_EQ(l.PageNumbers.size(), 123u);
+
+    enum Shown { Whole, Cut, Elided };
+    struct Case {
+        const char* what;
+        const TfrMemoView* memo;
+        Shown shown;
+    };
+    const auto& first = l.DetailLines[1].Cells;
+    const auto& total = l.StatisticsEntries.back();
+    const std::vector<Case> cases = {
+        {"time", first[0], Whole},
+        {"12-digit number", first[1], Whole},
+        {"12-digit number without +", l.DetailLines[2].Cells[1], Whole},
+        {"7-digit Sec", first[5], Whole},
+        {"5-digit Min", first[6], Whole},
+        {"8-digit Cost", first[7], Whole},
+        {"too wide Cost", l.DetailLines[2].Cells[7], Elided},
+        {"total Sec", total[1], Whole},
+        {"total Cost", total[3], Whole},
+        {"page 123", l.PageNumbers[122], Whole},
+        {"page 9", l.PageNumbers[8], Whole},
+        {"header of Cost at 8 pt", l.DetailLines[0].Cells[7], Whole},
+        {"begin banner", l.BeginBanner, Whole},
+        {"end banner", l.EndBanner, Whole},
+        {"statistics banner", l.StatisticsBanner, Whole},
+        {"statistics separator", l.StatisticsSeparators[0], Whole},
+        {"long name", first[2], Cut},
+        {"long type", first[4], Cut},
+        {"long roaming", first[8], Cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TfrMemoView& memo = *c.memo;
+        const QString whole = MemoDisplayText(memo);
+        const QImage page = ReportPageImage(LonePage(memo).Pages.front(), 96);
+
+        // At 96 dots an inch a page unit is a dot.
+        const int right = std::min(memo.Left + memo.Width + memo.RunOnWidth, kReportPageWidth);
+        const QRect room(memo.Left, memo.Top, right - memo.Left, memo.Height);
+        const QRect ink = InkBounds(page);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(room.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                                        << ink.height() << " outside " << room.x() << "," << room.y() << " "
+                                        << room.width() << "x" << room.height();
+
+        const QString name = dir.filePath(QStringLiteral("memo.pdf"));
+        ASSERT_TRUE(SaveReportPdf(LonePage(memo), name));
+        const std::optional<QString> pdf = PdfText(name);
+        if (!pdf)
+            GTEST_SKIP() << "pdftotext is not installed";
+        const QString shown = pdf->trimmed();
+        switch (c.shown) {
+        case Whole: EXPECT_EQ(shown.toStdString(), whole.toStdString()); break;
+        case Cut:
+            EXPECT_FALSE(shown.isEmpty());
+            EXPECT_TRUE(whole.startsWith(shown) && shown.size() < whole.size()) << shown.toStdString();
+            break;
+        case Elided:
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+            break;
+        }
+
+        // The page shows exactly the text layer's letters: drawn alone in room
+        // enough, at the memo's size (a figure perhaps smaller), they make the
+        // same page.
+        TfrMemoView alone = memo;
+        alone.Text = shown.toStdString();
+        alone.Coding = TMemoCoding::Stored;
+        alone.Kind = TMemoKind::Text;
+        alone.Width = kReportPageWidth - memo.Left;
+        alone.RunOnWidth = 0;
+        const int smallest = memo.Kind == TMemoKind::Figure ? 6 : memo.FontSize;
+        bool same = false;
+        for (int size = memo.FontSize; size >= smallest && !same; --size) {
+            alone.FontSize = static_cast<std::uint8_t>(size);
+            same = ReportPageImage(LonePage(alone).Pages.front(), 96) == page;
+        }
+        EXPECT_TRUE(same) << "the page shows other letters than " << shown.toStdString();
+
+        // A cut text ends at the last whole letter that fits.
+        if (c.shown == Cut) {
+            const QFontMetricsF metrics(DesignSansFont(memo.FontSize, memo.Bold), &page);
+            EXPECT_GT(metrics.horizontalAdvance(whole.left(shown.size() + 1)), memo.Width);
+        }
     }
 }
 
