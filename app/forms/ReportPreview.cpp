@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -119,19 +120,26 @@ MemoDrawing FitMemo(const TfrMemoView& memo, const QRectF& box, double scaleX, c
         return drawing;
     }
     const double room = std::min(box.right() + std::max(memo.RunOnWidth, 0) * scaleX, pageRect.right()) - box.left();
+    const double ascent = fonts.Get(memo.FontSize, memo.Bold).metrics.ascent();
     for (;; --drawing.pointSize) {
         const QFontMetricsF& metrics = fonts.Get(drawing.pointSize, memo.Bold).metrics;
+        // A smaller figure keeps the line's baseline.
+        const auto lowered = [&] { drawing.rect.translate(0, std::round(ascent - metrics.ascent())); };
         const double widest = WidestLine(drawing.lines, metrics);
-        if (widest <= width)
+        if (widest <= width) {
+            lowered();
             return drawing;
+        }
         if (widest <= room) {
             drawing.rect.setWidth(widest);
+            lowered();
             return drawing;
         }
         if (drawing.pointSize <= kSmallestFigureSize) {
             for (QString& line : drawing.lines)
                 line = metrics.elidedText(line, Qt::ElideRight, room);
             drawing.rect.setWidth(room);
+            lowered();
             return drawing;
         }
     }

@@ -352,8 +352,8 @@ TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLa
         }
 
         // The page shows exactly the text layer's letters: drawn alone in room
-        // enough, at the memo's size (a figure perhaps smaller), they make the
-        // same page.
+        // enough, at the memo's size (a figure perhaps smaller, on the line's
+        // baseline), they make the same marks from the same left edge.
         TfrMemoView alone = memo;
         alone.Text = shown.toStdString();
         alone.Coding = TMemoCoding::Stored;
@@ -364,7 +364,9 @@ TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLa
         bool same = false;
         for (int size = memo.FontSize; size >= smallest && !same; --size) {
             alone.FontSize = static_cast<std::uint8_t>(size);
-            same = ReportPageImage(LonePage(alone).Pages.front(), 96) == page;
+            const QImage reference = ReportPageImage(LonePage(alone).Pages.front(), 96);
+            const QRect referenceInk = InkBounds(reference);
+            same = referenceInk.left() == ink.left() && reference.copy(referenceInk) == page.copy(ink);
         }
         EXPECT_TRUE(same) << "the page shows other letters than " << shown.toStdString();
 
