@@ -28,14 +28,6 @@ std::string AsciiUpper(std::string s);
 
 bool FileExists(const std::string &path);
 
-// Writes `size` bytes to `path` through a temporary file and a rename, so a crash never
-// leaves half a file. Throws EDbfError on failure.
-void WriteFileReplacing(const std::string &path, const void *data, std::size_t size);
-
-// Creates `path` with `size` bytes so that it never shows under its name with fewer bytes,
-// also after a crash. Returns false, writing nothing, when the file already exists.
-bool WriteFileCreating(const std::string &path, const void *data, std::size_t size);
-
 // Reads a whole file; throws EDbfError on failure.
 std::string ReadWholeFile(const std::string &path);
 

@@ -2,6 +2,7 @@
 
 #include "dbf/DbfBytes.h"
 #include "dbf/MdxFile.h"
+#include "util/FileReplace.h"
 #include "util/Utf8Text.h"
 
 #include <algorithm>
@@ -578,7 +579,11 @@ void TDbf::CreateTable() {
 
     // An existing table is never replaced by an empty one.
     const std::string path = FullTableFileName();
-    if (!WriteFileCreating(path, bytes.data(), bytes.size())) throw EDbfError("Table file already exists: " + path);
+    std::string reason;
+    const TFileCreate created =
+        CreateFileAtomically(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), &reason);
+    if (created == TFileCreate::Exists) throw EDbfError("Table file already exists: " + path);
+    if (created == TFileCreate::Failed) throw EDbfError("Cannot create " + path + ": " + reason);
 }
 
 void TDbf::Open() {
@@ -805,7 +810,10 @@ void TDbf::FlushIndex() {
     const std::size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.erase(dot);
     const std::string bytes = BuildMdx(base, d.languageId, d.TagData());
-    WriteFileReplacing(IndexFileName(), bytes.data(), bytes.size());
+    // The index is replaced as every other file is: its mode, owner and links stay.
+    std::string reason;
+    if (!WriteFileAtomically(IndexFileName(), bytes, &reason))
+        throw EDbfError("Cannot write index file " + IndexFileName() + ": " + reason);
     d.indexDirty = false;
     if (!d.productionFlag && !d.tags.empty()) {
         unsigned char flag = 0;

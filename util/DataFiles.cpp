@@ -157,8 +157,9 @@ void WriteTextFileLines(const std::string& fileName, const std::vector<std::stri
         text += line;
         text += '\n';
     }
-    if (!WriteFileAtomically(fileName, text))
-        throw std::runtime_error("Unable to write file \"" + fileName + "\"");
+    std::string reason;
+    if (!WriteFileAtomically(fileName, text, &reason))
+        throw std::runtime_error("Unable to write file \"" + fileName + "\": " + reason);
 }
 
 bool CreateTextFileIfMissing(const std::string& fileName, const std::string& text)

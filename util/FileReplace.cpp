@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,52 +60,128 @@ void SyncDirectory(const std::string& dir)
     }
 }
 
+bool Fail(std::string* reason, const std::string& why)
+{
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+// Creates `name` (never through a link) holding `bytes` and syncs it, so the
+// bytes are on the disk before any other name shows them. `keep` (when given)
+// is the old file whose owner and permissions the new one takes. False with
+// `err` set; a file it created is removed again.
+bool WriteNewFile(const std::string& name, std::string_view bytes, const struct stat* keep, int& err)
+{
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    if (keep) {
+        // The replacement keeps the old file's owner (where allowed) and permissions,
+        // so a private book stays private.
+        if (::fchown(fd, keep->st_uid, keep->st_gid) != 0) {
+            // Only a privileged process may give a file away; the mode still holds.
+        }
+        ::fchmod(fd, keep->st_mode & 07777);
+    }
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+        ::unlink(name.c_str());
+    return ok;
+}
+
+// Writes `bytes` into a new file beside `target` under a name no one else
+// uses. The temporary file's name, or empty with `err` set.
+std::string WriteSyncedTemp(const std::string& target, std::string_view bytes, const struct stat* keep, int& err)
+{
+    static std::atomic<unsigned> counter{0};
+    err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        std::string temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        if (WriteNewFile(temp, bytes, keep, err))
+            return temp;
+    }
+    return {};
+}
+
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* reason)
 {
     if (path.empty())
-        return false;
+        return Fail(reason, "no file name given");
     const std::string target = FinalTarget(path);
     if (target.empty())
-        return false;
+        return Fail(reason, std::strerror(ELOOP));
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists) {
         if (!S_ISREG(old.st_mode))
-            return false;
+            return Fail(reason, "it is not a regular file");
         // A file the user made read-only stays as it is, even for a process
         // that could override its permissions.
-        if (::access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0)
-            return false;
+        if ((old.st_mode & 0222) == 0)
+            return Fail(reason, "the file is read-only");
+        if (::access(target.c_str(), W_OK) != 0)
+            return Fail(reason, errno == EACCES ? "the file is read-only" : std::strerror(errno));
     }
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    if (exists) {
-        // The replacement keeps the old file's owner (where allowed) and permissions,
-        // so a private book stays private.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only a privileged process may give a file away; the mode still holds.
-        }
-        ::fchmod(fd, old.st_mode & 07777);
-    }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    int err = 0;
+    const std::string temp = WriteSyncedTemp(target, bytes, exists ? &old : nullptr, err);
+    if (temp.empty())
+        return Fail(reason, std::strerror(err));
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        err = errno;
         ::unlink(temp.c_str());
-        return false;
+        return Fail(reason, std::strerror(err));
     }
     SyncDirectory(DirectoryOf(target));
     return true;
+}
+
+TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason)
+{
+    if (path.empty()) {
+        Fail(reason, "no file name given");
+        return TFileCreate::Failed;
+    }
+    int err = 0;
+    const std::string temp = WriteSyncedTemp(path, bytes, nullptr, err);
+    if (temp.empty()) {
+        Fail(reason, std::strerror(err));
+        return TFileCreate::Failed;
+    }
+    // link() never replaces an existing file, and the name appears with all its bytes.
+    if (::link(temp.c_str(), path.c_str()) == 0) {
+        ::unlink(temp.c_str());
+        SyncDirectory(DirectoryOf(path));
+        return TFileCreate::Created;
+    }
+    err = errno;
+    if (err == EEXIST) {
+        ::unlink(temp.c_str());
+        return TFileCreate::Exists;
+    }
+    if (err != EPERM && err != EOPNOTSUPP && err != ENOSYS && err != EXDEV && err != EMLINK) {
+        ::unlink(temp.c_str());
+        Fail(reason, std::strerror(err));
+        return TFileCreate::Failed;
+    }
+    // A file system without hard links: created in place, which may leave a
+    // short file after a crash but still never replaces one.
+    ::unlink(temp.c_str());
+    if (!WriteNewFile(path, bytes, nullptr, err)) {
+        if (err == EEXIST)
+            return TFileCreate::Exists;
+        Fail(reason, std::strerror(err));
+        return TFileCreate::Failed;
+    }
+    SyncDirectory(DirectoryOf(path));
+    return TFileCreate::Created;
 }

@@ -19,10 +19,14 @@ bool FileExists(const std::string& path)
 // The version header step before each change of the book, then the book read
 // as an ini file. The header line creates a missing book; on an existing one
 // it stays only until the ini rewrite drops it. Both writes are atomic.
-bool LoadBookForChange(const std::string& path, IniFile& ini)
+bool LoadBookForChange(const std::string& path, IniFile& ini, std::string* reason)
 {
     WriteVersionHeader(path, kVersionText, "");  // a failure here is ignored
-    return ini.Load(path);
+    if (ini.Load(path, reason))
+        return true;
+    if (reason)
+        *reason = "the book cannot be read: " + *reason;
+    return false;
 }
 
 std::size_t CharCount(std::string_view text, bool utf8)
@@ -117,21 +121,22 @@ std::optional<std::vector<std::string>> LoadAbonentNumbers(const std::string& pa
 }
 
 TAbonentWrite TryWriteAbonentEntry(const std::string& path, const std::string& oldNumber,
-                                   const std::string& number, const std::string& nameUtf8, bool namesInUtf8)
+                                   const std::string& number, const std::string& nameUtf8, bool namesInUtf8,
+                                   std::string* reason)
 {
     const std::string name = namesInUtf8 ? nameUtf8 : ConvertCoding(nameUtf8, cmUtf8ToWin1251);
     // An empty value would remove the entry rather than name it.
     if (name.empty() && !nameUtf8.empty())
         return TAbonentWrite::NameRefused;
     IniFile ini;
-    if (!LoadBookForChange(path, ini))
+    if (!LoadBookForChange(path, ini, reason))
         return TAbonentWrite::NotWritten;
     // One line goes: the dialog shows a row per line, and the rows it still
     // shows are the lines left.
     if (!oldNumber.empty())
         ini.DeleteKey(kAbonentsSection, oldNumber);
     ini.WriteString(kAbonentsSection, number, name);
-    return ini.Save(path) ? TAbonentWrite::Written : TAbonentWrite::NotWritten;
+    return ini.Save(path, reason) ? TAbonentWrite::Written : TAbonentWrite::NotWritten;
 }
 
 bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
@@ -140,16 +145,16 @@ bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
     return TryWriteAbonentEntry(path, oldNumber, number, nameUtf8, namesInUtf8) == TAbonentWrite::Written;
 }
 
-bool DeleteAbonentEntry(const std::string& path, const std::string& number)
+bool DeleteAbonentEntry(const std::string& path, const std::string& number, std::string* reason)
 {
     IniFile ini;
-    if (!LoadBookForChange(path, ini))
+    if (!LoadBookForChange(path, ini, reason))
         return false;
     // Deleting a key the book does not hold changes nothing.
     if (!ini.KeyExists(kAbonentsSection, number))
         return true;
     ini.DeleteKey(kAbonentsSection, number);
-    return ini.Save(path);
+    return ini.Save(path, reason);
 }
 
 TNoNameCollector::TNoNameCollector(const TAbonentLookup& lookup, const TNoNameOptions& options,
@@ -223,7 +228,7 @@ bool WriteNoNameNumbers(const std::string& path, const std::vector<std::string>&
     if (lines.empty())
         return false;
     IniFile ini;
-    if (!LoadBookForChange(path, ini))
+    if (!LoadBookForChange(path, ini, nullptr))
         return false;
     const std::string value = saveFileInUTF8 ? ConvertCoding(noNameAbonent, cmWin1251ToUtf8) : noNameAbonent;
     // An empty placeholder would remove a number that stands in the book with

@@ -68,15 +68,16 @@ std::optional<std::vector<std::string>> LoadAbonentNumbers(const std::string& pa
 // characters), and then the file is as it was before.
 bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
                        const std::string& number, const std::string& nameUtf8, bool namesInUtf8);
-// The same, telling what failed.
+// The same, telling what failed; for `NotWritten`, `reason` says why.
 enum class TAbonentWrite { Written, NameRefused, NotWritten };
 TAbonentWrite TryWriteAbonentEntry(const std::string& path, const std::string& oldNumber,
-                                   const std::string& number, const std::string& nameUtf8, bool namesInUtf8);
+                                   const std::string& number, const std::string& nameUtf8, bool namesInUtf8,
+                                   std::string* reason = nullptr);
 
 // Removes the first line of the number (and the section with its last key). A missing
 // file is created holding only the version header line. False when the book
-// could not be read or written.
-bool DeleteAbonentEntry(const std::string& path, const std::string& number);
+// could not be read or written, and `reason` then says why.
+bool DeleteAbonentEntry(const std::string& path, const std::string& number, std::string* reason = nullptr);
 
 // What the placeholder lines are made of.
 struct TNoNameOptions {

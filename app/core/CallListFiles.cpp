@@ -137,6 +137,7 @@ void SaveCallListFile(const TListRows& list, const std::string& path, const std:
         text += CallListLine(list, row, keepNames);
         text += '\n';
     }
-    if (!WriteFileAtomically(path, text))
-        throw std::runtime_error("The file \"" + path + "\" cannot be written: " + std::strerror(errno));
+    std::string reason;
+    if (!WriteFileAtomically(path, text, &reason))
+        throw std::runtime_error("The file \"" + path + "\" cannot be written: " + reason);
 }

@@ -211,12 +211,12 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines)
     return true;
 }
 
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines)
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, std::string* reason)
 {
     std::string bytes;
     for (const std::string& line : lines) {
         bytes += line;
         bytes += '\n';
     }
-    return WriteFileAtomically(path, bytes);
+    return WriteFileAtomically(path, bytes, reason);
 }

@@ -48,5 +48,6 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 // Splits a text into lines as `ReadTextLines` does.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
-// Writes the lines, each ended by LF, atomically.
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+// Writes the lines, each ended by LF, atomically; on failure `reason` says why.
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines,
+                    std::string* reason = nullptr);

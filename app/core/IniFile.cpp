@@ -3,7 +3,9 @@
 #include "app/core/CodePages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -108,7 +110,7 @@ IniFile::Section& IniFile::AppendSection(std::string name)
     return added;
 }
 
-bool IniFile::Load(const std::string& path)
+bool IniFile::Load(const std::string& path, std::string* reason)
 {
     leadingComments_.clear();
     sections_.clear();
@@ -117,8 +119,11 @@ bool IniFile::Load(const std::string& path)
     if (!std::filesystem::exists(path, ec))
         return !ec; // a missing file is an empty ini
     std::string bytes;
-    if (!ReadFileBytes(path, bytes))
+    if (!ReadFileBytes(path, bytes)) {
+        if (reason)
+            *reason = std::strerror(errno);
         return false;
+    }
     LoadFromText(bytes);
     return true;
 }
@@ -196,9 +201,9 @@ std::string IniFile::ToText() const
     return out;
 }
 
-bool IniFile::Save(const std::string& path) const
+bool IniFile::Save(const std::string& path, std::string* reason) const
 {
-    return WriteFileAtomically(path, ToText());
+    return WriteFileAtomically(path, ToText(), reason);
 }
 
 IniFile::Section* IniFile::FindSection(std::string_view name)

@@ -32,16 +32,17 @@ public:
     IniFile& operator=(IniFile&&) = default;
 
     // Reads the file; a missing file gives an empty ini. Returns false only
-    // when the file exists but cannot be read (the content is then empty).
-    bool Load(const std::string& path);
+    // when the file exists but cannot be read (the content is then empty;
+    // `reason` says why).
+    bool Load(const std::string& path, std::string* reason = nullptr);
     // Parses a text as the content of a file.
     void LoadFromText(std::string_view text);
 
     // The whole content as it would be written.
     std::string ToText() const;
     // Writes the whole content to `path` atomically; false on failure (the
-    // old file then stays as it was).
-    bool Save(const std::string& path) const;
+    // old file then stays as it was; `reason` says why).
+    bool Save(const std::string& path, std::string* reason = nullptr) const;
 
     bool SectionExists(std::string_view section) const;
     bool KeyExists(std::string_view section, std::string_view key) const;

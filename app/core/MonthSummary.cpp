@@ -61,15 +61,14 @@ std::vector<std::string> KeysFor(const std::string& kind, const TRegisterFields&
     return keys;
 }
 
-// A part of a file name that cannot leave the folder or hide anything.
-std::string PlainNamePart(const std::string& text)
+// A part of the file's name as the bill gives it, less tags (an HTML bill's
+// account line keeps them) and control characters.
+std::string NamePart(const std::string& text)
 {
     std::string s;
     for (unsigned char c : StripTags(text))
-        if (c >= 0x20 && c != 0x7F && c != '/' && c != '\\')
+        if (c >= 0x20 && c != 0x7F)
             s += static_cast<char>(c);
-    for (auto p = s.find(".."); p != std::string::npos; p = s.find(".."))
-        s.erase(p, 1);
     return TrimChar(s, ' ');
 }
 
@@ -124,10 +123,12 @@ std::string MonthSummaryFileName(const std::string& account, const std::string& 
 {
     // An empty account part is allowed: an account caption that ends its line,
     // the normal layout of a ".htm" bill, gives "-[NullDate.].sum".
-    const std::string year = PlainNamePart(CopyAfterLastChar(date, '.'));
-    const std::string month = PlainNamePart(MonthName(language, CopyBetweenChars(date, '.', '.')));
-    const std::string name = PlainNamePart(account) + "-[" + year + "." + month + "].sum";
-    if (name.find('/') != std::string::npos || name == "." || name == "..")
+    const std::string year = NamePart(CopyAfterLastChar(date, '.'));
+    const std::string month = MonthName(language, CopyBetweenChars(date, '.', '.'));
+    const std::string name = NamePart(account) + "-[" + year + "." + month + "].sum";
+    // A "/" would put the file into another folder; the name always ends in
+    // "].sum", so it can never be "." or "..".
+    if (name.find('/') != std::string::npos)
         return std::string();
     return name;
 }
@@ -146,7 +147,8 @@ TSummaryWrite SaveMonthSummaryFile(const std::vector<std::string>& billLines, co
         summary.Lines.push_back(kSummarySeparator);
     const std::string name = MonthSummaryFileName(summary.Account, summary.Date, language);
     if (name.empty()) {
-        result.Message = kNullPathMsg;
+        result.Message = std::string(kSaveSummaryErrorMsg) + "\nthe account or the date holds a \"/\", and the file "
+                                                             "would not stay in the bill's folder";
         return result;
     }
     result.Path = JoinPath(billDirectory, name);
@@ -155,9 +157,10 @@ TSummaryWrite SaveMonthSummaryFile(const std::vector<std::string>& billLines, co
         bytes += line;
         bytes += '\n';
     }
-    if (WriteFileAtomically(result.Path, bytes))
+    std::string reason;
+    if (WriteFileAtomically(result.Path, bytes, &reason))
         result.Written = true;
     else
-        result.Message = kSaveSummaryErrorMsg;
+        result.Message = std::string(kSaveSummaryErrorMsg) + "\n" + reason;
     return result;
 }

@@ -26,17 +26,16 @@ struct TMonthSummary {
 TMonthSummary BuildMonthSummary(const std::vector<std::string>& billLines, const std::string& billKind,
                                 const TRegisterFields& fields);
 
-// The file's name. The account and the date are reduced to plain name parts
-// (no "/", no "..", no tags, no control characters), so the file always lands
-// beside the bill; either part may be empty. Empty only for a name that would
-// not.
+// The file's name, from the account and the date with their tags and control
+// characters left out; either part may be empty. Empty when the name holds a
+// "/" and so would not name a file beside the bill.
 std::string MonthSummaryFileName(const std::string& account, const std::string& date,
                                  const std::string& language);
 
 struct TSummaryWrite {
     bool Written = false;
     std::string Path;    // where the file went
-    std::string Message; // for the user when something went wrong
+    std::string Message; // for the user when something went wrong: the message, then the reason
 };
 
 // Builds the summary of a bill and writes it into `billDirectory`, replacing

@@ -91,9 +91,9 @@ TRegisterFieldsLoad LoadRegisterFields(const std::string& path)
 }
 
 bool SaveRegisterFields(const std::string& path, const std::vector<std::string>& list,
-                        bool readFailedAtStart)
+                        bool readFailedAtStart, std::string* reason)
 {
     if (readFailedAtStart)
         return false;
-    return WriteTextLines(path, list);
+    return WriteTextLines(path, list, reason);
 }

@@ -56,6 +56,7 @@ TRegisterFieldsLoad LoadRegisterFields(const std::string& path);
 
 // Writes the list unchanged (LF line ends), atomically. Nothing is written
 // when `readFailedAtStart`, so a file that could not be read is not lost.
-// False when the file could not be written or was left alone.
+// False when the file could not be written (`reason` then says why) or was
+// left alone.
 bool SaveRegisterFields(const std::string& path, const std::vector<std::string>& list,
-                        bool readFailedAtStart);
+                        bool readFailedAtStart, std::string* reason = nullptr);

@@ -180,16 +180,18 @@ bool TAbonentsBookForm::WriteAbonentAs(const std::string& oldNumber, const std::
                                        bool namesInUtf8)
 {
     const std::string name = ToUtf8(AbonentForm->edName->text());
-    const TAbonentWrite written = TryWriteAbonentEntry(BookFile(), oldNumber, number, name, namesInUtf8);
+    std::string reason;
+    const TAbonentWrite written = TryWriteAbonentEntry(BookFile(), oldNumber, number, name, namesInUtf8, &reason);
     if (written == TAbonentWrite::Written)
         return true;
     // Say what failed: the name itself, or the book, where the old entry then stays too.
+    const QString why = QStringLiteral("\n") + QString::fromUtf8(reason);
     if (written == TAbonentWrite::NameRefused)
         ShowMessageBox(kAbonentNameRefusedMsg);
     else if (!oldNumber.empty() && !CantDeleteMsg.isEmpty())
-        ShowMessageBox(CantDeleteMsg);
+        ShowMessageBox(CantDeleteMsg + why);
     else
-        ShowMessageBox(kAbonentsWriteErrorMsg);
+        ShowMessageBox(kAbonentsWriteErrorMsg + why);
     return false;
 }
 
@@ -244,8 +246,9 @@ void TAbonentsBookForm::pmDeleteClick()
     if (context_.ConfirmDelete &&
         !AskYesNo(ConfirmDeleteMsg + " \"" + number + "\" ?"))
         return;
-    if (!DeleteAbonentEntry(BookFile(), RowNumber(item))) {
-        ShowMessageBox(kAbonentsWriteErrorMsg);
+    std::string reason;
+    if (!DeleteAbonentEntry(BookFile(), RowNumber(item), &reason)) {
+        ShowMessageBox(kAbonentsWriteErrorMsg + QStringLiteral("\n") + QString::fromUtf8(reason));
         return;
     }
     delete item;

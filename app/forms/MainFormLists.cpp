@@ -371,7 +371,9 @@ void TMainForm::SaveRegisterFields()
 {
     // A list that was left alone at start is no failure; a write that fails would
     // silently drop the captions edited in the dialog.
-    if (!::SaveRegisterFields(DataFile(kRegisterFieldsFileName), RegisterFieldsList, RegisterFieldsReadFailed)
+    std::string reason;
+    if (!::SaveRegisterFields(DataFile(kRegisterFieldsFileName), RegisterFieldsList, RegisterFieldsReadFailed,
+                              &reason)
         && !RegisterFieldsReadFailed)
-        throw std::runtime_error("The register fields \"fields.dat\" could not be written");
+        throw std::runtime_error("The register fields \"fields.dat\" could not be written: " + reason);
 }

@@ -347,6 +347,7 @@ void TMainForm::SaveOwnerList()
 {
     if (edFilterOwner->count() < 1)
         return;
-    if (!WriteTextLines(DataFile(kOwnerListFileName), ComboLines(*edFilterOwner)))
-        throw std::runtime_error("The owner list \"Vostrel.dat\" could not be written");
+    std::string reason;
+    if (!WriteTextLines(DataFile(kOwnerListFileName), ComboLines(*edFilterOwner), &reason))
+        throw std::runtime_error("The owner list \"Vostrel.dat\" could not be written: " + reason);
 }

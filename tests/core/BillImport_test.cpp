@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <string>
@@ -317,22 +318,43 @@ TEST(MonthSummary, HtmlAccountWithTagsStaysInTheBillsFolder)
     EXPECT_EQ(ReadBytes(write.Path), expected);
 }
 
-TEST(MonthSummary, NameIsReducedToAPlainFileName)
+TEST(MonthSummary, NameIsTheAccountAndTheDateOrNoneWhenItWouldLeaveTheFolder)
 {
     struct Case {
         std::string account, date, name;
     } cases[] = {
         {"0123456789", "31.01.2009", "0123456789-[2009.Januar].sum"},
         {"0123456789", "NullDate", "0123456789-[NullDate.].sum"},
-        {"../../etc/x", "31.01.2009", ".etcx-[2009.Januar].sum"},
+        {"../../etc/x", "31.01.2009", ""},
         {"<b>12</b>\x01", "31.01.2009", "12-[2009.Januar].sum"},
         {"<b></b>", "31.01.2009", "-[2009.Januar].sum"},
         {"", "NullDate", "-[NullDate.].sum"},
-        {" ../", "", ".-[.].sum"},
-        {"12", "31.01.../2009", "12-[2009.Januar].sum"},
+        {" ../", "", ""},
+        {"12", "31.01.../2009", ""},
+        {"12", "31/01/2009", ""},
+        {"..", "31.01.2009", "..-[2009.Januar].sum"},
+        {"a\\b", "31.01.2009", "a\\b-[2009.Januar].sum"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MonthSummaryFileName(c.account, c.date, ""), c.name) << c.account;
+}
+
+TEST(MonthSummary, AnAccountThatWouldLeaveTheFolderWritesNothingAndSaysWhy)
+{
+    const TRegisterFields fields = BuiltInRegisterFields();
+    const std::vector<std::string> bill{fields.BalanceInfo + " ../../x", fields.BalanceDate + " 31.01.2009"};
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.File("a/b"));
+    const auto write = SaveMonthSummaryFile(bill, "htm", dir.File("a/b"), fields, "");
+    EXPECT_FALSE(write.Written);
+    EXPECT_EQ(write.Message, std::string(kSaveSummaryErrorMsg) +
+                                 "\nthe account or the date holds a \"/\", and the file would not stay in the "
+                                 "bill's folder");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Dir()))
+        files.push_back(entry.path().lexically_relative(dir.Dir()).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a", "a/b"}));
 }
 
 TEST(MonthSummary, AnAccountCaptionThatEndsItsLineStillGivesASummary)

@@ -426,6 +426,44 @@ TEST(MissingIndex, AStartLikeTheProgramsCreatesIt) {
     ExpectPerlReadsTheIndex(dir, t);
 }
 
+// A private index kept elsewhere through a link: the rewrite at close goes into
+// the link's file and keeps its mode, and leaves no file of its own behind.
+TEST(IndexFile, ARewriteKeepsTheLinkAndTheModeOfThePrivateFile) {
+    ScratchDir dir;
+    {
+        TDbf t;
+        CreateOpenWithTags(t, dir);
+        FillTable(t);
+    }
+    fs::create_directory(dir.File("private"));
+    fs::rename(dir.File("Vostrel.mdx"), dir.File("private/Vostrel.mdx"));
+    fs::create_symlink("private/Vostrel.mdx", dir.File("Vostrel.mdx"));
+    const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(dir.File("Vostrel.dbf"), privateMode);
+    fs::permissions(dir.File("private/Vostrel.mdx"), privateMode);
+    const std::string before = ReadBytes(dir.File("private/Vostrel.mdx"));
+    {
+        TDbf t;
+        OpenExisting(t, dir);
+        AppendRecord(t, {"70009", "2024.12.31 10:00:00", "new"});
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.File("Vostrel.mdx")));
+    EXPECT_TRUE(ReadBytes(dir.File("private/Vostrel.mdx")) != before) << "the linked index kept its old keys";
+    EXPECT_EQ(fs::status(dir.File("private/Vostrel.mdx")).permissions(), privateMode);
+    std::vector<std::string> names;
+    for (const auto &entry : fs::recursive_directory_iterator(dir.Dir()))
+        names.push_back(entry.path().lexically_relative(dir.Dir()).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Vostrel.dbf", "Vostrel.mdx", "private", "private/Vostrel.mdx"}));
+
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.IndexDefsCount(), 2);
+    t.SetIndexName("Owner");
+    t.Last();
+    EXPECT_EQ(t.FieldByName("Owner").AsString(), "70009");
+}
+
 struct BrokenIndex {
     const char *name;
     void (*damage)(const ScratchDir &dir);

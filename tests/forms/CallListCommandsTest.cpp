@@ -15,7 +15,10 @@
 #include <QDateEdit>
 #include <QLabel>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -116,17 +119,30 @@ TEST_F(CallListCommands, LoadOfAnEmptyOrMissingFileKeepsTheRows)
     EXPECT_EQ(form.lvFilterItems->RowCount(), 2);
 }
 
-TEST_F(CallListCommands, FailedSaveSaysSoAndKeepsTheOldFile)
+TEST_F(CallListCommands, FailedSaveSaysWhyAndKeepsTheOldFile)
 {
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
     TMainForm& form = Start();
     form.lvFilterItems->AppendRow(MakeRow("700001", "2009.01.05 10:15:30", "1", ""));
     std::filesystem::create_directory(Path("taken.fil"));
-    DialogRecorder dialogs;
-    dialogs.SaveFiles = {QString::fromStdString(Path("taken.fil"))};
-    form.mnSaveFiltered->trigger();
-    ASSERT_EQ(dialogs.Errors.size(), 1);
-    EXPECT_TRUE(dialogs.Errors[0].contains("cannot be written")) << dialogs.Errors[0].toStdString();
+    Write("locked.fil", "old\n");
+    ::chmod(Path("locked.fil").c_str(), 0444);
+    for (const Case& c : {Case{"taken.fil", "it is not a regular file"}, Case{"locked.fil", "the file is read-only"},
+                          Case{"missing/new.fil", std::strerror(ENOENT)}}) {
+        DialogRecorder dialogs;
+        dialogs.SaveFiles = {QString::fromStdString(Path(c.name))};
+        form.mnSaveFiltered->trigger();
+        ASSERT_EQ(dialogs.Errors.size(), 1) << c.name;
+        EXPECT_EQ(dialogs.Errors[0].toStdString(), "The file \"" + Path(c.name) + "\" cannot be written: " + c.reason);
+    }
     EXPECT_TRUE(std::filesystem::is_directory(Path("taken.fil")));
+    std::string kept;
+    EXPECT_TRUE(ReadFileBytes(Path("locked.fil"), kept));
+    EXPECT_EQ(kept, "old\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("missing")));
 }
 
 TEST_F(CallListCommands, FillNumberAbonentNamesTheTableAndKeepsOrClearsTheIndex)

@@ -433,7 +433,7 @@ TEST_F(ImportCommandTest, SummaryThatCannotBeWrittenIsSaidAndTheImportGoesOn)
     std::filesystem::create_directory(Bill("0123456789-[2009.Januar].sum"));
     Import("one-owner.txt");
     ASSERT_FALSE(dialogs_.Messages.isEmpty());
-    EXPECT_EQ(dialogs_.Messages[0], "Error on Save DataSummary file");
+    EXPECT_EQ(dialogs_.Messages[0], "Error on Save DataSummary file\nit is not a regular file");
     EXPECT_EQ(form.TableDet.RecordCount(), 6);
     EXPECT_TRUE(std::filesystem::is_directory(Bill("0123456789-[2009.Januar].sum")));
 }

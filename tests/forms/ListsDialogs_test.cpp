@@ -22,7 +22,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -303,7 +306,7 @@ TEST_F(ListsDialogs, BookAddThatCannotBeWrittenIsReportedAndAddsNoRow)
     TAbonentsBookForm form(context);
     form.ExecAbonentForm = Answer("79161234567", "Ann");
     form.pmAddClick();
-    EXPECT_EQ(dialogs.messages, QStringList{kAbonentsWriteErrorMsg});
+    EXPECT_EQ(dialogs.messages, QStringList{QString(kAbonentsWriteErrorMsg) + "\n" + std::strerror(ENOENT)});
     EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 0);
 }
 
@@ -322,6 +325,20 @@ TEST_F(ListsDialogs, BookEditOfTheNumberMovesTheEntryToTheEnd)
     EXPECT_EQ(ReadBytes(book), "[Abonents]\n79160000002=Bob\n79169999999=Ann B\n");
     EXPECT_EQ(Column(form.lvAbonentsBook, 0), (QStringList{"79169999999", "79160000002"}));
     EXPECT_EQ(form.lvAbonentsBook->topLevelItem(0)->text(1), "Ann B");
+}
+
+TEST_F(ListsDialogs, BookEditOfAReadOnlyBookSaysWhyAndKeepsTheFile)
+{
+    const std::string bytes = "[Abonents]\n79160000001=Ann\n";
+    WriteBytes(book, bytes);
+    ::chmod(book.c_str(), 0444);
+    TAbonentsBookForm form(context);
+    SelectRow(form.lvAbonentsBook, 0);
+    form.ExecAbonentForm = Answer("79169999999", "Ann B");
+    form.pmEditClick();
+    EXPECT_EQ(dialogs.messages, QStringList{form.CantDeleteMsg + "\nthe file is read-only"});
+    EXPECT_EQ(ReadBytes(book), bytes);
+    EXPECT_EQ(Column(form.lvAbonentsBook, 0), QStringList{"79160000001"});
 }
 
 TEST_F(ListsDialogs, BookEditOfTheNameKeepsItsPlace)
@@ -359,7 +376,8 @@ TEST_F(ListsDialogs, BookEditThatCannotBeWrittenKeepsTheRowAndReportsIt)
     SelectRow(form.lvAbonentsBook, 0);
     form.ExecAbonentForm = Answer("79169999999", "Ann");
     form.pmEditClick();
-    EXPECT_EQ(dialogs.messages, QStringList{"Can't delete old Record in Abonents Book!"});
+    EXPECT_EQ(dialogs.messages, QStringList{QString("Can't delete old Record in Abonents Book!\nthe book cannot be "
+                                                    "read: ") + std::strerror(EISDIR)});
     EXPECT_EQ(item->text(0), "79160000001");
 }
 
@@ -454,7 +472,8 @@ TEST_F(ListsDialogs, BookDeleteThatCannotBeWrittenKeepsTheRow)
     std::filesystem::create_directory(book);
     SelectRow(form.lvAbonentsBook, 0);
     form.pmDeleteClick();
-    EXPECT_EQ(dialogs.messages, QStringList{kAbonentsWriteErrorMsg});
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QString(kAbonentsWriteErrorMsg) + "\nthe book cannot be read: " + std::strerror(EISDIR)});
     EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 1);
 }
 
@@ -650,7 +669,8 @@ TEST_F(ListsDialogs, CodesSaveFailureIsReportedAndTheDialogStillCloses)
     form.pmAddCopyClick();
     form.edString4ListViewKeyUp(Qt::Key_Return);
     form.bbtnCloseClick();
-    EXPECT_EQ(dialogs.errors.size(), 1);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].endsWith(QString(": ") + std::strerror(ENOENT))) << dialogs.errors[0].toStdString();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(form.Modified);
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));

@@ -142,17 +142,21 @@ TEST_F(MainFormLists, AFirstStartWritesAnEmptyFieldsFile)
     EXPECT_EQ(ReadBytes(Path("fields.dat")), "");
 }
 
-// The register fields edited in the dialog reach the disk only at closing; a
-// write that fails there must be said, not dropped.
-TEST_F(MainFormLists, CloseSaysWhenTheFieldsFileCannotBeWritten)
+// The register fields edited in the dialog and the owner list reach the disk
+// only at closing; a write that fails there must be said, with its reason.
+TEST_F(MainFormLists, CloseSaysWhyTheFieldsFileAndTheOwnerListCannotBeWritten)
 {
     TMainForm& form = Start();
     form.RegisterFieldsList.assign(16, "x");
     std::filesystem::create_directory(Path("fields.dat"));
+    WriteBytes(Path("Vostrel.dat"), "700001\n");
+    ::chmod(Path("Vostrel.dat").c_str(), 0444);
+    form.edFilterOwner->addItem("700002");
     Stop();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains("fields.dat")) << errors[0].toStdString();
+    EXPECT_EQ(errors, (QStringList{"The register fields \"fields.dat\" could not be written: it is not a regular file",
+                                   "The owner list \"Vostrel.dat\" could not be written: the file is read-only"}));
     EXPECT_TRUE(std::filesystem::is_directory(Path("fields.dat")));
+    EXPECT_EQ(ReadBytes(Path("Vostrel.dat")), "700001\n");
 }
 
 TEST_F(MainFormLists, UnnamedNumbersOfTheFilterViewGoIntoTheBookAndTheNumberChoice)

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -125,6 +128,74 @@ TEST_F(FileReplace, AMissingFileIsCreatedAndNothingElseIsLeft)
     EXPECT_FALSE(WriteFileAtomically(path("missing-dir/x.dat"), "x"));
     fs::create_directory(path("adir"));
     EXPECT_FALSE(WriteFileAtomically(path("adir"), "x"));
+}
+
+// Each refusal says its own reason, whatever an earlier call left in errno,
+// and leaves everything as it was.
+TEST_F(FileReplace, EveryRefusalSaysItsOwnReason)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string name;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"a read-only file",
+         [this] {
+             write("book.dat", "old");
+             ::chmod(path("book.dat").c_str(), 0444);
+         },
+         "book.dat", "the file is read-only"},
+        {"a folder", [this] { fs::create_directory(path("book.dat")); }, "book.dat",
+         "it is not a regular file"},
+        {"a missing folder", [] {}, "missing/book.dat", std::strerror(ENOENT)},
+        {"a link into a missing folder",
+         [this] { fs::create_symlink("missing/book.dat", path("book.dat")); }, "book.dat",
+         std::strerror(ENOENT)},
+        {"a loop of links",
+         [this] {
+             fs::create_symlink("other.dat", path("book.dat"));
+             fs::create_symlink("book.dat", path("other.dat"));
+         },
+         "book.dat", std::strerror(ELOOP)},
+        {"no name", [] {}, "", "no file name given"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : entries())
+            fs::remove_all(path(name));
+        c.make();
+        const std::vector<std::string> before = entries();
+        std::string reason = "stale";
+        errno = ENOENT;
+        EXPECT_FALSE(WriteFileAtomically(c.name.empty() ? std::string() : path(c.name), "new", &reason)) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+        EXPECT_EQ(entries(), before) << c.what;
+    }
+    // The writers that throw carry the same reason.
+    write("book.dat", "old");
+    ::chmod(path("book.dat").c_str(), 0444);
+    try {
+        WriteTextFileLines(path("book.dat"), {"new"});
+        ADD_FAILURE() << "a read-only file was written";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("the file is read-only"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(read("book.dat"), "old");
+}
+
+TEST_F(FileReplace, CreationNeverReplacesAndLeavesNothingElse)
+{
+    std::string reason;
+    EXPECT_EQ(CreateFileAtomically(path("table.dbf"), "first", &reason), TFileCreate::Created);
+    EXPECT_EQ(CreateFileAtomically(path("table.dbf"), "second", &reason), TFileCreate::Exists);
+    EXPECT_EQ(read("table.dbf"), "first");
+    // A link that points nowhere still holds the name: nothing is written through it.
+    fs::create_symlink("elsewhere.dbf", path("link.dbf"));
+    EXPECT_EQ(CreateFileAtomically(path("link.dbf"), "x", &reason), TFileCreate::Exists);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.dbf", "table.dbf"}));
+    EXPECT_EQ(CreateFileAtomically(path("missing/table.dbf"), "x", &reason), TFileCreate::Failed);
+    EXPECT_EQ(reason, std::strerror(ENOENT));
 }
 
 } // namespace
