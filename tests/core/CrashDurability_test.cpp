@@ -333,6 +333,7 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
     EXPECT_EQ(flagWrites.size(), 2u);
     ASSERT_GT(ops.size(), 10u);
 
+    int betweenCountAndFlagKills = 0;
     for (std::size_t n = 1; n <= ops.size(); ++n) {
         const bool isWrite = ops[n - 1] == "write" || ops[n - 1] == "pwrite";
         for (const char *mode : {"half", "before"}) {
@@ -348,20 +349,26 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
             }
             // The file as the kill left it, before anything opens it for writing.
             if (fs::exists(dir.File("Vostrel.dbf"))) {
-                const Reopened asLeft = Reopen(dir, true);
-                ASSERT_TRUE(asLeft.opened) << trial << " (read-only): " << asLeft.error;
-                const std::vector<std::string> dbfread = DbfreadRecords(dir.File("Vostrel.dbf"));
-                const std::vector<std::string> xbase = XBaseDump(dir.File("Vostrel.dbf"));
-                EXPECT_EQ(asLeft.rows, ActiveLines(xbase)) << trial << " (as left)";
-                EXPECT_EQ(static_cast<std::size_t>(asLeft.count), xbase.size()) << trial << " (as left)";
                 const bool betweenCountAndFlag =
                     std::find(flagWrites.begin(), flagWrites.end(), n) != flagWrites.end();
+                const std::vector<std::string> dbfread = DbfreadRecords(dir.File("Vostrel.dbf"));
+                int xbaseStatus = 0;
+                const std::vector<std::string> xbase = XBaseDump(dir.File("Vostrel.dbf"), &xbaseStatus);
+                const Reopened asLeft = Reopen(dir, true);
+                ASSERT_TRUE(asLeft.opened) << trial << " (read-only): " << asLeft.error;
                 if (betweenCountAndFlag) {
-                    // The count names the command's records; the marker still ends the table before them.
-                    EXPECT_LT(dbfread.size(), xbase.size()) << trial << " (as left)";
-                    EXPECT_TRUE(std::equal(dbfread.begin(), dbfread.end(), xbase.begin())) << trial << " (as left)";
+                    // The count names the command's records, the first of them still flagged with the
+                    // marker: dbfread ends the table before them, XBase refuses that record, our
+                    // component lists them all.
+                    EXPECT_NE(xbaseStatus, 0) << trial << " (as left)";
+                    EXPECT_LT(dbfread.size(), asLeft.rows.size()) << trial << " (as left)";
+                    EXPECT_TRUE(std::equal(dbfread.begin(), dbfread.end(), asLeft.rows.begin())) << trial << " (as left)";
+                    ++betweenCountAndFlagKills;
                 } else {
+                    EXPECT_EQ(xbaseStatus, 0) << trial << " (as left): " << (xbase.empty() ? "" : xbase[0]);
                     EXPECT_EQ(dbfread, xbase) << trial << " (as left)";
+                    EXPECT_EQ(asLeft.rows, ActiveLines(xbase)) << trial << " (as left)";
+                    EXPECT_EQ(static_cast<std::size_t>(asLeft.count), xbase.size()) << trial << " (as left)";
                 }
             }
             const Reopened after = Reopen(dir);
@@ -381,4 +388,6 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
+    // Each import's commit has that one point, killed before and in the middle of its write.
+    EXPECT_EQ(betweenCountAndFlagKills, 4);
 }
