@@ -1161,7 +1161,8 @@ void TDbf::Edit() {
     const char *rec = d.Fetch(d.current);
     d.editBuffer.assign(rec, rec + d.recordLength);
     // The first record past the count holds the end marker on disk until Commit.
-    if (d.editBuffer[0] == static_cast<char>(kEndOfFile)) d.editBuffer[0] = d.deleted[d.current - 1] ? kDeleted : kActive;
+    if (d.editBuffer[0] == static_cast<char>(kEndOfFile))
+        d.editBuffer[0] = d.deleted[d.current - 1] ? kDeleted : kActive;
     d.state = State::Edit;
 }
 
