@@ -83,17 +83,16 @@ void PWriteExact(int fd, const void *buf, std::size_t size, uint64_t offset, con
     }
 }
 
-// An append killed before its command ended leaves records past the header count and no end
-// marker after the counted ones. Readers that stop at the marker would list those records (the
-// last one maybe torn) while readers that go by the count would not: the end marker goes back
-// right after the counted records and what follows it is cut off.
-void EndAfterCountedRecords(int fd, const std::string &path, uint64_t end, uint64_t fileSize) {
+// Bytes past the counted records are not part of the table: an append killed before its
+// command ended, or another program, left them. They stay in the file, behind an end marker
+// right after the counted records, where readers that stop at the marker and readers that go
+// by the count both end the table; the next append writes over them.
+void MarkEndAfterCountedRecords(int fd, const std::string &path, uint64_t end, uint64_t fileSize) {
     unsigned char marker = 0;
     if (fileSize > end) PReadExact(fd, &marker, 1, end, path);
     if (marker == kEndOfFile) return;
     PWriteExact(fd, &kEndOfFile, 1, end, path);
-    if (::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fdatasync(fd) != 0)
-        throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
+    if (::fdatasync(fd) != 0) throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
 }
 
 }  // namespace
@@ -204,6 +203,7 @@ struct TDbf::Impl {
     std::vector<TDbfFieldSlice> slices;  // the fields' places, for rows read without the cursor
     std::vector<unsigned char> deleted;  // per record, 1 = marked deleted
     bool headerDateWritten = false;
+    uint64_t recordsPastCount = 0;       // whole records found after the counted ones at Open
 
     // Index tags (defs survive Close, like the component's index definitions).
     std::vector<MdxTagDef> indexDefs;
@@ -227,6 +227,8 @@ struct TDbf::Impl {
     // Appended records not yet written: records writtenCount + 1 .. count. They go to disk in
     // batches; the header names them (headerCount) only when a command ends or the table
     // closes, after a sync, so a crash never leaves a count that names records not on disk.
+    // Until then the first byte of record headerCount + 1 on disk is the end marker, and its
+    // deletion flag is kept in `deleted` only.
     std::vector<char> appendBuffer;
     uint32_t writtenCount = 0;
     uint32_t headerCount = 0;   // the record count the header on disk holds
@@ -326,13 +328,17 @@ struct TDbf::Impl {
     }
 
     // Writes the held-back records and an end marker after them. The header count stays as it
-    // was: the records past it are not part of the table until FlushAppends names them.
+    // was, and so does the end marker after the counted records: the first batch of a command
+    // leaves the first byte of its first record, so readers that stop at the marker list what
+    // readers going by the count list, also after a kill. FlushAppends names the records.
     void WriteHeldRecords() {
         if (writtenCount == count) return;
+        const std::size_t skip = writtenCount == headerCount ? 1 : 0;
         appendBuffer.push_back(static_cast<char>(kEndOfFile));
         unsynced = true;
         try {
-            PWriteExact(fd, appendBuffer.data(), appendBuffer.size(), RecordOffset(writtenCount + 1), path);
+            PWriteExact(fd, appendBuffer.data() + skip, appendBuffer.size() - skip,
+                        RecordOffset(writtenCount + 1) + skip, path);
         } catch (...) {
             appendBuffer.pop_back();
             throw;
@@ -340,12 +346,26 @@ struct TDbf::Impl {
         writtenCount = count;
         appendBuffer.clear();
     }
+    // Writes over bytes of a written record, from byte `at` of it. The first record past the
+    // header count keeps the end marker in its first byte until FlushAppends.
+    void WriteRecordBytes(uint32_t recNo, std::size_t at, const char *bytes, std::size_t size) {
+        if (recNo == headerCount + 1 && at == 0) {
+            ++at;
+            ++bytes;
+            --size;
+        }
+        if (size == 0) return;
+        unsynced = true;
+        PWriteExact(fd, bytes, size, RecordOffset(recNo) + at, path);
+    }
     void Sync() {
         if (::fdatasync(fd) != 0) throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
         unsynced = false;
     }
-    // Writes the held-back records, then the header count that names them. The sync between
-    // the two keeps a power loss from leaving a count that names records not yet on disk.
+    // Writes the held-back records, then the header count that names them, then the first new
+    // record's deletion flag over the old end marker. The sync before keeps a power loss from
+    // leaving a count that names records not yet on disk. A kill between the last two writes
+    // leaves a counted record flagged with the marker; Open gives it its flag.
     void FlushAppends() {
         WriteHeldRecords();
         if (headerCount == count) return;
@@ -356,6 +376,8 @@ struct TDbf::Impl {
         unsynced = true;
         PWriteExact(fd, bytes, sizeof bytes, 1, path);
         headerDateWritten = true;
+        const char flag = deleted[headerCount] ? kDeleted : kActive;
+        PWriteExact(fd, &flag, 1, RecordOffset(headerCount + 1), path);
         headerCount = count;
     }
 
@@ -529,7 +551,18 @@ void TDbf::SetExclusive(bool value) {
     exclusive_ = value;
 }
 
+void TDbf::SetReadOnly(bool value) {
+    RequireClosed(*this, "the access mode");
+    readOnly_ = value;
+}
+
 bool TDbf::Active() const { return d_->fd >= 0; }
+
+int64_t TDbf::RecordsPastCount() const { return Active() ? static_cast<int64_t>(d_->recordsPastCount) : 0; }
+
+static void RequireWritable(const TDbf &t) {
+    if (t.ReadOnly()) throw EDbfError("The table is open read-only");
+}
 
 void TDbf::CreateTable() {
     if (Active()) throw EDbfError("Cannot create the table while it is open");
@@ -595,7 +628,7 @@ void TDbf::Open() {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) CreateTable();
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(path.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) throw EDbfError("Cannot open table file " + path + ": " + ErrnoText(errno));
     auto fail = [&](const std::string &why) {
         ::close(fd);
@@ -659,8 +692,9 @@ void TDbf::Open() {
     if (recordLength != offset + 1) fail("the header is damaged (record length does not match the fields)");
     if (fileSize < headerLength + static_cast<uint64_t>(count) * recordLength)
         fail("the file is shorter than its header claims (" + std::to_string(count) + " records); it may be truncated");
+    const uint64_t end = headerLength + static_cast<uint64_t>(count) * recordLength;
     try {
-        EndAfterCountedRecords(fd, path, headerLength + static_cast<uint64_t>(count) * recordLength, fileSize);
+        if (!readOnly_) MarkEndAfterCountedRecords(fd, path, end, fileSize);
     } catch (const EDbfError &e) {
         fail(e.what());
     }
@@ -682,6 +716,8 @@ void TDbf::Open() {
     for (const FieldInfo &f : d.fields) d.slices.push_back(DbfFieldSlice(f.offset, f.width, d.recordLength));
     d.deleted.assign(count, 0);
     d.headerDateWritten = false;
+    // The records' slots go on from the end of the counted ones; the marker there starts one.
+    d.recordsPastCount = fileSize > end ? (fileSize - end) / recordLength : 0;
     d.tags.clear();
     d.indexDirty = false;
     d.orderTag = -1;
@@ -723,12 +759,21 @@ void TDbf::Open() {
             d.tags.push_back(std::move(tag));
         }
         // One pass over the records: deletion flags and the keys of every tag.
+        std::vector<uint32_t> flaggedAsEnd;
         d.ForEachRecord([&](uint32_t r, const char *rec) {
             d.deleted[r - 1] = rec[0] == kDeleted ? 1 : 0;
+            if (rec[0] == static_cast<char>(kEndOfFile)) flaggedAsEnd.push_back(r);
             for (Tag &tag : d.tags)
                 std::memcpy(tag.keys.data() + static_cast<std::size_t>(r - 1) * tag.keyLength,
                             rec + 1 + d.fields[static_cast<std::size_t>(tag.field)].offset, tag.keyLength);
         });
+        // A kill between Commit's count and flag leaves the end marker in a counted record's
+        // flag: readers that stop at it would end the table there. The record was synced
+        // before the count named it.
+        if (!readOnly_ && !flaggedAsEnd.empty()) {
+            for (uint32_t r : flaggedAsEnd) PWriteExact(d.fd, &kActive, 1, d.RecordOffset(r), d.path);
+            d.Sync();
+        }
         // Take a stored tag only when it is exactly what a rebuild would give; rebuild otherwise,
         // once the stored file's bytes are let go.
         std::vector<Tag *> rebuild;
@@ -764,7 +809,7 @@ void TDbf::Open() {
             tag->SortAll(count);
             d.indexDirty = true;
         }
-        if (d.indexDirty && !d.tags.empty()) FlushIndex();
+        if (d.indexDirty && !d.tags.empty() && !readOnly_) FlushIndex();
         d.indexDirty = false;
         d.orderTag = d.TagIndex(indexName_);
         if (d.orderTag < 0) indexName_.clear();
@@ -804,7 +849,7 @@ void TDbf::Close() {
 
 void TDbf::FlushIndex() {
     Impl &d = *d_;
-    if (d.fd < 0) return;
+    if (d.fd < 0 || readOnly_) return;
     d.FlushAppends();  // the index never names records the table header does not count yet
     std::string base = tableName_;
     const std::size_t dot = base.rfind('.');
@@ -843,6 +888,7 @@ void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>> &ta
         Close();
         return;
     }
+    RequireWritable(*this);
     Impl &d = *d_;
     bool posted = false;
     bool changed = false;
@@ -1105,6 +1151,7 @@ TDbfOrderView TDbf::OrderView() {
 
 void TDbf::Append() {
     RequireOpen(*this);
+    RequireWritable(*this);
     Post();
     Impl &d = *d_;
     if (d.count == UINT32_MAX) throw EDbfError("The table cannot hold more records");
@@ -1115,11 +1162,15 @@ void TDbf::Append() {
 
 void TDbf::Edit() {
     RequireOpen(*this);
+    RequireWritable(*this);
     Impl &d = *d_;
     if (d.state != State::Browse) return;
     if (d.CurrentPosition() < 0) throw EDbfError("No current record to edit");
     const char *rec = d.Fetch(d.current);
     d.editBuffer.assign(rec, rec + d.recordLength);
+    // The first record past the count holds the end marker on disk until Commit.
+    if (d.editBuffer[0] == static_cast<char>(kEndOfFile))
+        d.editBuffer[0] = d.deleted[d.current - 1] ? kDeleted : kActive;
     d.state = State::Edit;
 }
 
@@ -1151,8 +1202,7 @@ void TDbf::Post() {
     } else {
         const uint32_t recNo = d.current;
         if (recNo > d.writtenCount) d.WriteHeldRecords();
-        d.unsynced = true;
-        PWriteExact(d.fd, d.editBuffer.data(), d.recordLength, d.RecordOffset(recNo), d.path);
+        d.WriteRecordBytes(recNo, 0, d.editBuffer.data(), d.recordLength);
         d.TouchHeaderDate();
         d.UpdateCopies(recNo, 0, d.editBuffer.data(), d.recordLength);
         d.state = State::Browse;
@@ -1177,6 +1227,7 @@ void TDbf::Post() {
 
 void TDbf::Delete() {
     RequireOpen(*this);
+    RequireWritable(*this);
     Post();
     Impl &d = *d_;
     const int64_t pos = d.CurrentPosition();
@@ -1184,8 +1235,7 @@ void TDbf::Delete() {
     const uint32_t recNo = d.current;
     if (recNo > d.writtenCount) d.WriteHeldRecords();
     const char flag = kDeleted;
-    d.unsynced = true;
-    PWriteExact(d.fd, &flag, 1, d.RecordOffset(recNo), d.path);
+    d.WriteRecordBytes(recNo, 0, &flag, 1);
     d.TouchHeaderDate();
     d.deleted[recNo - 1] = 1;
     d.UpdateCopies(recNo, 0, &flag, 1);

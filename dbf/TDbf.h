@@ -275,14 +275,23 @@ public:
     bool Exclusive() const { return exclusive_; }
     void SetExclusive(bool value);           // only while closed
     // Reads the table (a damaged or truncated file throws and is left as it is) and its .mdx.
-    // Records a crash left past the header count are cut off, and the end marker is put back
-    // right after the counted ones, so every reader lists the same records.
+    // The file is never shortened: bytes past the counted records stay, behind an end marker
+    // that Open puts right after the counted ones when it is not there, so readers that go by
+    // the marker and readers that go by the count list the same records (RecordsPastCount
+    // tells how many whole records lie there). A counted record whose deletion flag is still
+    // the end marker (a kill inside Commit) gets its flag. Read-only, none of this is written.
     // For the .mdx:
     // a stored tag is used only when it matches the records exactly, otherwise it is rebuilt;
     // a missing .mdx is rebuilt when its tags are known (from UpdateIndexDefs or AddIndex).
     void Open();
     void Close();                            // posts a pending edit, writes changed tags, closes the file
     bool Active() const;
+    // Opens the files without writing to them: no repair, no index written, no changes.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool value);            // only while closed
+    // Whole records the file held after the counted ones when it was opened: not part of the
+    // table; the next append writes over them.
+    int64_t RecordsPastCount() const;
 
     // --- production index --------------------------------------------------------------------
     // Adds the tag (or brings it up to date with all records when it exists) and writes the
@@ -324,16 +333,18 @@ public:
     void Append();    // starts a new blank record; Post stores it at the end of the file
     void Edit();      // makes the current record changeable
     void Post();      // stores the pending record (no-op when nothing is pending); appended
-                      // records reach the disk in batches, and the header count naming them
-                      // follows at Commit, Flush or Close
+                      // records reach the disk in batches behind the end marker that stays
+                      // after the counted records, and the header count naming them follows
+                      // at Commit, Flush or Close
     void Delete();    // marks the current record deleted; the cursor moves to the following row
     void Refresh();   // drops the record map and re-reads the order
     // Writes appended records still held back (they go to disk in batches) and changed tags.
     // Close does this too; other programs reading the files meanwhile call for it.
     void Flush();
     // Ends a command: writes the records held back, syncs them, writes the header count that
-    // names them and syncs again, so that neither a kill nor a power loss afterwards loses
-    // them; a command without appends needs only the last sync. The .mdx may lag behind: it
+    // names them, puts the first new record's deletion flag over the old end marker and syncs
+    // again, so that neither a kill nor a power loss afterwards loses them; a command without
+    // appends needs only the last sync. The .mdx may lag behind: it
     // is checked at the next Open. Until then (or a Flush, FlushIndex or Close) the header keeps
     // its count: a crash in the middle of a command leaves the table as it was before it.
     void Commit();
@@ -359,6 +370,7 @@ private:
     TDbfFieldDefs fieldDefs_;
     TDbfOpenMode openMode_ = TDbfOpenMode::omNormal;
     bool exclusive_ = false;
+    bool readOnly_ = false;
     std::string indexName_;
     uint64_t modificationCount_ = 0;
 };

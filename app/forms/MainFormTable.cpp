@@ -21,6 +21,7 @@
 #include <QTreeView>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -145,6 +146,16 @@ bool TMainForm::OpenRecordTableAtActivation()
         SetDataSourceEnabled(true);
         failed = true;
     }
+    // Records left after the counted ones stay in the file; the user hears of them once.
+    if (const std::int64_t past = TableDet.RecordsPastCount(); past > 0)
+        ShowMessageBox(past == 1
+                           ? QStringLiteral("An earlier command was interrupted, or another program changed the "
+                                            "table: 1 record written after the table's last record is not part "
+                                            "of the table.")
+                           : QStringLiteral("An earlier command was interrupted, or another program changed the "
+                                            "table: %1 records written after the table's last record are not "
+                                            "part of the table.")
+                                 .arg(past));
 
     try {
         // Both tags brought up to date, the index file written once at most.

@@ -1,8 +1,9 @@
 // The record table after a crash: the import runs in a child process (import_driver, the real
 // import and table code) that is killed after a command, at random moments of a large import,
 // and at each write of a session in turn (the preloaded kill_at_write library). After every
-// kill the table must open, hold whole records only, all records of the commands that had
-// returned, and show the same records to our component, dbfread and Perl XBase.
+// kill the file as the kill left it shows the same records to our component (read-only),
+// dbfread and Perl XBase; then the table must open, hold whole records only, all records of
+// the commands that had returned, and show the same records to all three again.
 #include "tests/dbf/DbfTestUtil.h"
 
 #include <fcntl.h>
@@ -129,12 +130,14 @@ struct Reopened {
     std::vector<std::string> rows;  // "R hex|hex..." in physical order
 };
 
-Reopened Reopen(const ScratchDir &dir) {
+// `readOnly`: the file as it is, nothing repaired or written.
+Reopened Reopen(const ScratchDir &dir, bool readOnly = false) {
     Reopened r;
     TDbf t;
     DefineRecordTable(t, dir);
-    t.SetExclusive(true);
-    t.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    t.SetReadOnly(readOnly);
+    t.SetExclusive(!readOnly);
+    if (!readOnly) t.SetOpenMode(TDbfOpenMode::omAutoCreate);
     try {
         t.UpdateIndexDefs();
         t.Open();
@@ -166,15 +169,16 @@ std::string Records(const std::string &bytes, uint32_t count) { return bytes.sub
 
 // The file after a reopen: whole records, as many as one of the command ends left, each equal
 // to the record a run without a kill wrote there (`alternative`, when given, is another
-// acceptable image of the records, e.g. before a delete), then the end marker.
+// acceptable image of the records, e.g. before a delete), then the end marker. What a killed
+// command wrote after them stays behind the marker.
 void ExpectWholeCommands(const std::string &dbf, const std::vector<uint32_t> &ends, const std::string &reference,
                          const std::string &alternative, const std::string &trial) {
     const std::string bytes = ReadBytes(dbf);
     ASSERT_GE(bytes.size(), kHeader + 1) << trial;
     const uint32_t count = HeaderCount(bytes);
     EXPECT_NE(std::find(ends.begin(), ends.end(), count), ends.end()) << trial << ": count " << count;
-    ASSERT_EQ(bytes.size(), kHeader + count * kRecord + 1) << trial;
-    EXPECT_EQ(bytes.back(), '\x1a') << trial;
+    ASSERT_GE(bytes.size(), kHeader + count * kRecord + 1) << trial;
+    EXPECT_EQ(bytes[kHeader + count * kRecord], '\x1a') << trial;
     const std::string records = Records(bytes, count);
     const bool asReference = records == Records(reference, count);
     const bool asAlternative = !alternative.empty() && records == Records(alternative, count);
@@ -241,9 +245,32 @@ TEST(CrashDurability, KilledAtRandomMomentsOfALargeImport) {
     }
 }
 
-// Killed at each write of a session in turn (and with half of that write done): after the
-// next open our component, dbfread (which reads up to the end marker) and XBase (which goes by
-// the count) list the same records, all whole, all of the commands that had returned.
+namespace {
+
+// dbfread's records ("R"/"D" lines) of a table; it reads up to the end marker.
+std::vector<std::string> DbfreadRecords(const std::string &dbf) {
+    std::vector<std::string> records;
+    for (const std::string &line : DbfreadDump(dbf))
+        if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0) records.push_back(line);
+    return records;
+}
+
+std::vector<std::string> ActiveLines(const std::vector<std::string> &lines) {
+    std::vector<std::string> active;
+    for (const std::string &line : lines)
+        if (line.rfind("R ", 0) == 0) active.push_back(line);
+    return active;
+}
+
+}  // namespace
+
+// Killed at each write of a session in turn (and with half of that write done): the file as
+// the kill left it, and again after the next open, shows the same records to our component,
+// dbfread (which reads up to the end marker) and XBase (which goes by the count), all whole,
+// all of the commands that had returned. The one kill allowed to differ before the open is
+// the one between the commit's header count and the first new record's deletion flag (still
+// the end marker there, so dbfread ends the table before the command's records); the open
+// repairs it.
 TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
     ScratchDir bills, reference;
     const std::string bill = LargeBill(bills, "middle.txt", 1000);
@@ -260,33 +287,53 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
     beforeDelete[kHeader + kRecord] = ' ';
 
     std::vector<std::string> ops;  // the counted calls, in order
+    std::vector<std::size_t> opBytes;
     int syncs = 0, countWrites = 0;
     std::string previous;
+    std::size_t previousBytes = 0;
+    bool afterFlag = false;
+    std::vector<std::size_t> flagWrites;  // calls that put a command's first flag over the old marker
     for (const std::string &line : ReadLinesOf(log)) {
         std::istringstream in(line);
         long n;
         std::string op;
         std::size_t bytes = 0;
         in >> n >> op >> bytes;
-        if (op == "fdatasync") ++syncs;
-        else if (op != "fsync") ops.push_back(op);
+        if (op == "fdatasync") {
+            ++syncs;
+        } else if (op != "fsync") {
+            ops.push_back(op);
+            opBytes.push_back(bytes);
+        }
         // The header's date and count come only after the records they name are synced; a
         // file gets its name only after its bytes are synced.
         if (op == "pwrite" && bytes == 7) {
             ++countWrites;
             EXPECT_EQ(previous, "fdatasync") << line;
         }
+        // Right after the count: the first new record's flag, then the sync that ends the command.
+        if (afterFlag) EXPECT_EQ(op, "fdatasync") << line;
+        afterFlag = false;
+        if (previous == "pwrite" && previousBytes == 7) {
+            EXPECT_EQ(op, "pwrite") << line;
+            EXPECT_EQ(bytes, 1u) << line;
+            flagWrites.push_back(ops.size());
+            afterFlag = true;
+        }
         if (op == "rename" || op == "link") {
             EXPECT_EQ(previous, "fsync") << line;
         }
         previous = op;
+        previousBytes = bytes;
     }
     // Two syncs for an import (records, then the count naming them), one for a delete;
     // none for each record or batch.
     EXPECT_EQ(syncs, 5);
     EXPECT_EQ(countWrites, 2);
+    EXPECT_EQ(flagWrites.size(), 2u);
     ASSERT_GT(ops.size(), 10u);
 
+    int betweenCountAndFlagKills = 0;
     for (std::size_t n = 1; n <= ops.size(); ++n) {
         const bool isWrite = ops[n - 1] == "write" || ops[n - 1] == "pwrite";
         for (const char *mode : {"half", "before"}) {
@@ -299,6 +346,30 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
                                {"LD_PRELOAD", Preload()}});
                 const int status = driver.Wait();
                 ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << trial;
+            }
+            // The file as the kill left it, before anything opens it for writing.
+            if (fs::exists(dir.File("Vostrel.dbf"))) {
+                const bool betweenCountAndFlag =
+                    std::find(flagWrites.begin(), flagWrites.end(), n) != flagWrites.end();
+                const std::vector<std::string> dbfread = DbfreadRecords(dir.File("Vostrel.dbf"));
+                int xbaseStatus = 0;
+                const std::vector<std::string> xbase = XBaseDump(dir.File("Vostrel.dbf"), &xbaseStatus);
+                const Reopened asLeft = Reopen(dir, true);
+                ASSERT_TRUE(asLeft.opened) << trial << " (read-only): " << asLeft.error;
+                if (betweenCountAndFlag) {
+                    // The count names the command's records, the first of them still flagged with the
+                    // marker: dbfread ends the table before them, XBase refuses that record, our
+                    // component lists them all.
+                    EXPECT_NE(xbaseStatus, 0) << trial << " (as left)";
+                    EXPECT_LT(dbfread.size(), asLeft.rows.size()) << trial << " (as left)";
+                    EXPECT_TRUE(std::equal(dbfread.begin(), dbfread.end(), asLeft.rows.begin())) << trial << " (as left)";
+                    ++betweenCountAndFlagKills;
+                } else {
+                    EXPECT_EQ(xbaseStatus, 0) << trial << " (as left): " << (xbase.empty() ? "" : xbase[0]);
+                    EXPECT_EQ(dbfread, xbase) << trial << " (as left)";
+                    EXPECT_EQ(asLeft.rows, ActiveLines(xbase)) << trial << " (as left)";
+                    EXPECT_EQ(static_cast<std::size_t>(asLeft.count), xbase.size()) << trial << " (as left)";
+                }
             }
             const Reopened after = Reopen(dir);
             ASSERT_TRUE(after.opened) << trial << ": " << after.error;
@@ -317,4 +388,6 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
+    // Each import's commit has that one point, killed before and in the middle of its write.
+    EXPECT_EQ(betweenCountAndFlagKills, 4);
 }

@@ -104,8 +104,9 @@ template <class... Parts> std::string Cat(const Parts &...parts) {
 
 inline std::string Quote(const std::string &s) { return "'" + s + "'"; }
 
-// Runs a command and returns its standard output; fails the test on a non-zero exit.
-inline std::vector<std::string> RunLines(const std::string &command) {
+// Runs a command and returns its standard output; fails the test on a non-zero exit, unless
+// `status` is given to take the exit status.
+inline std::vector<std::string> RunLines(const std::string &command, int *status = nullptr) {
     std::vector<std::string> lines;
     FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) {
@@ -117,8 +118,9 @@ inline std::vector<std::string> RunLines(const std::string &command) {
     std::size_t n;
     std::string all;
     while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) all.append(buf.data(), n);
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(status, 0) << command << "\n" << all.substr(0, 2000);
+    const int exit = ::pclose(pipe);
+    if (status != nullptr) *status = exit;
+    else EXPECT_EQ(exit, 0) << command << "\n" << all.substr(0, 2000);
     std::istringstream in(all);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
@@ -134,8 +136,8 @@ inline std::vector<std::string> DbfreadDump(const std::string &dbf) {
 }
 
 // Perl XBase's view of a table, which goes by the header count: "R"/"D" lines as DbfreadDump's.
-inline std::vector<std::string> XBaseDump(const std::string &dbf) {
-    return RunLines("/usr/bin/perl " + Quote(ScriptPath("read_xbase.pl")) + " " + Quote(dbf));
+inline std::vector<std::string> XBaseDump(const std::string &dbf, int *status = nullptr) {
+    return RunLines("/usr/bin/perl " + Quote(ScriptPath("read_xbase.pl")) + " " + Quote(dbf), status);
 }
 
 // Perl XBase::Index's walk of a tag: "recno hexkey" lines in key order.

@@ -3,6 +3,7 @@
 #include "DbfTestUtil.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace dbftest;
@@ -224,20 +225,36 @@ TEST(InterruptedAppend, ARecordWrittenBeforeTheCountIsIgnoredAndOverwritten) {
     EXPECT_EQ(static_cast<unsigned char>(after[4]), 6);
 }
 
-// What a killed append can leave after the counted records, and what the next open makes of
-// it: the end marker right after the counted records, so that readers going by the marker and
-// readers going by the count list the same records.
+// What a killed append (or another program) can leave after the counted records, and what the
+// next open makes of it: nothing is cut off, and the end marker lies right after the counted
+// records, so that readers going by the marker and readers going by the count list the same
+// records. The whole records there are told, and the next append writes over them.
 struct LeftOver {
     const char *name;
     std::string after;       // bytes after the 5 counted records of the sample (its marker removed)
     std::string expectTail;  // what follows the counted records once the table was opened
+    int64_t pastCount;       // whole records the component finds there
 };
 
 void PrintTo(const LeftOver &c, std::ostream *os) { *os << c.name; }
 
 class InterruptedAppendTest : public ::testing::TestWithParam<LeftOver> {};
 
-TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecords) {
+// Readers' records of a table: dbfread's (up to the marker) and XBase's (by the count).
+void ExpectReadersAgree(const std::string &dbf, const std::vector<std::string> &ours, std::size_t records) {
+    std::vector<std::string> dbfread;
+    for (const std::string &line : DbfreadDump(dbf))
+        if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0) dbfread.push_back(line);
+    const std::vector<std::string> xbase = XBaseDump(dbf);
+    EXPECT_EQ(dbfread, xbase);
+    std::vector<std::string> active;
+    for (const std::string &line : xbase)
+        if (line.rfind("R ", 0) == 0) active.push_back(line);
+    EXPECT_EQ(ours, active);
+    EXPECT_EQ(xbase.size(), records);
+}
+
+TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecordsAndKeepsTheRest) {
     ScratchDir dir;
     CopySample("ours-5rec", dir);
     std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
@@ -248,29 +265,21 @@ TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecords) {
     TDbf t;
     OpenExisting(t, dir);
     EXPECT_EQ(t.RecordCount(), 5);
-    const std::vector<std::string> ours = FieldHexRows(t);
+    EXPECT_EQ(t.RecordsPastCount(), GetParam().pastCount);
     const std::string opened = ReadBytes(dir.File("Vostrel.dbf"));
     ASSERT_GE(opened.size(), counted.size());
     EXPECT_EQ(opened.substr(0, counted.size()), counted);
     EXPECT_EQ(Hex(opened.substr(counted.size())), Hex(GetParam().expectTail));
+    ExpectReadersAgree(dir.File("Vostrel.dbf"), FieldHexRows(t), 5);
 
-    std::vector<std::string> dbfread, xbase;
-    for (const std::string &line : DbfreadDump(dir.File("Vostrel.dbf")))
-        if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0) dbfread.push_back(line);
-    xbase = XBaseDump(dir.File("Vostrel.dbf"));
-    EXPECT_EQ(dbfread, xbase);
-    std::vector<std::string> active;
-    for (const std::string &line : xbase)
-        if (line.rfind("R ", 0) == 0) active.push_back(line);
-    EXPECT_EQ(ours, active);
-    EXPECT_EQ(xbase.size(), 5u);
-
-    // The next append goes right after the counted records.
+    // The next append goes right after the counted records, its marker after it.
     AppendRecord(t, {"700100"});
     t.Commit();
     const std::string after = ReadBytes(dir.File("Vostrel.dbf"));
-    EXPECT_EQ(after.size(), 417u + 6 * 339 + 1);
+    EXPECT_EQ(after.size(), std::max<std::size_t>(opened.size(), 417u + 6 * 339 + 1));
     EXPECT_EQ(after.substr(417 + 5 * 339, 7), " 700100");
+    EXPECT_EQ(after[417 + 6 * 339], '\x1a');
+    ExpectReadersAgree(dir.File("Vostrel.dbf"), FieldHexRows(t), 6);
 }
 
 namespace {
@@ -279,13 +288,162 @@ std::string Rec(const std::string &owner) { return " " + owner + std::string(338
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InterruptedAppendTest,
-    ::testing::Values(LeftOver{"WholeRecordsAndTheirMarker", Rec("GHOST1") + Rec("GHOST2") + "\x1a", "\x1a"},
-                      LeftOver{"WholeRecordsNoMarker", Rec("GHOST1") + Rec("GHOST2"), "\x1a"},
-                      LeftOver{"TornRecord", Rec("GHOST1") + Rec("GHOST2").substr(0, 100), "\x1a"},
-                      LeftOver{"TornFirstRecord", Rec("GHOST1").substr(0, 1), "\x1a"},
-                      LeftOver{"NothingAfterTheRecords", "", "\x1a"},
-                      // A marker in place is the table's end; what other writers left after it stays.
-                      LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a" + Rec("OTHER")}),
+    ::testing::Values(
+        LeftOver{"WholeRecordsAndTheirMarker", Rec("GHOST1") + Rec("GHOST2") + "\x1a",
+                 "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", 2},
+        LeftOver{"WholeRecordsNoMarker", Rec("GHOST1") + Rec("GHOST2"), "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2"), 2},
+        LeftOver{"TornRecord", Rec("GHOST1") + Rec("GHOST2").substr(0, 100),
+                 "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2").substr(0, 100), 1},
+        LeftOver{"TornFirstRecord", Rec("GHOST1").substr(0, 1), "\x1a", 0},
+        LeftOver{"NothingAfterTheRecords", "", "\x1a", 0},
+        // What a killed command of this component leaves: its marker kept in the first slot.
+        LeftOver{"KilledCommand", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a",
+                 "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", 2},
+        // A marker in place is the table's end; what other writers left after it stays.
+        LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a" + Rec("OTHER"), 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A table of two fields (records of 32 bytes) holding `records` records named "N<i>".
+void WriteSmallTable(const ScratchDir &dir, int records) {
+    TDbf t;
+    t.SetFilePath(dir.Dir());
+    t.SetTableName("Vostrel.dbf");
+    t.FieldDefs().Add("Owner", 12, true);
+    t.FieldDefs().Add("DateTime", 19, true);
+    t.CreateTable();
+    t.Open();
+    for (int i = 1; i <= records; ++i) AppendRecord(t, {Cat("N", std::to_string(i)), "2025.01.01 00:00:00"});
+    t.Close();
+}
+
+void SetHeaderCount(const std::string &dbf, uint32_t count) {
+    std::string bytes = ReadBytes(dbf);
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(count >> (8 * i) & 0xFF);
+    WriteBytes(dbf, bytes);
+}
+
+}  // namespace
+
+// A count that names fewer records than the file holds (damaged, or written by another
+// program): opening keeps every byte, says how many whole records lie past the count, and the
+// next append writes over them.
+TEST(RecordsPastCount, AreKeptBehindTheMarkerToldAndOverwrittenByTheNextAppend) {
+    ScratchDir dir;
+    WriteSmallTable(dir, 50);
+    const std::string dbf = dir.File("Vostrel.dbf");
+    SetHeaderCount(dbf, 10);
+    const std::string before = ReadBytes(dbf);
+    ASSERT_EQ(before.size(), 1698u);
+
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.RecordCount(), 10);
+    EXPECT_EQ(t.RecordsPastCount(), 40);
+    std::string expected = before;
+    expected[97 + 10 * 32] = '\x1a';
+    EXPECT_EQ(Hex(ReadBytes(dbf)), Hex(expected));
+    ExpectReadersAgree(dbf, FieldHexRows(t), 10);
+
+    AppendRecord(t, {"NEW", "2025.02.02 00:00:00"});
+    t.Commit();
+    const std::string after = ReadBytes(dbf);
+    EXPECT_EQ(after.size(), 1698u);
+    EXPECT_EQ(after.substr(97 + 10 * 32, 4), " NEW");
+    EXPECT_EQ(after[97 + 11 * 32], '\x1a');
+    ExpectReadersAgree(dbf, FieldHexRows(t), 11);
+    t.Close();
+
+    TDbf again;
+    OpenExisting(again, dir);
+    EXPECT_EQ(again.RecordCount(), 11);
+    EXPECT_EQ(again.RecordsPastCount(), 39);
+}
+
+// A kill between Commit's header count and the first new record's flag leaves that flag the
+// end marker: opening gives the record its flag, so dbfread no longer stops before it.
+TEST(InterruptedCommit, TheCountedRecordFlaggedAsTheEndGetsItsFlagAtOpen) {
+    ScratchDir dir;
+    CopySample("ours-5rec", dir);
+    const std::string dbf = dir.File("Vostrel.dbf");
+    std::string bytes = ReadBytes(dbf);
+    ASSERT_EQ(bytes[417 + 3 * 339], ' ');
+    bytes[417 + 3 * 339] = '\x1a';
+    WriteBytes(dbf, bytes);
+
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.RecordCount(), 5);
+    EXPECT_EQ(ReadBytes(dbf)[417 + 3 * 339], ' ');
+    ExpectReadersAgree(dbf, FieldHexRows(t), 5);
+}
+
+// Read-only, the table is read as the file holds it and nothing is written: no marker, no
+// flag, no index; changes are refused.
+struct ReadOnlyCase {
+    const char *name;
+    std::function<void(const ScratchDir &)> prepare;
+    int64_t records, visible;
+    std::function<void(const ScratchDir &)> afterIndexDefs = nullptr;  // once the tags are known
+};
+
+void PrintTo(const ReadOnlyCase &c, std::ostream *os) { *os << c.name; }
+
+class ReadOnlyOpenTest : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyOpenTest, ReadsTheFileAsItIsAndWritesNothing) {
+    ScratchDir dir;
+    GetParam().prepare(dir);
+    TDbf t;
+    t.SetFilePath(dir.Dir());
+    t.SetTableName("Vostrel.dbf");
+    t.SetReadOnly(true);
+    t.UpdateIndexDefs();
+    if (GetParam().afterIndexDefs) GetParam().afterIndexDefs(dir);
+    const std::string dbf = dir.File("Vostrel.dbf");
+    const std::string before = ReadBytes(dbf);
+    const bool hadIndex = fs::exists(dir.File("Vostrel.mdx"));
+    const std::string mdxBefore = hadIndex ? ReadBytes(dir.File("Vostrel.mdx")) : "";
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), GetParam().records);
+    EXPECT_EQ(t.VisibleCount(), GetParam().visible);
+    EXPECT_THROW(t.Append(), EDbfError);
+    EXPECT_THROW(t.Edit(), EDbfError);
+    EXPECT_THROW(t.Delete(), EDbfError);
+    EXPECT_THROW(t.AddIndex("Owner", "Owner"), EDbfError);
+    t.Commit();
+    t.Close();
+    EXPECT_EQ(Hex(ReadBytes(dbf)), Hex(before));
+    EXPECT_EQ(fs::exists(dir.File("Vostrel.mdx")), hadIndex);
+    if (hadIndex) {
+        EXPECT_EQ(ReadBytes(dir.File("Vostrel.mdx")), mdxBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadOnlyOpenTest,
+    ::testing::Values(
+        ReadOnlyCase{"RecordsPastTheCountWithoutMarker",
+                     [](const ScratchDir &d) {
+                         WriteSmallTable(d, 50);
+                         SetHeaderCount(d.File("Vostrel.dbf"), 10);
+                     },
+                     10, 10},
+        ReadOnlyCase{"CountedRecordFlaggedAsTheEnd",
+                     [](const ScratchDir &d) {
+                         CopySample("ours-5rec", d);
+                         std::string b = ReadBytes(d.File("Vostrel.dbf"));
+                         b[417 + 3 * 339] = '\x1a';
+                         WriteBytes(d.File("Vostrel.dbf"), b);
+                     },
+                     5, 4},
+        ReadOnlyCase{"IndexMissing", [](const ScratchDir &d) { CopySample("ours-5rec", d); }, 5, 4,
+                     [](const ScratchDir &d) { fs::remove(d.File("Vostrel.mdx")); }},
+        ReadOnlyCase{"IndexDamaged", [](const ScratchDir &d) { CopySample("ours-5rec", d); }, 5, 4,
+                     [](const ScratchDir &d) {
+                         WriteBytes(d.File("Vostrel.mdx"), ReadBytes(d.File("Vostrel.mdx")).substr(0, 3000));
+                     }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The end of a command: the records it appended and the count naming them are in the file
@@ -314,6 +472,35 @@ TEST(AppendLayout, CommitLeavesTheTableWholeOnDisk) {
     EXPECT_EQ(bytes.substr(417 + 3 * 339, 6), " 70004");
 }
 
+// The first record past the count keeps the end marker in its first byte until the commit,
+// also when it is changed or deleted before: the commit gives it the flag it has then.
+TEST(AppendLayout, TheFirstNewRecordGetsItsFlagOnlyAtTheCommit) {
+    for (const bool deleteIt : {false, true}) {
+        ScratchDir dir;
+        TDbf t;
+        CreateOpenWithTags(t, dir);
+        for (int i = 1; i <= 1000; ++i) AppendRecord(t, {Cat("7000", std::to_string(i))});
+        t.SetIndexName("");
+        t.GoToPosition(0);
+        if (deleteIt) {
+            t.Delete();
+        } else {
+            t.Edit();
+            t.FieldByName("Owner").SetAsString("CHANGED");
+            t.Post();
+        }
+        std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+        EXPECT_EQ(bytes[417], '\x1a') << deleteIt;
+        EXPECT_EQ(bytes.substr(418, 7), deleteIt ? "70001  " : "CHANGED") << deleteIt;
+        t.Commit();
+        bytes = ReadBytes(dir.File("Vostrel.dbf"));
+        EXPECT_EQ(bytes[417], deleteIt ? '*' : ' ') << deleteIt;
+        EXPECT_EQ(bytes.size(), 417u + 1000 * 339 + 1);
+        EXPECT_EQ(t.VisibleCount(), deleteIt ? 999 : 1000);
+        ExpectReadersAgree(dir.File("Vostrel.dbf"), FieldHexRows(t), 1000);
+    }
+}
+
 TEST(AppendLayout, TheFileOnDiskIsWellFormedAfterEveryAppend) {
     ScratchDir dir;
     TDbf t;
@@ -334,10 +521,19 @@ TEST(AppendLayout, TheFileOnDiskIsWellFormedAfterEveryAppend) {
             EXPECT_LE((bytes.size() - 418) / 339, static_cast<std::size_t>(i));
             EXPECT_EQ(bytes.back(), '\x1a');
             EXPECT_EQ(headerCount(bytes), 0u) << i;
+            // The marker after the counted records stays: readers that stop at it see none.
+            EXPECT_EQ(bytes[417], '\x1a') << i;
+        }
+        if (i == 1000) {
+            std::size_t listed = 0;
+            for (const std::string &line : DbfreadDump(dir.File("Vostrel.dbf")))
+                if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0) ++listed;
+            EXPECT_EQ(listed, 0u);
         }
     }
     t.Flush();
     const std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+    EXPECT_EQ(bytes[417], ' ');
     EXPECT_EQ(headerCount(bytes), 2000u);
     EXPECT_EQ(bytes.size(), 417u + 2000 * 339 + 1);
     EXPECT_EQ(bytes.substr(417 + 1999 * 339, 9), " 70002000");

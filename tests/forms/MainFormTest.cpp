@@ -135,6 +135,41 @@ TEST_F(MainFormTest, BrokenIndexFileAtStartIsRebuiltWithoutAQuestion)
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
 }
 
+// Records after the ones the header counts (a command killed before its end) stay in the
+// file; the start says once how many there are, and the next append writes over them.
+TEST_F(MainFormTest, RecordsPastTheCountAreKeptAndSaidOnceAtStart)
+{
+    MakeTable({Call("700001", "2008.01.01 00:00:00"), Call("700002", "2008.01.02 00:00:00"),
+               Call("700003", "2008.01.03 00:00:00"), Call("700004", "2008.01.04 00:00:00"),
+               Call("700005", "2008.01.05 00:00:00")});
+    std::string bytes = Read("Vostrel.dbf");
+    bytes[4] = 2;
+    Write("Vostrel.dbf", bytes);
+
+    TMainForm& form = Start();
+
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    ASSERT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs_.Messages[0].contains(QStringLiteral("3 records written after the table's last record")))
+        << dialogs_.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs_.Messages[0].contains(QStringLiteral("not part of the table")));
+    EXPECT_EQ(form.TableDet.RecordCount(), 2);
+    EXPECT_EQ(Read("Vostrel.dbf").size(), bytes.size());
+    form.TableDet.SetIndexName("");
+    EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
+
+    AddRecord(form.TableDet, Call("700009", "2008.01.09 00:00:00"));
+    form.TableDet.Commit();
+    EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002", "700009"}));
+    Stop();
+    EXPECT_EQ(Read("Vostrel.dbf").size(), bytes.size());
+
+    dialogs_.Messages.clear();
+    Start();
+    ASSERT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs_.Messages[0].contains(QStringLiteral("2 records written after")));
+}
+
 TEST_F(MainFormTest, RestartTakesOwnerDateAndCountersFromTheFirstRecord)
 {
     MakeTable({Call("700002", "2008.03.15 10:11:12"), Call("700001", "2008.01.02 08:00:00"),
