@@ -324,8 +324,8 @@ void TMainForm::mnDBIndexReCreateClick()
     } catch (const std::exception& error) {
         // The user's data file never stays under the aside name.
         if (!asideFile.empty() && FileExists(asideFile) && !FileExists(tableFile)) {
-            std::error_code error;
-            std::filesystem::rename(asideFile, tableFile, error);
+            std::error_code ignored;
+            std::filesystem::rename(asideFile, tableFile, ignored);
         }
         ShowErrorBox(WithReason(QStringLiteral("Error on Open DataBase!"), error));
         SetDataSourceEnabled(true);
