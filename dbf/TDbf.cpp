@@ -634,7 +634,13 @@ void TDbf::Open() {
         ::close(fd);
         throw EDbfError("Cannot open table file " + path + ": " + why);
     };
-    if (exclusive_ && ::flock(fd, LOCK_EX | LOCK_NB) != 0) fail("it is in use by another program");
+    if (exclusive_ && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            throw EDbfInUse("Cannot open table file " + path + ": it is in use by another program");
+        throw EDbfError("Cannot open table file " + path + ": " + ErrnoText(error));
+    }
 
     struct stat st {};
     if (::fstat(fd, &st) != 0) fail(ErrnoText(errno));

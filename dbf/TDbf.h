@@ -32,6 +32,12 @@ public:
     explicit EDbfError(const std::string &message) : std::runtime_error(message) {}
 };
 
+// Open() of a table that another open holds for sole access (another copy of a program).
+class EDbfInUse : public EDbfError {
+public:
+    using EDbfError::EDbfError;
+};
+
 // Only the plain date-time mode exists: the table holds character fields only.
 enum class TDateTimeHandling { dtDateTime };
 

@@ -172,8 +172,13 @@ TCountsResult CountTable(TDbf& table)
         table.First();
         if (!table.Eof())
             RequireField(table, kRoamingColumn);
-        for (; !table.Eof(); table.Next())
-            counts.Add([&table](int column) { return table.FieldView(column); });
+        for (; !table.Eof(); table.Next()) {
+            try {
+                counts.Add([&table](int column) { return table.FieldView(column); });
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(std::string(e.what()) + " in record " + std::to_string(table.RecNo()));
+            }
+        }
         result.Values = counts.Values();
         result.Ok = true;
     } catch (const std::exception& e) {
@@ -187,8 +192,13 @@ TCountsResult CountRows(const TRowSource& rows)
     TCountsResult result;
     try {
         TCountsAccumulator counts;
-        for (int r = 0; r < rows.RowCount; ++r)
-            counts.Add([&rows, r](int column) { return rows.Item(r, column); });
+        for (int r = 0; r < rows.RowCount; ++r) {
+            try {
+                counts.Add([&rows, r](int column) { return rows.Item(r, column); });
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(std::string(e.what()) + " in row " + std::to_string(r + 1));
+            }
+        }
         result.Values = counts.Values();
         result.Ok = true;
     } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -305,6 +306,7 @@ void TAbonentsBookForm::keyPressEvent(QKeyEvent* event)
 {
     // Esc acts on its release, and only without modifiers.
     if (event->key() == Qt::Key_Escape) {
+        escPressedHere_ = true;
         event->accept();
         return;
     }
@@ -319,15 +321,20 @@ bool TAbonentsBookForm::eventFilter(QObject* watched, QEvent* event)
         lvAbonentsBookDblClick();
         return handled;
     }
-    if (event->type() == QEvent::KeyPress && watched == lvAbonentsBook) {
+    if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete || key->key() == Qt::Key_F4) {
+        if (key->key() == Qt::Key_Escape)
+            escPressedHere_ = true;
+        if (watched == lvAbonentsBook
+            && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete || key->key() == Qt::Key_F4)) {
             lvAbonentsBookKeyDown(key->key());
             return true;
         }
     } else if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
+        // The release of an Esc that closed a question or the popup menu lands
+        // here too; only an Esc pressed in the book closes it.
+        if (!key->isAutoRepeat() && (key->key() != Qt::Key_Escape || std::exchange(escPressedHere_, false)))
             FormKeyUp(key->key(), key->modifiers());
     }
     return QDialog::eventFilter(watched, event);

@@ -68,6 +68,7 @@ protected:
 
 private:
     TListsContext context_;
+    bool escPressedHere_ = false;  // an Esc press reached the book, not a popup over it
 };
 
 // Makes the book dialog, shows it modally and frees it.

@@ -231,6 +231,7 @@ public:
     TSettings Settings;
     bool FActivated = false;
     bool FilterSplash = true;
+    bool OwnerListOfOtherCopy = false;  // the table was not open at close: "Vostrel.dat" is not written
     std::vector<std::string> RegisterFieldsList;  // the lines of "fields.dat"
     bool RegisterFieldsReadFailed = false;  // "fields.dat" existed but was unreadable: not replaced at exit
     TRegisterFields RegisterFields = BuiltInRegisterFields();  // the captions in force since start
@@ -291,6 +292,10 @@ public:
     void mnDBReOpenClick();
     void mnDBIndexReCreateClick();
     void dbgDetalizKeyUp(int key);
+    // A command that writes the table asks this first: false, after saying
+    // MsgBaseNotCreated, when the table is not open (another copy holds it, or
+    // it failed to open).
+    bool RecordTableOpenForWriting();
     void dbgDetalizCellClick(const QModelIndex& index);
     void DataSourceStateChange();
     // The owner list at exit (part of FormDestroy).

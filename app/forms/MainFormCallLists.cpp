@@ -75,6 +75,8 @@ void TMainForm::mnSaveFilteredClick()
 
 void TMainForm::mnLoadOldDetalizationBaseClick()
 {
+    if (!RecordTableOpenForWriting())
+        return;
     LoadOldDetalizationBase(DataFile(kLegacyOwnersFileName), 0, true, true);
     CopyOldBaseToTable(true, true);
 }

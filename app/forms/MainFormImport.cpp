@@ -128,6 +128,7 @@ private:
 
 void TMainForm::mnAddDetalizationClick()
 {
+    // A table that is not open (held by another copy) has no fields either.
     if (TableDet.FieldCount() < 12)
         ShowMessageBox(MsgBaseNotCreated);
     if (Settings.DefaultDetalExtID > 0)

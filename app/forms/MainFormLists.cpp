@@ -242,6 +242,8 @@ private:
 template <class Load, class Fill>
 void FillTableFromList(TMainForm& form, const char* fileName, bool byDate, bool keepSecondStep, Load load, Fill fill)
 {
+    if (!form.RecordTableOpenForWriting())
+        return;
     BusyCursorScope busy;
     if (byDate)
         form.TableDet.SetIndexName("DateTime");
@@ -315,6 +317,8 @@ void TMainForm::mnFillCodesTypesClick()
 
 void TMainForm::mnReturnCodesTypesClick()
 {
+    if (!RecordTableOpenForWriting())
+        return;
     BusyCursorScope busy;
     CommitAtEnd commit(TableDet);
     const std::string codesPath = DataFile(kCodesTypesFileName);
@@ -333,6 +337,8 @@ void TMainForm::mnReturnCodesTypesClick()
 
 void TMainForm::mnChangeCodesTypesClick()
 {
+    if (!RecordTableOpenForWriting())
+        return;
     int mode = 0;
     std::string findText;
     std::string replaceText;

@@ -275,6 +275,9 @@ void TMainForm::FormCloseQuery(bool& CanClose)
 
 void TMainForm::FormClose()
 {
+    // A copy that never had the table (another copy holds it) leaves that
+    // copy's owner list alone.
+    OwnerListOfOtherCopy = !TableDet.Active();
     try {
         TableDet.Close();
     } catch (const std::exception& error) {
@@ -294,7 +297,8 @@ void TMainForm::FormDestroy()
     }
     RegisterFieldsList.clear();
     try {
-        SaveOwnerList();
+        if (!OwnerListOfOtherCopy)
+            SaveOwnerList();
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));
     }

@@ -51,6 +51,14 @@ std::string CurrentDayNumberText()
     return FormatNumber(days, 15);
 }
 
+// A failure to open the table with its reason on a second line.
+QString WithReason(const QString& text, const std::exception& error)
+{
+    if (dynamic_cast<const EDbfInUse*>(&error))
+        return text + QStringLiteral("\nin use by another copy of the program");
+    return text + QStringLiteral("\n") + QString::fromUtf8(error.what());
+}
+
 }  // namespace
 
 std::string RecordTableExtension(const std::string& dbType)
@@ -131,9 +139,10 @@ bool TMainForm::OpenRecordTableAtActivation()
             CreateRecordTable(TableDet, true, true);
         if (FileExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
             TableDet.UpdateIndexDefs();
-    } catch (const std::exception&) {
-        ShowErrorBox(QStringLiteral("Error on Check DataBase and Index File!\r\n"
-                                    "(Create DataBase and Index in not exists!)"));
+    } catch (const std::exception& error) {
+        ShowErrorBox(WithReason(QStringLiteral("Error on Check DataBase and Index File!\r\n"
+                                               "(Create DataBase and Index in not exists!)"),
+                                error));
         SetDataSourceEnabled(true);
         failed = true;
     }
@@ -141,8 +150,8 @@ bool TMainForm::OpenRecordTableAtActivation()
     try {
         if (!TableDet.Active())
             TableDet.Open();
-    } catch (const std::exception&) {
-        ShowErrorBox(QStringLiteral("Error on Open DataBase!"));
+    } catch (const std::exception& error) {
+        ShowErrorBox(WithReason(QStringLiteral("Error on Open DataBase!"), error));
         SetDataSourceEnabled(true);
         failed = true;
     }
@@ -162,8 +171,8 @@ bool TMainForm::OpenRecordTableAtActivation()
         TableDet.AddIndexes({{"Owner", "Owner"}, {"DateTime", "DateTime"}});
         if (!FileExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
             ShowErrorBox(QStringLiteral("Index not Created or Not Write to Disk"));
-    } catch (const std::exception&) {
-        ShowErrorBox(QStringLiteral("AddIndex Error"));
+    } catch (const std::exception& error) {
+        ShowErrorBox(WithReason(QStringLiteral("AddIndex Error"), error));
     }
 
     DataSource->Reload();
@@ -274,9 +283,9 @@ void TMainForm::mnDBReOpenClick()
         stRecCount->setText(QString::number(TableDet.RecordCount()));
         stRecNo->setText(QString::number(TableDet.RecNo()));
         ShowTableCursorInGrid();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         DataSource->Reload();
-        ShowErrorBox(QStringLiteral("Error on Re-Open DataBase!"));
+        ShowErrorBox(WithReason(QStringLiteral("Error on Re-Open DataBase!"), error));
     }
 }
 
@@ -323,13 +332,13 @@ void TMainForm::mnDBIndexReCreateClick()
         if (!FileExists(indexFile))
             ShowErrorBox(QStringLiteral("Index not Re-Created or Not Write to Disk"));
         SetDataSourceEnabled(true);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The user's data file never stays under the aside name.
         if (!asideFile.empty() && FileExists(asideFile) && !FileExists(tableFile)) {
-            std::error_code error;
-            std::filesystem::rename(asideFile, tableFile, error);
+            std::error_code ignored;
+            std::filesystem::rename(asideFile, tableFile, ignored);
         }
-        ShowErrorBox(QStringLiteral("Error on Open DataBase!"));
+        ShowErrorBox(WithReason(QStringLiteral("Error on Open DataBase!"), error));
         SetDataSourceEnabled(true);
     }
     DataSource->Reload();
@@ -339,11 +348,19 @@ void TMainForm::dbgDetalizKeyUp(int key)
 {
     if (key != Qt::Key_Delete)
         return;
-    if (!TableDet.Active() || TableDet.RecNo() <= 0)
+    if (!RecordTableOpenForWriting() || TableDet.RecNo() <= 0)
         return;
     TableDet.Delete();
     TableDet.Commit();
     RefreshGrid();
+}
+
+bool TMainForm::RecordTableOpenForWriting()
+{
+    if (TableDet.Active())
+        return true;
+    ShowMessageBox(MsgBaseNotCreated);
+    return false;
 }
 
 void TMainForm::dbgDetalizCellClick(const QModelIndex& index)

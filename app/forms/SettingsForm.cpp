@@ -1,6 +1,7 @@
 #include "app/forms/SettingsForm.h"
 
 #include "app/core/CodePages.h"
+#include "app/forms/DisplayText.h"
 #include "app/forms/ListsContext.h"
 #include "app/forms/MainForm.h"
 #include "util/Extraction.h"
@@ -21,12 +22,21 @@
 
 #include <climits>
 #include <exception>
+#include <limits>
 
 namespace {
 
 QString FromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A text the user did not change keeps its stored bytes, also when they are
+// not UTF-8 and so show only approximately.
+void TakeEditedText(std::string& stored, const QString& shown, const QString& now)
+{
+    if (now != shown)
+        stored = now.toStdString();
 }
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
@@ -137,6 +147,8 @@ TSettingsForm::TSettingsForm(TMainForm& mainForm, QWidget* parent)
     edPrimaryServiceNumber->setEditable(true);
     edPrimaryServiceNumber->setInsertPolicy(QComboBox::NoInsert);
     edPrimaryServiceNumber->setGeometry(280, 260, 110, 21);
+    // The settings file sets no length: the edits take whatever it holds.
+    edPrimaryServiceNumber->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
 
     rgModePhoneCode = new QGroupBox(" Mode Phone Code ", box);
     rgModePhoneCode->setObjectName("rgModePhoneCode");
@@ -153,6 +165,7 @@ TSettingsForm::TSettingsForm(TMainForm& mainForm, QWidget* parent)
     edPhoneCodeTown = new QLineEdit(box);
     edPhoneCodeTown->setObjectName("edPhoneCodeTown");
     edPhoneCodeTown->setGeometry(320, 314, 60, 21);
+    edPhoneCodeTown->setMaxLength(std::numeric_limits<int>::max());
     edPhoneCodeTown->setVisible(false);
     edPhoneCodeTown->setEnabled(false);
     edPhoneCodeTown->raise();
@@ -258,10 +271,12 @@ void TSettingsForm::FormActivate()
     SetItemIndex(cbDefaultDetalExt, s.DefaultDetalExtID - 1);
     cbSimpleDBF->setChecked(s.SimpleDBF);
     cbPrimaryServiceNumber->setChecked(s.UsePrimaryServiceNumber);
-    edPrimaryServiceNumber->setEditText(FromUtf8(s.PrimaryServiceNumber));
+    shownPrimaryServiceNumber_ = DefaultDisplayText(s.PrimaryServiceNumber);
+    edPrimaryServiceNumber->setEditText(shownPrimaryServiceNumber_);
     SetModePhoneCodeIndex(s.modePhoneCode);
     rgModePhoneCodeClick();
-    edPhoneCodeTown->setText(FromUtf8(s.PhoneCodeTown));
+    shownPhoneCodeTown_ = DefaultDisplayText(s.PhoneCodeTown);
+    edPhoneCodeTown->setText(shownPhoneCodeTown_);
     cbShowSplash->setChecked(s.ShowSplash);
     cbSaveFileInUTF8->setChecked(s.SaveFileInUTF8);
     SetItemIndex(cbConvertCoding, s.modeConvertCoding);
@@ -285,9 +300,9 @@ void TSettingsForm::btnCloseClick()
     StoreItemIndex(cbDefaultDetalExt->currentIndex(), 1, s.DefaultDetalExtID);
     s.SimpleDBF = cbSimpleDBF->isChecked();
     s.UsePrimaryServiceNumber = cbPrimaryServiceNumber->isChecked();
-    s.PrimaryServiceNumber = edPrimaryServiceNumber->currentText().toStdString();
+    TakeEditedText(s.PrimaryServiceNumber, shownPrimaryServiceNumber_, edPrimaryServiceNumber->currentText());
     StoreItemIndex(ModePhoneCodeIndex(), 0, s.modePhoneCode);
-    s.PhoneCodeTown = edPhoneCodeTown->text().toStdString();
+    TakeEditedText(s.PhoneCodeTown, shownPhoneCodeTown_, edPhoneCodeTown->text());
     s.ShowSplash = cbShowSplash->isChecked();
     s.SaveFileInUTF8 = cbSaveFileInUTF8->isChecked();
     StoreItemIndex(cbConvertCoding->currentIndex(), 0, s.modeConvertCoding);

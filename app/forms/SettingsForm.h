@@ -81,6 +81,9 @@ private:
     TMainForm& main_;
     QButtonGroup* modePhoneCodeItems_ = nullptr;
     bool activated_ = false;
+    // The two texts as shown on opening: unchanged, they keep the stored bytes.
+    QString shownPrimaryServiceNumber_;
+    QString shownPhoneCodeTown_;
 };
 
 // Makes the dialog, shows it modally and frees it.

@@ -171,6 +171,24 @@ TEST(CountTableTest, BadNumberInTheTableIsReported)
     EXPECT_NE(r.Error.find("1:00"), std::string::npos);
 }
 
+// The stop names where the text is: the record's number in the file (as the
+// record counter shows it), whatever the order; in the filter view, the row.
+TEST(CountTableTest, BadNumberNamesItsRecordOrRow)
+{
+    RecordTable t({
+        Rec{"700", "2009.01.03 10:00:00", "911", "", "", "", "60", "1", "1.00", "0.00", "1.00", ""},
+        Rec{"700", "2009.01.01 10:00:00", "911", "", "", "", "60", "1", "1.00", "0.00", "1.00", ""},
+        Rec{"700", "2009.01.02 00:00:01", "S700", "", "", "", "0.00", "0.00", ":30.00", "0.00", ":30.00", ""},
+    });
+    t.Table.SetIndexName("DateTime");
+    const TCountsResult r = CountTable(t.Table);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, "\":30.00\" is not a valid number in record 3");
+
+    Rows rows{{ViewRow("A", "", "", "60", "", "", "", "", ""), ViewRow("A", "", "", "", "", ":30.00", "", "", "")}};
+    EXPECT_EQ(CountRows(rows.Source()).Error, "\":30.00\" is not a valid number in row 2");
+}
+
 TEST(CountTableTest, EmptyTableCountsNothing)
 {
     RecordTable t({});

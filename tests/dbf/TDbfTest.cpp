@@ -364,7 +364,7 @@ TEST_F(TDbfTest, ExclusiveOpenKeepsASecondOpenerOut) {
     TDbf second;
     DefineRecordTable(second, dir);
     second.SetExclusive(true);
-    EXPECT_THROW(second.Open(), EDbfError);
+    EXPECT_THROW(second.Open(), EDbfInUse);
     t.Close();
     second.Open();
     EXPECT_TRUE(second.Active());

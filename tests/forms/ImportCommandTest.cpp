@@ -15,16 +15,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -364,6 +368,78 @@ TEST_F(ImportCommandTest, ClosedTableStoresNothingAndTheCommandGoesOn)
     EXPECT_EQ(dialogs_.Messages, QStringList{form.MsgBaseNotCreated});
     form.TableDet.Open();
     EXPECT_EQ(form.TableDet.RecordCount(), 0);
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FolderBytes(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+    return files;
+}
+
+// A second copy on the same data folder while the first holds the table for
+// sole access: it says why it cannot open the table, each command that writes
+// the table says it is not open, and none of the first copy's files change.
+TEST_F(ImportCommandTest, SecondCopyOnTheSameFolderSaysWhyAndChangesNothingOfTheFirst)
+{
+    TMainForm& first = Start();
+    Import("one-owner.txt");
+    ASSERT_EQ(first.TableDet.RecordCount(), 6);
+    const auto before = FolderBytes(Dir());
+    ASSERT_TRUE(before.count("Vostrel.dbf") && before.count("Vostrel.mdx"));
+    dialogs_.Errors.clear();
+    dialogs_.Messages.clear();
+
+    auto second = std::make_unique<TMainForm>();
+    dialogs_.YesAnswer = true;  // "Try Reopen DataBase?"
+    second->FormActivate();
+    EXPECT_FALSE(second->TableDet.Active());
+    const QString inUse = "\nin use by another copy of the program";
+    EXPECT_EQ(dialogs_.Errors, (QStringList{"Error on Open DataBase!" + inUse, "AddIndex Error" + inUse,
+                                            "Error on Re-Open DataBase!" + inUse}));
+    EXPECT_EQ(dialogs_.Questions, QStringList{"Try Reopen DataBase?"});
+
+    dialogs_.Messages.clear();
+    dialogs_.OpenFiles.push_back(QString::fromStdString(Bill("two-owners-roaming.txt")));
+    second->mnAddDetalizationClick();
+    ASSERT_FALSE(dialogs_.Messages.isEmpty());
+    EXPECT_EQ(dialogs_.Messages.first(), second->MsgBaseNotCreated);
+
+    const std::pair<const char*, std::function<void()>> writers[] = {
+        {"fill names", [&] { second->mnFillNumberAbonentsClick(); }},
+        {"fill codes/types", [&] { second->mnFillCodesTypesClick(); }},
+        {"return codes/types", [&] { second->mnReturnCodesTypesClick(); }},
+        {"change codes/types", [&] { second->mnChangeCodesTypesClick(); }},
+        {"old base", [&] { second->mnLoadOldDetalizationBaseClick(); }},
+        {"grid Delete", [&] { second->dbgDetalizKeyUp(Qt::Key_Delete); }},
+    };
+    for (const auto& [name, run] : writers) {
+        dialogs_.Messages.clear();
+        // A dialog the command might open instead of saying so is closed.
+        QTimer closeDialog;
+        closeDialog.setSingleShot(true);
+        QObject::connect(&closeDialog, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        closeDialog.start(0);
+        run();
+        EXPECT_EQ(dialogs_.Messages, QStringList{second->MsgBaseNotCreated}) << name;
+    }
+    EXPECT_EQ(FolderBytes(Dir()), before);
+
+    // Closing the second copy writes its own settings and register fields, and
+    // not the owners of a bill it could not store.
+    second->close();
+    second.reset();
+    auto after = FolderBytes(Dir());
+    after.erase("settings.ini");
+    after.erase("fields.dat");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(first.TableDet.RecordCount(), 6);
 }
 
 TEST(ImportSummaryWindow, ReadOnlyTextWindowThatEmptiesOnClose)

@@ -11,14 +11,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -206,6 +210,49 @@ void SelectRow(QTreeWidget* list, int row)
 {
     list->setCurrentItem(list->topLevelItem(row));
     list->topLevelItem(row)->setSelected(true);
+}
+
+// Esc that dismisses the delete question or the right-click menu is pressed
+// there; its release then reaches the book and must not close it.
+TEST_F(ListsDialogs, EscOnTheQuestionOrTheMenuLeavesTheBookOpen)
+{
+    WriteBytes(book, "[Abonents]\n79267778899=Ann\n");
+    context.ConfirmDelete = true;
+    TAbonentsBookForm form(context);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    SelectRow(form.lvAbonentsBook, 0);
+    form.lvAbonentsBook->setFocus();
+
+    DialogHooks().AskYesNo = nullptr;  // the real question box
+    QString question;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        question = box->text();
+        QTest::keyPress(box, Qt::Key_Escape);
+    });
+    QTest::keyClick(form.lvAbonentsBook, Qt::Key_Delete);
+    EXPECT_EQ(question, "Do You really want to delete Abonent \"79267778899\" ?");
+    QTest::keyRelease(form.focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 1);
+    EXPECT_EQ(ReadBytes(book), "[Abonents]\n79267778899=Ann\n");
+
+    // The event a right click makes.
+    QWidget* viewport = form.lvAbonentsBook->viewport();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 5), viewport->mapToGlobal(QPoint(20, 5)));
+    QApplication::sendEvent(viewport, &rightClick);
+    ASSERT_EQ(QApplication::activePopupWidget(), form.pmAbonentsBook);
+    QTest::keyPress(form.pmAbonentsBook, Qt::Key_Escape);
+    EXPECT_FALSE(form.pmAbonentsBook->isVisible());
+    QTest::keyRelease(form.focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+
+    // Esc pressed and released in the book still closes it.
+    QTest::keyClick(form.focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
 }
 
 // The popup items name the same keys as the lists' handlers: one key press

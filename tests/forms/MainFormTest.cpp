@@ -60,6 +60,18 @@ protected:
         return owners;
     }
 
+    // The error boxes' texts without the reason each gives on its last line.
+    static QStringList WithoutReasons(const QStringList& errors)
+    {
+        QStringList texts;
+        for (const QString& text : errors) {
+            const qsizetype cut = text.lastIndexOf('\n');
+            EXPECT_TRUE(cut > 0 && !text.mid(cut + 1).trimmed().isEmpty()) << text.toStdString();
+            texts << (cut > 0 ? text.left(cut) : text);
+        }
+        return texts;
+    }
+
     DialogRecorder dialogs_;
 };
 
@@ -363,10 +375,11 @@ TEST_P(DamagedTableAtStart, ShowsTheErrorAndLeavesTheFileUntouched)
 
     TMainForm& form = Start();
 
-    EXPECT_TRUE(dialogs_.Errors.contains("Error on Open DataBase!")) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_TRUE(WithoutReasons(dialogs_.Errors).contains("Error on Open DataBase!"))
+        << dialogs_.Errors.join('|').toStdString();
     EXPECT_EQ(dialogs_.Questions, QStringList({"Try Reopen DataBase?"}));
     if (GetParam().reopen) {
-        EXPECT_TRUE(dialogs_.Errors.contains("Error on Re-Open DataBase!"));
+        EXPECT_TRUE(WithoutReasons(dialogs_.Errors).contains("Error on Re-Open DataBase!"));
     }
     EXPECT_FALSE(form.TableDet.Active());
     // The owner list still loads; the counters stay as they were.
@@ -878,8 +891,10 @@ TEST_F(MainFormTest, WidthsNoFieldCanHoldFailTheCreationWithTheMessage)
     dialogs_.YesAnswer = false;
     TMainForm& form = Start();
     ASSERT_FALSE(dialogs_.Errors.isEmpty());
-    EXPECT_EQ(dialogs_.Errors.first(), "Error on Check DataBase and Index File!\r\n"
-                                       "(Create DataBase and Index in not exists!)");
+    EXPECT_EQ(WithoutReasons(dialogs_.Errors).first(), "Error on Check DataBase and Index File!\r\n"
+                                                       "(Create DataBase and Index in not exists!)");
+    EXPECT_TRUE(dialogs_.Errors.first().endsWith("\nThe width 300 of the field Abonent is not between 1 and 254"))
+        << dialogs_.Errors.first().toStdString();
     EXPECT_EQ(dialogs_.Questions, QStringList({"Try Reopen DataBase?"}));
     EXPECT_FALSE(form.TableDet.Active());
     EXPECT_FALSE(Exists("Vostrel.dbf"));
@@ -922,7 +937,7 @@ TEST_F(MainFormTest, IndexReCreateOnADamagedTableReportsAndKeepsItsFile)
 
     form.mnDBIndexReCreateClick();
 
-    EXPECT_EQ(dialogs_.Errors, QStringList({"Error on Open DataBase!"}));
+    EXPECT_EQ(WithoutReasons(dialogs_.Errors), QStringList({"Error on Open DataBase!"}));
     EXPECT_EQ(Read("Vostrel.dbf"), before);
     // Nothing is left under the name the table was set aside with.
     for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))

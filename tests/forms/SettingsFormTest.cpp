@@ -88,6 +88,19 @@ TEST_F(SettingsFormTest, OpenAndCloseChangeNothingForDefaultAndOddValues)
             s.FontSize = 0;
             s.CountsHeight = -3;
         },
+        // Texts that are no UTF-8 (a windows-1251 number, a stray byte), and
+        // texts longer than an edit holds by default.
+        [](TSettings& s) {
+            s.UsePrimaryServiceNumber = true;
+            s.PrimaryServiceNumber = "\xCD\xEE\xEC\xE5\xF0 7";
+            s.modePhoneCode = 1;
+            s.PhoneCodeTown = "49\x98\xFF";
+        },
+        [](TSettings& s) {
+            s.PrimaryServiceNumber = std::string(40000, '7');
+            s.modePhoneCode = 1;
+            s.PhoneCodeTown = std::string(32767, '4') + "\xE3";
+        },
     };
     for (const auto& variant : variants) {
         TMainForm& form = Start();
@@ -97,6 +110,21 @@ TEST_F(SettingsFormTest, OpenAndCloseChangeNothingForDefaultAndOddValues)
         EXPECT_EQ(form.Settings, before);
         Stop();
     }
+}
+
+// A changed text is stored as typed, whatever its length.
+TEST_F(SettingsFormTest, TypedTextsAreStoredWhole)
+{
+    TMainForm& form = Start();
+    const QString number(40001, QChar('9'));
+    const QString town = QString::fromUtf8("Город ") + QString(33000, QChar('5'));
+    RunSettings(form, [&](TSettingsForm& dialog) {
+        dialog.edPrimaryServiceNumber->setEditText(number);
+        dialog.rgModePhoneCodeItem1->click();
+        dialog.edPhoneCodeTown->setText(town);
+    });
+    EXPECT_EQ(form.Settings.PrimaryServiceNumber, number.toStdString());
+    EXPECT_EQ(form.Settings.PhoneCodeTown, town.toStdString());
 }
 
 TEST_F(SettingsFormTest, EveryControlReachesItsSetting)
