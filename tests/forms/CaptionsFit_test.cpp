@@ -40,7 +40,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -68,9 +67,6 @@ public:
 
     std::vector<Cut> Cuts;
     std::vector<QString> Fonts;  // controls not drawn in the design sans
-    // Views whose column 0 holds the owner: its width is the user's setting,
-    // whose default is narrower than a whole owner number.
-    std::set<const QWidget*> OwnerColumnViews;
 
     void Check(const QWidget* control, const QString& text, int neededWidth, int roomWidth, int neededHeight,
                int roomHeight)
@@ -173,7 +169,7 @@ public:
         const QFontMetrics metrics(header->font());
         const QWidget* view = header->parentWidget();
         for (int section = 0; section < header->count(); ++section) {
-            if (header->isSectionHidden(section) || (section == 0 && OwnerColumnViews.count(view) != 0))
+            if (header->isSectionHidden(section))
                 continue;
             const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
             if (text.isEmpty())
@@ -235,11 +231,10 @@ protected:
     std::vector<QString> CheckEveryWindow(TMainForm& form, bool russian)
     {
         std::vector<QString> failures;
-        const auto collect = [&failures, &form](QWidget* window) {
+        const auto collect = [&failures](QWidget* window) {
             window->show();
             QApplication::processEvents();
             CaptionChecker checker(window);
-            checker.OwnerColumnViews = {form.lvFilter, form.dbgDetaliz};
             checker.CheckWindow(window);
             for (const Cut& cut : checker.Cuts)
                 failures.push_back(cut.what + QStringLiteral(" needs %1 px, has %2").arg(cut.needed).arg(cut.room));
