@@ -392,10 +392,10 @@ void TMainForm::CreateLayout()
 
 void TMainForm::PlaceInBox(QWidget* child, QGroupBox* box, int left, int top, int width, int height)
 {
-    // Design positions count from the box's client area, below its caption.
-    const int captionHeight = box->title().isEmpty() ? 2 : box->fontMetrics().height() + 2;
+    // Design positions count from the box's client area, below its caption and
+    // the frame line the style draws under it.
     child->setParent(box);
-    child->setGeometry(left + 2, top + captionHeight, width, height);
+    child->setGeometry(left + 2, top + box->contentsRect().top(), width, height);
 }
 
 void TMainForm::CreateControlPanel()

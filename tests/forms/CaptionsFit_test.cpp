@@ -47,11 +47,17 @@ namespace {
 
 const std::string kRussianLng = std::string(VOSTREL_SOURCE_DIR) + "/app/lang/Russian.lng";
 
-QString Describe(const QWidget* window, const QWidget* control, const QString& text)
+// A control by its window's and its own name (its class when it has none).
+QString Name(const QWidget* window, const QWidget* control)
 {
     const QString name = control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
                                                          : control->objectName();
-    return window->objectName() + "." + name + " \"" + text + "\"";
+    return window->objectName() + "." + name;
+}
+
+QString Describe(const QWidget* window, const QWidget* control, const QString& text)
+{
+    return Name(window, control) + " \"" + text + "\"";
 }
 
 // Where a caption is wider or higher than the room its control gives it.
@@ -154,6 +160,21 @@ public:
         if (box->isFlat())
             option.features |= QStyleOptionFrame::Flat;
         const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        // The controls inside keep below the title and the frame line under it: at
+        // most one pixel into the style's padding under the line.
+        const int top = box->contentsRect().top() - 1;
+        for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isHidden() && child->y() < top)
+                Cuts.push_back({Name(window_, child) + " top, under " + Describe(window_, box, title),
+                                top, child->y()});
+        }
+        // ... and inside its lower edge.
+        const int bottom = box->contentsRect().bottom() + 1;
+        for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isHidden() && child->geometry().bottom() > bottom)
+                Cuts.push_back({Name(window_, child) + " bottom, in " + Describe(window_, box, title),
+                                child->geometry().bottom(), bottom});
+        }
         const QFontMetrics metrics(box->font());
         // The title begins where the style puts it and must end inside the frame.
         Check(box, title, label.left() + metrics.size(Qt::TextShowMnemonic, title).width(), box->width() - 2,
@@ -340,6 +361,9 @@ TEST(CaptionChecker, FindsACutOfEachKind)
     button->setGeometry(0, 60, 30, 24);
     auto* group = new QGroupBox(" Filter Code / Type ", &window);
     group->setGeometry(0, 90, 50, 40);
+    auto* inner = new QWidget(group);
+    inner->setObjectName("inner");
+    inner->setGeometry(5, 2, 10, 10);
     auto* list = new QComboBox(&window);
     list->addItems({"default", "win1251 -> koi8-r"});
     list->setGeometry(0, 140, 60, 21);
@@ -367,6 +391,7 @@ TEST(CaptionChecker, FindsACutOfEachKind)
                                   "Window.QRadioButton \"Analyse prefix\" width",
                                   "Window.QPushButton \"Filtering\" width",
                                   "Window.QGroupBox \" Filter Code / Type \" width",
+                                  "Window.inner top, under Window.QGroupBox \" Filter Code / Type \"",
                                   "Window.QComboBox \"win1251 -> koi8-r\" width",
                                   "Window.lvStat \"Стоимость\" width"};
     for (const QString& cut : expected)
