@@ -21,15 +21,15 @@ TAbonentForm::TAbonentForm(const TListsContext& context, QWidget* parent)
     gbAbonent = new QGroupBox(" Abonent ", this);
     gbAbonent->setGeometry(4, 0, 312, 58);
     lNumber = new QLabel("Number:", gbAbonent);
-    lNumber->setGeometry(8, 14, 102, 14);
+    lNumber->setGeometry(8, 18, 102, 14);
     edNumber = new QLineEdit(gbAbonent);
     edNumber->setObjectName("edNumber");
-    edNumber->setGeometry(8, 30, 102, 21);
+    edNumber->setGeometry(8, 34, 102, 21);
     lName = new QLabel("Name:", gbAbonent);
-    lName->setGeometry(118, 14, 184, 14);
+    lName->setGeometry(118, 18, 184, 14);
     edName = new QLineEdit(gbAbonent);
     edName->setObjectName("edName");
-    edName->setGeometry(118, 30, 184, 21);
+    edName->setGeometry(118, 34, 184, 21);
 
     btnOK = new QPushButton("OK", this);
     btnOK->setGeometry(36, 64, 120, 26);

@@ -21,23 +21,23 @@ TChangeCodeTypeForm::TChangeCodeTypeForm(const TListsContext& context, const QSt
     rgMode = new QGroupBox(" Mode ", this);
     rgMode->setGeometry(4, 0, 252, 40);
     rbCode = new QRadioButton("Code", rgMode);
-    rbCode->setGeometry(8, 16, 110, 20);
+    rbCode->setGeometry(8, 18, 110, 18);
     rbType = new QRadioButton("Type", rgMode);
-    rbType->setGeometry(130, 16, 110, 20);
+    rbType->setGeometry(130, 18, 110, 18);
     rbCode->setChecked(true);
 
     gbFilter = new QGroupBox(" Change ", this);
     gbFilter->setGeometry(4, 42, 252, 64);
     lFilter1 = new QLabel("Text to Find:", gbFilter);
-    lFilter1->setGeometry(8, 14, 110, 21);
+    lFilter1->setGeometry(8, 18, 110, 21);
     cbFilter1 = new QComboBox(gbFilter);
     cbFilter1->setEditable(true);
-    cbFilter1->setGeometry(116, 14, 128, 21);
+    cbFilter1->setGeometry(116, 18, 128, 21);
     lFilter2 = new QLabel("Replace with:", gbFilter);
-    lFilter2->setGeometry(8, 38, 110, 21);
+    lFilter2->setGeometry(8, 40, 110, 21);
     cbFilter2 = new QComboBox(gbFilter);
     cbFilter2->setEditable(true);
-    cbFilter2->setGeometry(116, 38, 128, 21);
+    cbFilter2->setGeometry(116, 40, 128, 21);
 
     btnOK = new QPushButton("OK", this);
     btnOK->setGeometry(6, 112, 120, 26);

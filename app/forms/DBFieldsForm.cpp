@@ -70,13 +70,13 @@ TDBFieldsForm::TDBFieldsForm(TSettings& settings, const TListsContext& context, 
     gbDBType->setGeometry(0, 0, 180, 41);
     lDBType = new QLabel("DB Type:", gbDBType);
     lDBType->setObjectName("lDBType");
-    lDBType->setGeometry(8, 18, 80, 14);
+    lDBType->setGeometry(8, 21, 80, 14);
     cbDBType = new QComboBox(gbDBType);
     cbDBType->setObjectName("cbDBType");
     cbDBType->setEditable(true);
     cbDBType->setInsertPolicy(QComboBox::NoInsert);
     cbDBType->addItems({"dbf", "txt"});
-    cbDBType->setGeometry(96, 15, 76, 21);
+    cbDBType->setGeometry(96, 18, 76, 20);
 
     gbFieldLength = new QGroupBox(" Fields Length ", this);
     gbFieldLength->setObjectName("gbFieldLength");

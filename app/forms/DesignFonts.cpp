@@ -37,5 +37,5 @@ QFont DesignMonoFont(int pointSize)
 
 void UseDesignFonts()
 {
-    QApplication::setFont(DesignSansFont());
+    QApplication::setFont(DesignSansFont(kDesignPointSize));
 }

@@ -5,9 +5,13 @@
 
 #include <QFont>
 
+// The point size the windows' pixel sizes were drawn for: a 13-pixel label
+// holds one line of it.
+constexpr int kDesignPointSize = 8;
+
 // The sans at the given point size (the application's size when 0 or less).
 QFont DesignSansFont(int pointSize = 0, bool bold = false);
 // The monospace at the given point size (the application's size when 0 or less).
 QFont DesignMonoFont(int pointSize = 0);
-// Makes the sans the application's default font, at the application's size.
+// Makes the sans at the design size the application's default font.
 void UseDesignFonts();

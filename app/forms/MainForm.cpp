@@ -2,6 +2,7 @@
 #include "app/forms/MainForm.h"
 
 #include "app/core/CodePages.h"
+#include "app/forms/DesignFonts.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
@@ -327,10 +328,8 @@ TMainForm::TMainForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vostrel Detalization"));
-    // The window keeps a font of its own, small as the design sizes need.
-    QFont ownFont = font();
-    ownFont.setPointSize(8);
-    setFont(ownFont);
+    // The window keeps a font of its own, whatever the application's default.
+    setFont(DesignSansFont(kDesignPointSize));
     resize(810, 510);
 
     OpenDialog.DialogKind = TFileDialog::Kind::Open;
@@ -393,10 +392,10 @@ void TMainForm::CreateLayout()
 
 void TMainForm::PlaceInBox(QWidget* child, QGroupBox* box, int left, int top, int width, int height)
 {
-    // Design positions count from the box's client area, below its caption.
-    const int captionHeight = box->title().isEmpty() ? 2 : box->fontMetrics().height() + 2;
+    // Design positions count from the box's client area, below its caption and
+    // the frame line the style draws under it.
     child->setParent(box);
-    child->setGeometry(left + 2, top + captionHeight, width, height);
+    child->setGeometry(left + 2, top + box->contentsRect().top(), width, height);
 }
 
 void TMainForm::CreateControlPanel()
@@ -456,8 +455,9 @@ void TMainForm::CreateControlPanel()
         int left, top, width;
     };
     const BoxPlace boxes[] = {
-        {&chkbFilterOwner, "chkbFilterOwner", "Owner", 6, 5, 70},
-        {&chkbFilterNull, "chkbFilterNull", "Null", 78, 5, 42},
+        // Owner and Null reach the next box's left, so their captions get all the room there is.
+        {&chkbFilterOwner, "chkbFilterOwner", "Owner", 6, 5, 72},
+        {&chkbFilterNull, "chkbFilterNull", "Null", 78, 5, 44},
         {&chkbFilterDate, "chkbFilterDate", "Date", 122, 5, 70},
         {&chkbFilterOperCode, "chkbFilterOperCode", "Operator", 6, 21, 110},
         {&chkbFilterCalls, "chkbFilterCalls", "Calls", 122, 21, 70},

@@ -1,6 +1,7 @@
 #include "app/forms/MemoForm.h"
 
 #include "app/core/CodePages.h"
+#include "app/forms/DesignFonts.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -17,6 +18,8 @@ TmemoForm::TmemoForm(QWidget* parent) : QDialog(parent)
     memo = new QPlainTextEdit(this);
     memo->setObjectName("memo");
     memo->setReadOnly(true);
+    // A month summary is a fixed-width bill: its columns of amounts line up only in a monospace.
+    memo->setFont(DesignMonoFont());
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

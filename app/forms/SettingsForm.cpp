@@ -154,9 +154,9 @@ TSettingsForm::TSettingsForm(TMainForm& mainForm, QWidget* parent)
     rgModePhoneCode->setObjectName("rgModePhoneCode");
     rgModePhoneCode->setGeometry(8, 281, 380, 60);
     rgModePhoneCodeItem0 = new QRadioButton("As Is", rgModePhoneCode);
-    rgModePhoneCodeItem0->setGeometry(8, 16, 300, 18);
+    rgModePhoneCodeItem0->setGeometry(8, 18, 300, 18);
     rgModePhoneCodeItem1 = new QRadioButton("Analyse prefix (include Town Code)", rgModePhoneCode);
-    rgModePhoneCodeItem1->setGeometry(8, 36, 300, 18);
+    rgModePhoneCodeItem1->setGeometry(8, 38, 300, 18);
     modePhoneCodeItems_ = new QButtonGroup(this);
     modePhoneCodeItems_->addButton(rgModePhoneCodeItem0, 0);
     modePhoneCodeItems_->addButton(rgModePhoneCodeItem1, 1);

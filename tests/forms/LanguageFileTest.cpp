@@ -260,7 +260,7 @@ TEST_F(LanguageFileTest, StartWithTheShippedRussianFile)
     EXPECT_EQ(form.gbControl->title(), QString::fromUtf8(" Управление "));
     EXPECT_EQ(form.btnCheckedDataFilter->text(), QString::fromUtf8("Фильтровать"));
     EXPECT_EQ(form.lvStat->headerItem()->text(0), QString::fromUtf8("Тип"));
-    EXPECT_EQ(form.DataSource->ColumnTitle(0), QString::fromUtf8("Владелец"));
+    EXPECT_EQ(form.DataSource->ColumnTitle(0), QString::fromUtf8("Счёт"));
     EXPECT_EQ(form.MsgAll, QString::fromUtf8("Всего"));
 }
 
