@@ -14,6 +14,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -210,23 +212,32 @@ void MergeIniSectionValues(const std::string& iniFileName, const std::string& ke
         return;
     try {
         const auto sections = readIni(iniFileName);
-        std::vector<std::string> values;
+        const std::string wantedKey = LowerCaseRu(key);
+        // A section answers with the key's value in the first section of its
+        // name, found once per name.
+        std::unordered_map<std::string, std::string> valueByName;
+        // Each value with its lower-case form, the sort key.
+        std::vector<std::pair<std::string, std::string>> values;
         for (const IniSection& s : sections) {
-            std::string value = iniValue(sections, s.name, key);
-            if (!value.empty())
-                values.push_back(std::move(value));
+            auto [it, added] = valueByName.try_emplace(LowerCaseRu(s.name));
+            if (added)
+                for (const auto& [k, v] : s.entries)
+                    if (LowerCaseRu(k) == wantedKey) {
+                        it->second = v;
+                        break;
+                    }
+            if (!it->second.empty())
+                values.emplace_back(LowerCaseRu(it->second), it->second);
         }
-        std::stable_sort(values.begin(), values.end(), [](const std::string& a, const std::string& b) {
-            const std::string la = LowerCaseRu(a);
-            const std::string lb = LowerCaseRu(b);
-            return std::lexicographical_compare(la.begin(), la.end(), lb.begin(), lb.end(),
+        std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) {
+            return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
                                                 [](char x, char y) {
                                                     return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
                                                 });
         });
-        for (std::string& value : values)
-            if (list.empty() || list.back() != value)
-                list.push_back(std::move(value));
+        for (auto& value : values)
+            if (list.empty() || list.back() != value.second)
+                list.push_back(std::move(value.second));
     } catch (const std::exception&) {
     }
 }
