@@ -16,25 +16,115 @@
 //   a written name or value becomes a blank, so an entry stays one line.
 // No Qt: the standard library and the file routines of CodePages.h.
 
+#include <algorithm>
 #include <cstdint>
-#include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+// Open addressing over 32-bit ids; the caller hashes an id and tells whether
+// an id is the one sought. Up to three quarters full.
+class IniIdTable {
+public:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    static constexpr std::uint32_t kErased = 0xFFFFFFFE;
+
+    template <class HashOfId>
+    void Reserve(std::size_t count, const HashOfId& hashOf)
+    {
+        std::size_t size = 16;
+        while (size / 4 * 3 < count)
+            size *= 2;
+        if (size > slots_.size())
+            Rehash(size, hashOf);
+    }
+
+    template <class IsSought>
+    std::uint32_t Find(std::uint64_t hash, const IsSought& isSought) const
+    {
+        if (slots_.empty())
+            return kEmpty;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint32_t id = slots_[i];
+            if (id == kEmpty)
+                return kEmpty;
+            if (id != kErased && isSought(id))
+                return id;
+        }
+    }
+
+    // The id must not be in the table yet.
+    template <class HashOfId>
+    void Insert(std::uint64_t hash, std::uint32_t id, const HashOfId& hashOf)
+    {
+        if ((used_ + 1) * 4 > slots_.size() * 3) {
+            // Twice the size, or the same size when erased marks fill it.
+            const std::size_t size = (count_ + 1) * 2 > slots_.size() ? slots_.size() * 2 : slots_.size();
+            Rehash(std::max<std::size_t>(16, size), hashOf);
+        }
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hash & mask;
+        while (slots_[i] != kEmpty)
+            i = (i + 1) & mask;
+        slots_[i] = id;
+        ++used_;
+        ++count_;
+    }
+
+    void Erase(std::uint64_t hash, std::uint32_t id)
+    {
+        if (slots_.empty())
+            return;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask; slots_[i] != kEmpty; i = (i + 1) & mask)
+            if (slots_[i] == id) {
+                slots_[i] = kErased; // still counted in used_ until the next rehash
+                --count_;
+                return;
+            }
+    }
+
+    void Clear()
+    {
+        slots_.clear();
+        used_ = count_ = 0;
+    }
+
+private:
+    template <class HashOfId>
+    void Rehash(std::size_t size, const HashOfId& hashOf)
+    {
+        std::vector<std::uint32_t> old(size, kEmpty);
+        old.swap(slots_);
+        used_ = count_ = 0;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::uint32_t id : old)
+            if (id != kEmpty && id != kErased) {
+                std::size_t i = hashOf(id) & mask;
+                while (slots_[i] != kEmpty)
+                    i = (i + 1) & mask;
+                slots_[i] = id;
+                ++used_;
+                ++count_;
+            }
+    }
+
+    std::vector<std::uint32_t> slots_;
+    std::size_t used_ = 0;  // ids and erased marks
+    std::size_t count_ = 0; // ids
+};
 
 class IniFile {
 public:
     IniFile() = default;
-    IniFile(const IniFile& other);
-    IniFile& operator=(const IniFile& other);
-    IniFile(IniFile&&) = default;
-    IniFile& operator=(IniFile&&) = default;
 
     // Reads the file; a missing file gives an empty ini. Returns false only
-    // when the file exists but cannot be read (the content is then empty).
+    // when the file exists but cannot be read, or holds 4 GB or more (the
+    // content is then empty).
     bool Load(const std::string& path);
-    // Parses a text as the content of a file.
+    // Parses a text as the content of a file (a text of 4 GB or more gives
+    // an empty ini).
     void LoadFromText(std::string_view text);
 
     // The whole content as it would be written.
@@ -76,39 +166,52 @@ public:
     std::vector<std::string> ReadSections() const;
 
 private:
+    // A large file ("abonents.dat") is kept as its own text and a few
+    // integers a line, so reading it holds little more than the file.
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    static constexpr std::uint32_t kWrittenKey = 0x80000000; // in Line::length
     struct Line {
-        bool comment = false;
-        std::string key;   // the whole line for a comment
-        std::string value;
+        std::uint32_t start = 0;   // the trimmed line in text_, or a written key
+        std::uint32_t length = 0;  // with kWrittenKey: the span is the key alone
+        std::uint32_t next = kNone;
+        std::uint32_t section = kNone;
+        std::uint32_t value = 0;   // 0: as the line has it; kNone: erased; n: values_[n - 1]
     };
-    using LineList = std::list<Line>;
     struct Section {
-        std::string name;
-        LineList lines;
-        // Folded key -> its first line, so that large sections ("abonents.dat")
-        // are read and written without scanning.
-        std::unordered_map<std::string, LineList::iterator> firstByKey;
-
-        Section() = default;
-        Section(const Section& other);
-        Section& operator=(const Section& other);
-        Section(Section&&) = default;
-        Section& operator=(Section&&) = default;
-        void RebuildIndex();
+        std::uint32_t nameStart = 0;
+        std::uint32_t nameLength = 0;
+        std::uint32_t first = kNone;
+        std::uint32_t last = kNone;
+        std::uint32_t keys = 0;     // entry lines not erased
+        std::uint32_t comments = 0;
+        bool erased = false;
     };
 
-    Section* FindSection(std::string_view name);
-    const Section* FindSection(std::string_view name) const;
-    static const Line* FindKey(const Section& section, std::string_view key);
-    static void AddLine(Section& section, Line line);
-    static void EraseKey(Section& section, std::string_view key);
+    std::string_view Span(std::uint32_t start, std::uint32_t length) const;
+    std::string_view Name(const Section& section) const { return Span(section.nameStart, section.nameLength); }
+    bool IsComment(const Line& line) const;
+    std::string_view KeyOf(const Line& line) const;
+    std::string_view ValueOf(const Line& line) const;
 
-    Section& AppendSection(std::string name);
-    void RebuildSectionIndex();
+    std::uint64_t SectionHash(std::uint32_t id) const;
+    std::uint64_t LineHash(std::uint32_t id) const;
+    std::uint32_t FindSection(std::string_view name) const;
+    std::uint32_t FindKey(std::uint32_t section, std::string_view key) const;
+    // Appends text to text_; kNone when it would not fit.
+    std::uint32_t AppendText(std::string_view text);
+    std::uint32_t AppendSection(std::uint32_t nameStart, std::uint32_t nameLength);
+    void AddLine(std::uint32_t section, Line line);
+    void EraseKey(std::uint32_t section, std::string_view key);
+    void Clear();
+    // Cuts text_ into sections and lines.
+    void Parse();
 
-    std::vector<std::string> leadingComments_;
-    std::list<Section> sections_;
-    // Folded section name -> its section, so that a file of many sections
-    // loads in linear time.
-    std::unordered_map<std::string, Section*> sectionByName_;
+    std::string text_; // the file's text, then the names and keys written since
+    std::vector<std::string> values_;
+    std::vector<Line> lines_;
+    std::vector<Section> sections_;
+    std::uint32_t leadingFirst_ = kNone; // comments before the first section
+    std::uint32_t leadingLast_ = kNone;
+    IniIdTable sectionIndex_; // by folded name
+    IniIdTable keyIndex_;     // the first line of each folded key of a section
 };
