@@ -32,14 +32,14 @@ bool SameName(std::string_view a, std::string_view b)
 }
 
 // FNV-1a of the name with ASCII letters folded, after a seed.
-std::uint64_t FoldedHash(std::string_view name, std::uint64_t seed)
+std::uint32_t FoldedHash(std::string_view name, std::uint64_t seed)
 {
     std::uint64_t h = 1469598103934665603ULL ^ (seed * 0x9E3779B97F4A7C15ULL);
     for (char c : name) {
         h ^= static_cast<unsigned char>(AsciiLower(c));
         h *= 1099511628211ULL;
     }
-    return h ^ (h >> 29);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 // An entry is one line: a line end inside a name or value would let it
@@ -94,12 +94,12 @@ std::string_view IniFile::ValueOf(const Line& line) const
     return eq == std::string_view::npos ? std::string_view() : Trim(span.substr(eq + 1));
 }
 
-std::uint64_t IniFile::SectionHash(std::uint32_t id) const
+std::uint32_t IniFile::SectionHash(std::uint32_t id) const
 {
     return FoldedHash(Name(sections_[id]), 0);
 }
 
-std::uint64_t IniFile::LineHash(std::uint32_t id) const
+std::uint32_t IniFile::LineHash(std::uint32_t id) const
 {
     const Line& line = lines_[id];
     return FoldedHash(KeyOf(line), std::uint64_t(line.section) + 1);
@@ -134,7 +134,7 @@ std::uint32_t IniFile::AppendSection(std::uint32_t nameStart, std::uint32_t name
     added.nameStart = nameStart;
     added.nameLength = nameLength;
     sections_.push_back(added);
-    sectionIndex_.Insert(SectionHash(id), id, [this](std::uint32_t s) { return SectionHash(s); });
+    sectionIndex_.Insert(SectionHash(id), id);
     return id;
 }
 
@@ -160,7 +160,7 @@ void IniFile::AddLine(std::uint32_t section, Line line)
     ++sections_[section].keys;
     // The first line of a key answers for it.
     if (FindKey(section, KeyOf(lines_[id])) == kNone)
-        keyIndex_.Insert(LineHash(id), id, [this](std::uint32_t l) { return LineHash(l); });
+        keyIndex_.Insert(LineHash(id), id);
 }
 
 void IniFile::EraseKey(std::uint32_t section, std::string_view key)
@@ -175,7 +175,7 @@ void IniFile::EraseKey(std::uint32_t section, std::string_view key)
     for (std::uint32_t id = lines_[found].next; id != kNone; id = lines_[id].next) {
         const Line& line = lines_[id];
         if (line.value != kNone && !IsComment(line) && SameName(KeyOf(line), key)) {
-            keyIndex_.Insert(LineHash(id), id, [this](std::uint32_t l) { return LineHash(l); });
+            keyIndex_.Insert(LineHash(id), id);
             break;
         }
     }
@@ -220,7 +220,7 @@ void IniFile::Parse()
     const std::string_view all(text_);
     const std::size_t bound = LineCount(all);
     lines_.reserve(bound);
-    keyIndex_.Reserve(bound, [this](std::uint32_t l) { return LineHash(l); });
+    keyIndex_.Reserve(bound);
     // An editor's UTF-8 mark would hide the first section line.
     size_t pos = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     std::uint32_t current = kNone;

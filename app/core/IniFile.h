@@ -16,104 +16,12 @@
 //   a written name or value becomes a blank, so an entry stays one line.
 // No Qt: the standard library and the file routines of CodePages.h.
 
-#include <algorithm>
+#include "app/core/IdHashTable.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Open addressing over 32-bit ids; the caller hashes an id and tells whether
-// an id is the one sought. Up to three quarters full.
-class IniIdTable {
-public:
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-    static constexpr std::uint32_t kErased = 0xFFFFFFFE;
-
-    template <class HashOfId>
-    void Reserve(std::size_t count, const HashOfId& hashOf)
-    {
-        std::size_t size = 16;
-        while (size / 4 * 3 < count)
-            size *= 2;
-        if (size > slots_.size())
-            Rehash(size, hashOf);
-    }
-
-    template <class IsSought>
-    std::uint32_t Find(std::uint64_t hash, const IsSought& isSought) const
-    {
-        if (slots_.empty())
-            return kEmpty;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const std::uint32_t id = slots_[i];
-            if (id == kEmpty)
-                return kEmpty;
-            if (id != kErased && isSought(id))
-                return id;
-        }
-    }
-
-    // The id must not be in the table yet.
-    template <class HashOfId>
-    void Insert(std::uint64_t hash, std::uint32_t id, const HashOfId& hashOf)
-    {
-        if ((used_ + 1) * 4 > slots_.size() * 3) {
-            // Twice the size, or the same size when erased marks fill it.
-            const std::size_t size = (count_ + 1) * 2 > slots_.size() ? slots_.size() * 2 : slots_.size();
-            Rehash(std::max<std::size_t>(16, size), hashOf);
-        }
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hash & mask;
-        while (slots_[i] != kEmpty)
-            i = (i + 1) & mask;
-        slots_[i] = id;
-        ++used_;
-        ++count_;
-    }
-
-    void Erase(std::uint64_t hash, std::uint32_t id)
-    {
-        if (slots_.empty())
-            return;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask; slots_[i] != kEmpty; i = (i + 1) & mask)
-            if (slots_[i] == id) {
-                slots_[i] = kErased; // still counted in used_ until the next rehash
-                --count_;
-                return;
-            }
-    }
-
-    void Clear()
-    {
-        slots_.clear();
-        used_ = count_ = 0;
-    }
-
-private:
-    template <class HashOfId>
-    void Rehash(std::size_t size, const HashOfId& hashOf)
-    {
-        std::vector<std::uint32_t> old(size, kEmpty);
-        old.swap(slots_);
-        used_ = count_ = 0;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::uint32_t id : old)
-            if (id != kEmpty && id != kErased) {
-                std::size_t i = hashOf(id) & mask;
-                while (slots_[i] != kEmpty)
-                    i = (i + 1) & mask;
-                slots_[i] = id;
-                ++used_;
-                ++count_;
-            }
-    }
-
-    std::vector<std::uint32_t> slots_;
-    std::size_t used_ = 0;  // ids and erased marks
-    std::size_t count_ = 0; // ids
-};
 
 class IniFile {
 public:
@@ -193,8 +101,8 @@ private:
     std::string_view KeyOf(const Line& line) const;
     std::string_view ValueOf(const Line& line) const;
 
-    std::uint64_t SectionHash(std::uint32_t id) const;
-    std::uint64_t LineHash(std::uint32_t id) const;
+    std::uint32_t SectionHash(std::uint32_t id) const;
+    std::uint32_t LineHash(std::uint32_t id) const;
     std::uint32_t FindSection(std::string_view name) const;
     std::uint32_t FindKey(std::uint32_t section, std::string_view key) const;
     // Appends text to text_; kNone when it would not fit.
@@ -212,6 +120,6 @@ private:
     std::vector<Section> sections_;
     std::uint32_t leadingFirst_ = kNone; // comments before the first section
     std::uint32_t leadingLast_ = kNone;
-    IniIdTable sectionIndex_; // by folded name
-    IniIdTable keyIndex_;     // the first line of each folded key of a section
+    IdHashTable sectionIndex_; // by folded name
+    IdHashTable keyIndex_;     // the first line of each folded key of a section
 };

@@ -3,6 +3,9 @@
 #include "app/core/CodePages.h"
 #include "app/core/StoredText.h"
 
+#include <algorithm>
+#include <functional>
+
 std::string FoldNameKey(std::string_view text)
 {
     return ComparableKey(text);
@@ -20,18 +23,39 @@ std::string_view ValueOfLine(std::string_view line)
     return eq == std::string_view::npos ? std::string_view{} : line.substr(eq + 1);
 }
 
+namespace {
+
+std::uint32_t KeyHash(std::string_view foldedKey)
+{
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(foldedKey));
+}
+
+} // namespace
+
+std::uint32_t TNameValueLookup::FindLine(std::string_view foldedKey, std::uint32_t hash) const
+{
+    return index_.Find(hash, [&](std::uint32_t id) {
+        ComparableKeyInto(lineKeyBuffer_, NameOfLine(lines_[id]));
+        return lineKeyBuffer_ == foldedKey;
+    });
+}
+
 TNameValueLookup::TNameValueLookup(std::vector<std::string> lines) : lines_(std::move(lines))
 {
-    index_.reserve(lines_.size());
+    // Line numbers are 32-bit: lines past four thousand million are not looked up.
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(lines_.size(), IdHashTable::kNone - 1));
+    index_.Reserve(count);
     std::string key;
-    for (const auto& line : lines_) {
-        const auto eq = line.find('=');
+    for (std::uint32_t id = 0; id < count; ++id) {
+        const std::string_view name = NameOfLine(lines_[id]);
         // Lines without "=" and lines that begin with it name nothing.
-        if (eq == std::string::npos || eq == 0)
+        if (name.size() == lines_[id].size() || name.empty())
             continue;
-        ComparableKeyInto(key, std::string_view(line).substr(0, eq));
-        // emplace keeps the first line of a key, as a scan from the top does.
-        index_.emplace(key, line.substr(eq + 1));
+        ComparableKeyInto(key, name);
+        const std::uint32_t hash = KeyHash(key);
+        // The first line of a key is kept, as a scan from the top does.
+        if (FindLine(key, hash) == IdHashTable::kNone)
+            index_.Insert(hash, id);
     }
 }
 
@@ -51,10 +75,12 @@ TNameValueLookup TNameValueLookup::FromFile(const std::string& path, bool fileIs
 
 const std::string& TNameValueLookup::Find(std::string_view key) const
 {
-    static const std::string empty;
-    if (key.empty() || index_.empty())
-        return empty;
+    found_.clear();
+    if (key.empty() || index_.Count() == 0)
+        return found_;
     ComparableKeyInto(foldBuffer_, key);
-    const auto it = index_.find(std::string_view(foldBuffer_));
-    return it == index_.end() ? empty : it->second;
+    const std::uint32_t line = FindLine(foldBuffer_, KeyHash(foldBuffer_));
+    if (line != IdHashTable::kNone)
+        found_.assign(ValueOfLine(lines_[line]));
+    return found_;
 }
