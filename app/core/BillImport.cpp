@@ -471,7 +471,7 @@ std::string ExtractOwnerNumber(const std::string& line, int markerPos)
 
 void DecodeCodeTypeTokens(std::vector<std::string>& tokens, const TNameValueLookup& codes)
 {
-    if (codes.Lines().empty() || tokens.size() < 6)
+    if (!codes.HasLines() || tokens.size() < 6)
         return;
     for (std::size_t i : {4u, 5u}) {
         std::string& token = tokens[i];

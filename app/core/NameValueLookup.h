@@ -23,12 +23,13 @@ std::string_view NameOfLine(std::string_view line);
 std::string_view ValueOfLine(std::string_view line);
 
 // A hash index over the lines, built once, that answers as a scan from the top
-// would: the first line whose key matches gives the value. The index holds
-// line numbers only, so a large book costs little more than its lines.
+// would: the first line whose key matches gives the value. The lines are kept
+// as one text and the index holds line numbers, so a large book costs little
+// more than its text.
 class TNameValueLookup {
 public:
     TNameValueLookup() = default;
-    explicit TNameValueLookup(std::vector<std::string> lines);
+    explicit TNameValueLookup(const std::vector<std::string>& lines);
 
     // Loads the file's lines, converting windows-1251 to UTF-8 unless
     // `fileIsUtf8`. A missing or unreadable file gives an empty lookup;
@@ -40,14 +41,20 @@ public:
     // object, good until the next call: one thread at a time.
     const std::string& Find(std::string_view key) const;
 
-    const std::vector<std::string>& Lines() const { return lines_; }
+    // The lines, made on each call.
+    std::vector<std::string> Lines() const;
+    bool HasLines() const { return !starts_.empty(); }
     std::size_t Size() const { return index_.Count(); }
 
 private:
+    // Takes `text`, lines cut as ReadTextLines cuts them, and indexes them.
+    void TakeText(std::string text);
+    std::string_view Line(std::size_t id) const;
     std::uint32_t FindLine(std::string_view foldedKey, std::uint32_t hash) const;
 
-    std::vector<std::string> lines_;
-    IdHashTable index_; // the first line of each folded key
+    std::string text_;                // the lines, each followed by LF
+    std::vector<std::size_t> starts_; // where each line begins in text_
+    IdHashTable index_;               // the first line of each folded key
     mutable std::string foldBuffer_;
     mutable std::string lineKeyBuffer_;
     mutable std::string found_;
