@@ -7,6 +7,10 @@
 #include "util/Searching.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -128,28 +132,93 @@ std::string dayNumberText(double value)
 
 } // namespace
 
-std::vector<std::string> ReadTextFileLines(const std::string& fileName)
+bool ReadFileBytes(const std::string& path, std::string& bytes)
 {
-    std::error_code ec;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in || fs::is_directory(fs::path(fileName), ec))
-        throw std::runtime_error("Unable to open file \"" + fileName + "\"");
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::runtime_error("Unable to read file \"" + fileName + "\"");
-    std::vector<std::string> lines;
+    bytes.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Read straight into the text, sized by the file; a file that grows meanwhile is read on.
+    struct stat st {};
+    size_t capacity = 65536;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        capacity = static_cast<size_t>(st.st_size) + 1;
+    size_t used = 0;
+    bytes.resize(capacity);
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(used);
+    return true;
+}
+
+namespace {
+
+// Calls `line(start, length)` for each line of the text; returns how many there are.
+template <class Line>
+std::size_t forEachLine(std::string_view text, const Line& line)
+{
+    std::size_t count = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (data[i] != '\n' && data[i] != '\r')
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
             continue;
-        lines.emplace_back(data, start, i - start);
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
+        line(start, i - start);
+        ++count;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < data.size())
-        lines.emplace_back(data, start, std::string::npos);
+    if (start < text.size()) {
+        line(start, text.size() - start);
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    lines.reserve(forEachLine(text, [](std::size_t, std::size_t) {}));
+    forEachLine(text, [&](std::size_t start, std::size_t length) { lines.emplace_back(text.substr(start, length)); });
     return lines;
+}
+
+std::vector<std::string_view> SplitTextLineViews(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    lines.reserve(forEachLine(text, [](std::size_t, std::size_t) {}));
+    forEachLine(text, [&](std::size_t start, std::size_t length) { lines.push_back(text.substr(start, length)); });
+    return lines;
+}
+
+std::string ReadTextFile(const std::string& fileName)
+{
+    std::error_code ec;
+    std::string data;
+    if (fs::is_directory(fs::path(fileName), ec) || !ReadFileBytes(fileName, data))
+        throw std::runtime_error("Unable to read file \"" + fileName + "\"");
+    return data;
+}
+
+std::vector<std::string> ReadTextFileLines(const std::string& fileName)
+{
+    return SplitTextLines(ReadTextFile(fileName));
 }
 
 void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines)

@@ -83,7 +83,9 @@ void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, 
     std::error_code ec;
     if (fileName.empty() || !std::filesystem::exists(std::filesystem::path(fileName), ec))
         return;
-    for (const std::string& line : ReadTextFileLines(fileName)) {
+    const std::string text = ReadTextFile(fileName);
+    for (const std::string_view textLine : SplitTextLineViews(text)) {
+        const std::string line(textLine);
         std::string caption = CopyBeforeChar(line, '=');
         std::string value = CopyAfterChar(line, '=');
         if (!fileIsUtf8) {
