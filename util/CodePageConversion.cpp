@@ -67,13 +67,17 @@ public:
 
     std::string Convert(std::string_view text) const
     {
-        std::string out(text.size() * sizeof bytes_[0], '\0');
+        // Sized exactly first: a large text is not held four times over.
+        size_t size = 0;
+        for (unsigned char c : text)
+            size += length_[c];
+        std::string out(size + sizeof bytes_[0], '\0');
         char* to = out.data();
         for (unsigned char c : text) {
             std::memcpy(to, bytes_[c], sizeof bytes_[0]);
             to += length_[c];
         }
-        out.resize(static_cast<size_t>(to - out.data()));
+        out.resize(size);
         return out;
     }
 
