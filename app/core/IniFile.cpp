@@ -428,3 +428,9 @@ std::vector<std::string> IniFile::ReadSections() const
             names.emplace_back(Name(s));
     return names;
 }
+
+std::size_t IniFile::KeyCount(std::string_view section) const
+{
+    const std::uint32_t s = FindSection(section);
+    return s == kNone ? 0 : sections_[s].keys;
+}

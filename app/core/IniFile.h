@@ -72,6 +72,28 @@ public:
     std::vector<std::string> ReadSection(std::string_view section) const;
     // Section names in file order.
     std::vector<std::string> ReadSections() const;
+    // Each key of ReadSection with the value ReadString gives for it, in
+    // file order, without copying the section: `entry(key, value)`. Returns
+    // how many there were.
+    template <class Entry>
+    std::size_t ForEachEntry(std::string_view section, const Entry& entry) const
+    {
+        const std::uint32_t s = FindSection(section);
+        if (s == kNone)
+            return 0;
+        std::size_t count = 0;
+        for (std::uint32_t id = sections_[s].first; id != kNone; id = lines_[id].next) {
+            const Line& line = lines_[id];
+            if (line.value == kNone || IsComment(line))
+                continue;
+            const std::string_view key = KeyOf(line);
+            entry(key, ValueOf(lines_[FindKey(s, key)]));
+            ++count;
+        }
+        return count;
+    }
+    // How many keys ReadSection gives.
+    std::size_t KeyCount(std::string_view section) const;
 
 private:
     // A large file ("abonents.dat") is kept as its own text and a few

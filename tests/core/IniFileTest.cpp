@@ -386,6 +386,8 @@ TEST(IniFile, EditsOfLoadedLinesReadBackAndWriteOut)
              ini.WriteString("s", "k", "2");
          },
          "[T]\nx=1\n\n[s]\nk=2\n", {{"k", "2"}}},
+        {"equal keys all listed, each with the first one's value", "[S]\nk=1\nK=2\n;c\nk=3\n",
+         [](IniFile&) {}, "[S]\nk=1\nK=2\n;c\nk=3\n", {{"k", "1"}}},
         {"carriage returns alone end lines", "[S]\rk=1\r;c\r\rj=2",
          [](IniFile&) {}, "[S]\nk=1\n;c\nj=2\n", {{"k", "1"}, {"j", "2"}}},
         {"a key without = has an empty value", "[S]\n key \n",
@@ -400,6 +402,13 @@ TEST(IniFile, EditsOfLoadedLinesReadBackAndWriteOut)
         EXPECT_EQ(ini.ToText(), c.expected) << c.name;
         for (const auto& [key, value] : c.reads)
             EXPECT_EQ(ini.ReadString("S", key, "-"), value) << c.name << ", key " << key;
+        // Walking the section gives what listing it and reading each key give.
+        std::vector<std::pair<std::string, std::string>> walked, listed;
+        ini.ForEachEntry("s", [&](std::string_view key, std::string_view value) { walked.emplace_back(key, value); });
+        for (const std::string& key : ini.ReadSection("S"))
+            listed.emplace_back(key, ini.ReadString("S", key, "-"));
+        EXPECT_EQ(walked, listed) << c.name;
+        EXPECT_EQ(ini.KeyCount("S"), listed.size()) << c.name;
         // A copy reads and writes alike, and edits of it stay its own.
         IniFile copy = ini;
         copy.WriteString("S", "only", "copy");
