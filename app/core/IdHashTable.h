@@ -1,7 +1,8 @@
 // A compact hash index of 32-bit ids (line or section numbers) whose keys
 // live elsewhere: a slot holds the id and its key's 32-bit hash, the caller
 // tells whether an id with that hash is the key sought. Large files are
-// indexed with it at 8 bytes a slot, up to three quarters full.
+// indexed with it at 8 bytes a slot, up to three quarters full; the table
+// has any size (no power of two), so a reserved one is no larger than needed.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +15,7 @@ public:
 
     void Reserve(std::size_t count)
     {
-        std::size_t size = 16;
-        while (size / 4 * 3 < count)
-            size *= 2;
+        const std::size_t size = count / 3 * 4 + 16;
         if (size > slots_.size())
             Rehash(size);
     }
@@ -26,8 +25,7 @@ public:
     {
         if (slots_.empty())
             return kNone;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = Home(hash);; i = Next(i)) {
             const Slot& slot = slots_[i];
             if (slot.id == kEmpty)
                 return kNone;
@@ -51,8 +49,7 @@ public:
     {
         if (slots_.empty())
             return;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask; slots_[i].id != kEmpty; i = (i + 1) & mask)
+        for (std::size_t i = Home(hash); slots_[i].id != kEmpty; i = Next(i))
             if (slots_[i].id == id) {
                 slots_[i].id = kErased; // counted in used_ until the next rehash
                 --count_;
@@ -76,12 +73,18 @@ private:
         std::uint32_t hash = 0;
     };
 
+    // The hash scaled onto the table, and the slot after a slot.
+    std::size_t Home(std::uint32_t hash) const
+    {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots_.size()) >> 32);
+    }
+    std::size_t Next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+
     void Place(std::uint32_t hash, std::uint32_t id)
     {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hash & mask;
+        std::size_t i = Home(hash);
         while (slots_[i].id != kEmpty)
-            i = (i + 1) & mask;
+            i = Next(i);
         slots_[i] = Slot{id, hash};
     }
 
