@@ -167,26 +167,27 @@ bool ReadFileBytes(const std::string& path, std::string& bytes)
 
 namespace {
 
-// Calls `line(start, length)` for each line of the text; returns how many there are.
+// Calls `line(start, length)` for each line of the text.
 template <class Line>
-std::size_t forEachLine(std::string_view text, const Line& line)
+void forEachLine(std::string_view text, const Line& line)
 {
-    std::size_t count = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\n' && text[i] != '\r')
             continue;
         line(start, i - start);
-        ++count;
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < text.size()) {
+    if (start < text.size())
         line(start, text.size() - start);
-        ++count;
-    }
-    return count;
+}
+
+// Lines end at LF in most files (CR LF included): the count of LFs sizes the list.
+std::size_t likelyLineCount(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
 } // namespace
@@ -194,7 +195,7 @@ std::size_t forEachLine(std::string_view text, const Line& line)
 std::vector<std::string> SplitTextLines(std::string_view text)
 {
     std::vector<std::string> lines;
-    lines.reserve(forEachLine(text, [](std::size_t, std::size_t) {}));
+    lines.reserve(likelyLineCount(text));
     forEachLine(text, [&](std::size_t start, std::size_t length) { lines.emplace_back(text.substr(start, length)); });
     return lines;
 }
@@ -202,7 +203,7 @@ std::vector<std::string> SplitTextLines(std::string_view text)
 std::vector<std::string_view> SplitTextLineViews(std::string_view text)
 {
     std::vector<std::string_view> lines;
-    lines.reserve(forEachLine(text, [](std::size_t, std::size_t) {}));
+    lines.reserve(likelyLineCount(text));
     forEachLine(text, [&](std::size_t start, std::size_t length) { lines.push_back(text.substr(start, length)); });
     return lines;
 }
