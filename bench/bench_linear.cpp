@@ -1,13 +1,15 @@
 // Readers of outside files stay linear up to 10 MB inputs: a bill whose
 // roaming calls line holds one huge run of extra fields, a bill of many calls
 // lines, an ini of many sections and one of a single huge section, a
-// name=value list file and a language file. Each runs
+// name=value list file, a language file and the values of a key gathered
+// from an ini of many sections. Each runs
 // at 1, 2.5, 5 and 10 MB with a fitted complexity; the reference is cutting
 // the same bytes into lines, which every reader does first.
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
 #include "app/core/IniFile.h"
 #include "app/forms/ListsContext.h"
+#include "util/DataFiles.h"
 #include "util/ListViewFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -185,6 +187,26 @@ void BM_ListViewFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// The values of one key gathered from every section of an ini of many
+// sections, every tenth named again in upper case.
+void BM_MergeIniSectionValues(benchmark::State& state)
+{
+    std::string text;
+    for (int i = 0; text.size() < static_cast<std::size_t>(state.range(0)); ++i) {
+        text += "[Section" + std::to_string(i) + "]\nKey=Value " + std::to_string(i % 5000) + "\n";
+        if (i % 10 == 9)
+            text += "[SECTION" + std::to_string(i - 5) + "]\nKey=Other\n";
+    }
+    const std::string path = TempFile("merge.ini", text);
+    for (auto _ : state) {
+        std::vector<std::string> list;
+        MergeIniSectionValues(path, "key", list);
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 // A language file read and every line made interface text.
 void BM_LanguageFile(benchmark::State& state)
 {
@@ -222,5 +244,6 @@ BENCHMARK(BM_IniManySections)->Apply(Sizes);
 BENCHMARK(BM_IniOneHugeSection)->Apply(Sizes);
 BENCHMARK(BM_ListViewFile)->Apply(Sizes);
 BENCHMARK(BM_LanguageFile)->Apply(Sizes);
+BENCHMARK(BM_MergeIniSectionValues)->Apply(Sizes);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,10 @@
 #include "util/Searching.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +18,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -126,28 +132,94 @@ std::string dayNumberText(double value)
 
 } // namespace
 
-std::vector<std::string> ReadTextFileLines(const std::string& fileName)
+bool ReadFileBytes(const std::string& path, std::string& bytes)
 {
-    std::error_code ec;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in || fs::is_directory(fs::path(fileName), ec))
-        throw std::runtime_error("Unable to open file \"" + fileName + "\"");
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::runtime_error("Unable to read file \"" + fileName + "\"");
-    std::vector<std::string> lines;
+    bytes.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Read straight into the text, sized by the file; a file that grows meanwhile is read on.
+    struct stat st {};
+    size_t capacity = 65536;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        capacity = static_cast<size_t>(st.st_size) + 1;
+    size_t used = 0;
+    bytes.resize(capacity);
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(used);
+    return true;
+}
+
+namespace {
+
+// Calls `line(start, length)` for each line of the text.
+template <class Line>
+void forEachLine(std::string_view text, const Line& line)
+{
     std::size_t start = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (data[i] != '\n' && data[i] != '\r')
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
             continue;
-        lines.emplace_back(data, start, i - start);
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
+        line(start, i - start);
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < data.size())
-        lines.emplace_back(data, start, std::string::npos);
+    if (start < text.size())
+        line(start, text.size() - start);
+}
+
+// Lines end at LF in most files (CR LF included): the count of LFs sizes the list.
+std::size_t likelyLineCount(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+} // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    lines.reserve(likelyLineCount(text));
+    forEachLine(text, [&](std::size_t start, std::size_t length) { lines.emplace_back(text.substr(start, length)); });
     return lines;
+}
+
+std::vector<std::string_view> SplitTextLineViews(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    lines.reserve(likelyLineCount(text));
+    forEachLine(text, [&](std::size_t start, std::size_t length) { lines.push_back(text.substr(start, length)); });
+    return lines;
+}
+
+std::string ReadTextFile(const std::string& fileName)
+{
+    std::error_code ec;
+    std::string data;
+    if (fs::is_directory(fs::path(fileName), ec) || !ReadFileBytes(fileName, data))
+        throw std::runtime_error("Unable to read file \"" + fileName + "\"");
+    return data;
+}
+
+std::vector<std::string> ReadTextFileLines(const std::string& fileName)
+{
+    return SplitTextLines(ReadTextFile(fileName));
 }
 
 void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines)
@@ -211,23 +283,32 @@ void MergeIniSectionValues(const std::string& iniFileName, const std::string& ke
         return;
     try {
         const auto sections = readIni(iniFileName);
-        std::vector<std::string> values;
+        const std::string wantedKey = LowerCaseRu(key);
+        // A section answers with the key's value in the first section of its
+        // name, found once per name.
+        std::unordered_map<std::string, std::string> valueByName;
+        // Each value with its lower-case form, the sort key.
+        std::vector<std::pair<std::string, std::string>> values;
         for (const IniSection& s : sections) {
-            std::string value = iniValue(sections, s.name, key);
-            if (!value.empty())
-                values.push_back(std::move(value));
+            auto [it, added] = valueByName.try_emplace(LowerCaseRu(s.name));
+            if (added)
+                for (const auto& [k, v] : s.entries)
+                    if (LowerCaseRu(k) == wantedKey) {
+                        it->second = v;
+                        break;
+                    }
+            if (!it->second.empty())
+                values.emplace_back(LowerCaseRu(it->second), it->second);
         }
-        std::stable_sort(values.begin(), values.end(), [](const std::string& a, const std::string& b) {
-            const std::string la = LowerCaseRu(a);
-            const std::string lb = LowerCaseRu(b);
-            return std::lexicographical_compare(la.begin(), la.end(), lb.begin(), lb.end(),
+        std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) {
+            return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
                                                 [](char x, char y) {
                                                     return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
                                                 });
         });
-        for (std::string& value : values)
-            if (list.empty() || list.back() != value)
-                list.push_back(std::move(value));
+        for (auto& value : values)
+            if (list.empty() || list.back() != value.second)
+                list.push_back(std::move(value.second));
     } catch (const std::exception&) {
     }
 }

@@ -1,49 +1,24 @@
 #include "util/ListViewFiles.h"
 
+#include "util/CodePageConversion.h"
 #include "util/DataFiles.h"
 #include "util/Extraction.h"
 
 #include <cerrno>
 #include <filesystem>
-#include <iconv.h>
 #include <stdexcept>
 #include <system_error>
 
 namespace {
 
-// Characters the target code page lacks, and bytes that are no character, are dropped.
-std::string convert(const std::string& text, const char* from, const char* to)
+std::string fromWindows1251(const std::string& text)
 {
-    bool ascii = true;
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            ascii = false;
-    if (ascii)
-        return text;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string("No conversion from ") + from + " to " + to);
-    std::string out;
-    std::string input = text;
-    char* in = input.data();
-    std::size_t inLeft = input.size();
-    char buffer[256];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            ++in; // skip what cannot be converted
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    return out;
+    return ConvertCodePage(text, TCodePage::Windows1251, TCodePage::Utf8);
 }
-
-std::string fromWindows1251(const std::string& text) { return convert(text, "WINDOWS-1251", "UTF-8"); }
-std::string toWindows1251(const std::string& text) { return convert(text, "UTF-8", "WINDOWS-1251"); }
+std::string toWindows1251(const std::string& text)
+{
+    return ConvertCodePage(text, TCodePage::Utf8, TCodePage::Windows1251);
+}
 
 // The library's letters in their UTF-8 form: A..Z, А..Я and Ё lower-cased, every other
 // byte as it is. "Ё" pairs with "ё" only, as in the windows-1251 case map.
@@ -83,7 +58,9 @@ void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, 
     std::error_code ec;
     if (fileName.empty() || !std::filesystem::exists(std::filesystem::path(fileName), ec))
         return;
-    for (const std::string& line : ReadTextFileLines(fileName)) {
+    const std::string text = ReadTextFile(fileName);
+    for (const std::string_view textLine : SplitTextLineViews(text)) {
+        const std::string line(textLine);
         std::string caption = CopyBeforeChar(line, '=');
         std::string value = CopyAfterChar(line, '=');
         if (!fileIsUtf8) {

@@ -101,12 +101,10 @@ std::vector<TAbonentEntry> LoadAbonentsBookEntries(const std::string& path, bool
         *readOk = ok;
     if (!ok)
         return entries;
-    for (auto& key : ini.ReadSection(kAbonentsSection)) {
-        std::string value = ini.ReadString(kAbonentsSection, key, "");
-        if (!saveFileInUTF8)
-            value = ConvertCoding(value, cmWin1251ToUtf8);
-        entries.push_back({std::move(key), std::move(value)});
-    }
+    entries.reserve(ini.KeyCount(kAbonentsSection));
+    ini.ForEachEntry(kAbonentsSection, [&](std::string_view key, std::string_view value) {
+        entries.push_back({std::string(key), saveFileInUTF8 ? std::string(value) : ConvertCoding(value, cmWin1251ToUtf8)});
+    });
     return entries;
 }
 

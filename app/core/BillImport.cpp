@@ -65,8 +65,11 @@ std::string ExplanationText(const std::string& line)
 // (What collapsing the blanks, trimming one from each end and splitting at each one gives.)
 // The tokens are found as views into the line and written over the strings already in
 // `tokens`, so a line costs no allocation once the vector has grown.
+// Tokens from the 16th on come as one, joined by single blanks: no step takes them apart,
+// a roaming line joins them so anyway, and a line of millions of tiny fields stays one text.
 void SplitCallsLine(const std::string& line, std::vector<std::string>& tokens)
 {
+    constexpr std::size_t kTokensApart = 15;
     std::size_t n = 0;
     const std::string_view rest(line);
     std::size_t at = 0;
@@ -74,6 +77,17 @@ void SplitCallsLine(const std::string& line, std::vector<std::string>& tokens)
         at = rest.find_first_not_of(' ', at);
         if (at == std::string_view::npos)
             break;
+        if (n == kTokensApart) {
+            std::string& joined = n < tokens.size() ? tokens[n] : tokens.emplace_back();
+            const std::string_view tail = rest.substr(at, rest.find_last_not_of(' ') + 1 - at);
+            joined.clear();
+            joined.reserve(tail.size());
+            for (std::size_t i = 0; i < tail.size(); ++i)
+                if (tail[i] != ' ' || tail[i - 1] != ' ')
+                    joined += tail[i];
+            ++n;
+            break;
+        }
         std::size_t end = rest.find(' ', at);
         if (end == std::string_view::npos)
             end = rest.size();
@@ -457,7 +471,7 @@ std::string ExtractOwnerNumber(const std::string& line, int markerPos)
 
 void DecodeCodeTypeTokens(std::vector<std::string>& tokens, const TNameValueLookup& codes)
 {
-    if (codes.Lines().empty() || tokens.size() < 6)
+    if (!codes.HasLines() || tokens.size() < 6)
         return;
     for (std::size_t i : {4u, 5u}) {
         std::string& token = tokens[i];

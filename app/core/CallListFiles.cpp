@@ -18,26 +18,6 @@ bool IsFile(const std::string& path)
     return std::filesystem::is_regular_file(path, ec);
 }
 
-// The lines of a text: each ends at LF, CR LF or a lone CR; the last one may
-// have no end. An empty text has no line.
-std::vector<std::string_view> SplitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
 // One line into cells: the text before the first "=", then the pieces
 // between the "#" after it. Returns the number of sub-items the line gave.
 int SplitLine(std::string_view line, const std::string& owner, TListRows::Texts& cells)
@@ -96,7 +76,7 @@ bool LoadCallListFile(TListRows& list, const std::string& path, const std::strin
     std::string content;
     if (!ReadFileBytes(path, content))
         throw std::runtime_error("The file \"" + path + "\" cannot be read: " + std::strerror(errno));
-    const std::vector<std::string_view> lines = SplitLines(content);
+    const std::vector<std::string_view> lines = SplitTextLineViews(content);
     const int total = static_cast<int>(lines.size());
     if (clear && total > 0)
         list.Clear();

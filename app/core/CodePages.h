@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/DataFiles.h"    // ReadFileBytes, SplitTextLines
 #include "util/FileReplace.h"  // WriteFileAtomically
 
 // Coding modes of `ConvertCoding`.
@@ -39,14 +40,9 @@ int InverseCodingMode(int mode);
 bool DeleteFileByName(const std::string& name);
 
 
-// Reads a whole file as bytes; false when it cannot be read.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
-
 // Reads a text file into lines; LF, CR LF and CR all end a line. A final line
 // end adds no empty line. False when the file cannot be read.
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
-// Splits a text into lines as `ReadTextLines` does.
-std::vector<std::string> SplitTextLines(std::string_view text);
 
 // Writes the lines, each ended by LF, atomically; on failure `reason` says why.
 bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines,

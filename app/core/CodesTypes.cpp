@@ -28,15 +28,14 @@ std::optional<std::vector<std::string>> ReadCodesTypesIndications(const std::str
 {
     if (!FileExists(path))
         return std::nullopt;
-    std::vector<std::string> lines;
-    if (!ReadTextLines(path, lines))
+    std::string text;
+    if (!ReadFileBytes(path, text))
         return std::nullopt;
+    const std::vector<std::string_view> lines = SplitTextLineViews(text);
     std::vector<std::string> items;
     items.reserve(lines.size());
-    for (const auto& line : lines) {
-        const std::string value(ValueOfLine(line));
-        items.push_back(saveFileInUTF8 ? value : ConvertCoding(value, cmWin1251ToUtf8));
-    }
+    for (const std::string_view line : lines)
+        items.push_back(saveFileInUTF8 ? std::string(ValueOfLine(line)) : ConvertCoding(ValueOfLine(line), cmWin1251ToUtf8));
     return items;
 }
 

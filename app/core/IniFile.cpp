@@ -2,7 +2,6 @@
 
 #include "app/core/CodePages.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -24,14 +23,6 @@ std::string_view Trim(std::string_view s)
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
-std::string Folded(std::string_view name)
-{
-    std::string out(name);
-    for (char& c : out)
-        c = AsciiLower(c);
-    return out;
-}
-
 bool SameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -40,6 +31,17 @@ bool SameName(std::string_view a, std::string_view b)
         if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
     return true;
+}
+
+// FNV-1a of the name with ASCII letters folded, after a seed.
+std::uint32_t FoldedHash(std::string_view name, std::uint64_t seed)
+{
+    std::uint64_t h = 1469598103934665603ULL ^ (seed * 0x9E3779B97F4A7C15ULL);
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(AsciiLower(c));
+        h *= 1099511628211ULL;
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 // An entry is one line: a line end inside a name or value would let it
@@ -53,68 +55,148 @@ std::string OneLine(std::string_view text)
     return out;
 }
 
+// How many lines the reader can cut the text into, at most.
+std::size_t LineCount(std::string_view text)
+{
+    std::size_t n = 1;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        n += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    return n;
+}
+
 } // namespace
 
-// A copy must point into its own lines.
-IniFile::Section::Section(const Section& other) : name(other.name), lines(other.lines)
+std::string_view IniFile::Span(std::uint32_t start, std::uint32_t length) const
 {
-    RebuildIndex();
+    return std::string_view(text_).substr(start, length & ~kWrittenKey);
 }
 
-IniFile::Section& IniFile::Section::operator=(const Section& other)
+bool IniFile::IsComment(const Line& line) const
 {
-    if (this != &other) {
-        name = other.name;
-        lines = other.lines;
-        RebuildIndex();
+    return !(line.length & kWrittenKey) && text_[line.start] == ';';
+}
+
+std::string_view IniFile::KeyOf(const Line& line) const
+{
+    const std::string_view span = Span(line.start, line.length);
+    if (line.length & kWrittenKey)
+        return span;
+    const size_t eq = span.find('=');
+    return eq == std::string_view::npos ? span : Trim(span.substr(0, eq));
+}
+
+std::string_view IniFile::ValueOf(const Line& line) const
+{
+    if (line.value != 0 && line.value != kNone)
+        return values_[line.value - 1];
+    if (line.length & kWrittenKey)
+        return {};
+    const std::string_view span = Span(line.start, line.length);
+    const size_t eq = span.find('=');
+    return eq == std::string_view::npos ? std::string_view() : Trim(span.substr(eq + 1));
+}
+
+std::uint32_t IniFile::SectionHash(std::uint32_t id) const
+{
+    return FoldedHash(Name(sections_[id]), 0);
+}
+
+std::uint32_t IniFile::LineHash(std::uint32_t id) const
+{
+    const Line& line = lines_[id];
+    return FoldedHash(KeyOf(line), std::uint64_t(line.section) + 1);
+}
+
+std::uint32_t IniFile::FindSection(std::string_view name) const
+{
+    return sectionIndex_.Find(FoldedHash(name, 0),
+                              [&](std::uint32_t id) { return SameName(Name(sections_[id]), name); });
+}
+
+std::uint32_t IniFile::FindKey(std::uint32_t section, std::string_view key) const
+{
+    return keyIndex_.Find(FoldedHash(key, std::uint64_t(section) + 1), [&](std::uint32_t id) {
+        return lines_[id].section == section && SameName(KeyOf(lines_[id]), key);
+    });
+}
+
+std::uint32_t IniFile::AppendText(std::string_view text)
+{
+    if (text_.size() + text.size() >= kWrittenKey)
+        return kNone;
+    const auto start = static_cast<std::uint32_t>(text_.size());
+    text_ += text;
+    return start;
+}
+
+std::uint32_t IniFile::AppendSection(std::uint32_t nameStart, std::uint32_t nameLength)
+{
+    const auto id = static_cast<std::uint32_t>(sections_.size());
+    Section added;
+    added.nameStart = nameStart;
+    added.nameLength = nameLength;
+    sections_.push_back(added);
+    sectionIndex_.Insert(SectionHash(id), id);
+    return id;
+}
+
+void IniFile::AddLine(std::uint32_t section, Line line)
+{
+    const auto id = static_cast<std::uint32_t>(lines_.size());
+    line.section = section;
+    line.next = kNone;
+    lines_.push_back(line);
+    std::uint32_t& first = section == kNone ? leadingFirst_ : sections_[section].first;
+    std::uint32_t& last = section == kNone ? leadingLast_ : sections_[section].last;
+    if (last == kNone)
+        first = id;
+    else
+        lines_[last].next = id;
+    last = id;
+    if (section == kNone)
+        return;
+    if (IsComment(lines_[id])) {
+        ++sections_[section].comments;
+        return;
     }
-    return *this;
+    ++sections_[section].keys;
+    // The first line of a key answers for it.
+    if (FindKey(section, KeyOf(lines_[id])) == kNone)
+        keyIndex_.Insert(LineHash(id), id);
 }
 
-void IniFile::Section::RebuildIndex()
+void IniFile::EraseKey(std::uint32_t section, std::string_view key)
 {
-    firstByKey.clear();
-    for (auto it = lines.begin(); it != lines.end(); ++it)
-        if (!it->comment)
-            firstByKey.emplace(Folded(it->key), it);
-}
-
-IniFile::IniFile(const IniFile& other) : leadingComments_(other.leadingComments_), sections_(other.sections_)
-{
-    RebuildSectionIndex();
-}
-
-IniFile& IniFile::operator=(const IniFile& other)
-{
-    if (this != &other) {
-        leadingComments_ = other.leadingComments_;
-        sections_ = other.sections_;
-        RebuildSectionIndex();
+    const std::uint32_t found = FindKey(section, key);
+    if (found == kNone)
+        return;
+    keyIndex_.Erase(LineHash(found), found);
+    lines_[found].value = kNone;
+    --sections_[section].keys;
+    // A later line with the same key now comes first.
+    for (std::uint32_t id = lines_[found].next; id != kNone; id = lines_[id].next) {
+        const Line& line = lines_[id];
+        if (line.value != kNone && !IsComment(line) && SameName(KeyOf(line), key)) {
+            keyIndex_.Insert(LineHash(id), id);
+            break;
+        }
     }
-    return *this;
 }
 
-void IniFile::RebuildSectionIndex()
+void IniFile::Clear()
 {
-    sectionByName_.clear();
-    for (Section& s : sections_)
-        sectionByName_.emplace(Folded(s.name), &s);
-}
-
-IniFile::Section& IniFile::AppendSection(std::string name)
-{
-    sections_.emplace_back();
-    Section& added = sections_.back();
-    added.name = std::move(name);
-    sectionByName_.emplace(Folded(added.name), &added);
-    return added;
+    text_.clear();
+    values_.clear();
+    lines_.clear();
+    sections_.clear();
+    leadingFirst_ = leadingLast_ = kNone;
+    sectionIndex_.Clear();
+    keyIndex_.Clear();
 }
 
 bool IniFile::Load(const std::string& path, std::string* reason)
 {
-    leadingComments_.clear();
-    sections_.clear();
-    sectionByName_.clear();
+    Clear();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return !ec; // a missing file is an empty ini
@@ -124,76 +206,88 @@ bool IniFile::Load(const std::string& path, std::string* reason)
             *reason = std::strerror(errno);
         return false;
     }
-    LoadFromText(bytes);
+    if (bytes.size() >= kWrittenKey) {
+        if (reason)
+            *reason = "the file is too large";
+        return false;
+    }
+    text_ = std::move(bytes);
+    Parse();
     return true;
 }
 
 void IniFile::LoadFromText(std::string_view text)
 {
-    leadingComments_.clear();
-    sections_.clear();
-    sectionByName_.clear();
+    Clear();
+    if (text.size() >= kWrittenKey)
+        return;
+    text_.assign(text);
+    Parse();
+}
+
+void IniFile::Parse()
+{
+    const std::string_view all(text_);
+    const std::size_t bound = LineCount(all);
+    lines_.reserve(bound);
+    keyIndex_.Reserve(bound);
     // An editor's UTF-8 mark would hide the first section line.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    Section* current = nullptr;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
+    size_t pos = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    std::uint32_t current = kNone;
+    bool inSection = false;
+    while (pos <= all.size()) {
+        size_t end = all.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = Trim(text.substr(pos, end - pos));
+            end = all.size();
+        const std::string_view line = Trim(all.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty())
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            std::string_view name = Trim(line.substr(1, line.size() - 2));
+            const std::string_view name = Trim(line.substr(1, line.size() - 2));
             current = FindSection(name);
-            if (!current)
-                current = &AppendSection(std::string(name));
+            if (current == kNone)
+                current = AppendSection(static_cast<std::uint32_t>(name.data() - all.data()),
+                                        static_cast<std::uint32_t>(name.size()));
+            inSection = true;
             continue;
         }
-        if (line.front() == ';') {
-            if (current)
-                current->lines.push_back(Line{true, std::string(line), {}});
-            else
-                leadingComments_.emplace_back(line);
-            continue;
-        }
-        if (!current)
+        if (!inSection && line.front() != ';')
             continue; // before the first section and no comment
-        size_t eq = line.find('=');
         Line entry;
-        if (eq == std::string_view::npos) {
-            entry.key = std::string(line);
-        } else {
-            entry.key = std::string(Trim(line.substr(0, eq)));
-            entry.value = std::string(Trim(line.substr(eq + 1)));
-        }
-        AddLine(*current, std::move(entry));
+        entry.start = static_cast<std::uint32_t>(line.data() - all.data());
+        entry.length = static_cast<std::uint32_t>(line.size());
+        AddLine(current, entry);
     }
 }
 
 std::string IniFile::ToText() const
 {
     std::string out;
-    for (const std::string& c : leadingComments_) {
-        out += c;
+    for (std::uint32_t id = leadingFirst_; id != kNone; id = lines_[id].next) {
+        out += Span(lines_[id].start, lines_[id].length);
         out += '\n';
     }
     bool first = true;
     for (const Section& section : sections_) {
+        if (section.erased)
+            continue;
         if (!first)
             out += '\n';
         first = false;
         out += '[';
-        out += section.name;
+        out += Name(section);
         out += "]\n";
-        for (const Line& line : section.lines) {
-            out += line.key;
-            if (!line.comment) {
+        for (std::uint32_t id = section.first; id != kNone; id = lines_[id].next) {
+            const Line& line = lines_[id];
+            if (line.value == kNone)
+                continue;
+            if (IsComment(line)) {
+                out += Span(line.start, line.length);
+            } else {
+                out += KeyOf(line);
                 out += '=';
-                out += line.value;
+                out += ValueOf(line);
             }
             out += '\n';
         }
@@ -206,75 +300,33 @@ bool IniFile::Save(const std::string& path, std::string* reason) const
     return WriteFileAtomically(path, ToText(), reason);
 }
 
-IniFile::Section* IniFile::FindSection(std::string_view name)
-{
-    auto it = sectionByName_.find(Folded(name));
-    return it == sectionByName_.end() ? nullptr : it->second;
-}
-
-const IniFile::Section* IniFile::FindSection(std::string_view name) const
-{
-    auto it = sectionByName_.find(Folded(name));
-    return it == sectionByName_.end() ? nullptr : it->second;
-}
-
-const IniFile::Line* IniFile::FindKey(const Section& section, std::string_view key)
-{
-    auto it = section.firstByKey.find(Folded(key));
-    return it == section.firstByKey.end() ? nullptr : &*it->second;
-}
-
-void IniFile::AddLine(Section& section, Line line)
-{
-    section.lines.push_back(std::move(line));
-    const Line& added = section.lines.back();
-    if (!added.comment)
-        section.firstByKey.emplace(Folded(added.key), std::prev(section.lines.end()));
-}
-
-void IniFile::EraseKey(Section& section, std::string_view key)
-{
-    const std::string folded = Folded(key);
-    auto found = section.firstByKey.find(folded);
-    if (found == section.firstByKey.end())
-        return;
-    auto next = section.lines.erase(found->second);
-    section.firstByKey.erase(found);
-    // A later line with the same key now comes first.
-    for (; next != section.lines.end(); ++next)
-        if (!next->comment && SameName(next->key, key)) {
-            section.firstByKey.emplace(folded, next);
-            break;
-        }
-}
-
 bool IniFile::SectionExists(std::string_view section) const
 {
-    return FindSection(section) != nullptr;
+    return FindSection(section) != kNone;
 }
 
 bool IniFile::KeyExists(std::string_view section, std::string_view key) const
 {
-    const Section* s = FindSection(section);
-    return s && FindKey(*s, key);
+    const std::uint32_t s = FindSection(section);
+    return s != kNone && FindKey(s, key) != kNone;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const
 {
-    const Section* s = FindSection(section);
-    const Line* line = s ? FindKey(*s, key) : nullptr;
-    return line ? line->value : std::string(defaultValue);
+    const std::uint32_t s = FindSection(section);
+    const std::uint32_t line = s == kNone ? kNone : FindKey(s, key);
+    return std::string(line == kNone ? defaultValue : ValueOf(lines_[line]));
 }
 
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
                                   std::int32_t defaultValue) const
 {
-    const Section* s = FindSection(section);
-    const Line* line = s ? FindKey(*s, key) : nullptr;
-    if (!line)
+    const std::uint32_t s = FindSection(section);
+    const std::uint32_t line = s == kNone ? kNone : FindKey(s, key);
+    if (line == kNone)
         return defaultValue;
-    std::string_view text = line->value;
+    std::string_view text = ValueOf(lines_[line]);
     bool plus = !text.empty() && text.front() == '+';
     if (plus)
         text.remove_prefix(1); // "+5" is a whole number too, "+-5" is not
@@ -289,11 +341,14 @@ std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
 {
-    const Section* s = FindSection(section);
-    const Line* line = s ? FindKey(*s, key) : nullptr;
-    if (!line || line->value.empty())
+    const std::uint32_t s = FindSection(section);
+    const std::uint32_t line = s == kNone ? kNone : FindKey(s, key);
+    if (line == kNone)
         return defaultValue;
-    return line->value.front() == '1';
+    const std::string_view value = ValueOf(lines_[line]);
+    if (value.empty())
+        return defaultValue;
+    return value.front() == '1';
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
@@ -302,21 +357,37 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         return;
     if (value.empty()) {
         // The key goes, its section stays even when left empty.
-        if (Section* s = FindSection(section))
-            EraseKey(*s, key);
+        if (const std::uint32_t s = FindSection(section); s != kNone)
+            EraseKey(s, key);
         return;
     }
     // Looked up as it is stored, so a name with a line end finds the section
     // it made before instead of making another of the same name.
     const std::string name = OneLine(section);
-    Section* s = FindSection(name);
-    if (!s)
-        s = &AppendSection(name);
-    auto it = s->firstByKey.find(Folded(key));
-    if (it != s->firstByKey.end())
-        it->second->value = OneLine(value);
-    else
-        AddLine(*s, Line{false, OneLine(key), OneLine(value)});
+    std::uint32_t s = FindSection(name);
+    if (s == kNone) {
+        const std::uint32_t start = AppendText(name);
+        if (start == kNone)
+            return; // past 4 GB of text: nothing more is taken
+        s = AppendSection(start, static_cast<std::uint32_t>(name.size()));
+    }
+    const std::uint32_t found = FindKey(s, key);
+    values_.push_back(OneLine(value));
+    if (found != kNone) {
+        lines_[found].value = static_cast<std::uint32_t>(values_.size());
+        return;
+    }
+    const std::string stored = OneLine(key);
+    const std::uint32_t start = AppendText(stored);
+    if (start == kNone) {
+        values_.pop_back();
+        return;
+    }
+    Line entry;
+    entry.start = start;
+    entry.length = static_cast<std::uint32_t>(stored.size()) | kWrittenKey;
+    entry.value = static_cast<std::uint32_t>(values_.size());
+    AddLine(s, entry);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -331,30 +402,31 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key)
 {
-    for (auto si = sections_.begin(); si != sections_.end(); ++si) {
-        if (!SameName(si->name, section))
-            continue;
-        if (!FindKey(*si, key))
-            return;
-        EraseKey(*si, key);
-        // The section line goes with its last key, unless the user's comment
-        // lines stand in it: they stay where they are.
-        const bool commented = std::any_of(si->lines.begin(), si->lines.end(), [](const Line& line) { return line.comment; });
-        if (si->firstByKey.empty() && !commented) {
-            sectionByName_.erase(Folded(si->name));
-            sections_.erase(si);
-        }
+    const std::uint32_t s = FindSection(section);
+    if (s == kNone || FindKey(s, key) == kNone)
         return;
+    EraseKey(s, key);
+    // The section line goes with its last key, unless the user's comment
+    // lines stand in it: they stay where they are.
+    Section& found = sections_[s];
+    if (found.keys == 0 && found.comments == 0) {
+        sectionIndex_.Erase(SectionHash(s), s);
+        found.erased = true;
     }
 }
 
 std::vector<std::string> IniFile::ReadSection(std::string_view section) const
 {
     std::vector<std::string> keys;
-    if (const Section* s = FindSection(section))
-        for (const Line& line : s->lines)
-            if (!line.comment)
-                keys.push_back(line.key);
+    const std::uint32_t s = FindSection(section);
+    if (s == kNone)
+        return keys;
+    keys.reserve(sections_[s].keys);
+    for (std::uint32_t id = sections_[s].first; id != kNone; id = lines_[id].next) {
+        const Line& line = lines_[id];
+        if (line.value != kNone && !IsComment(line))
+            keys.emplace_back(KeyOf(line));
+    }
     return keys;
 }
 
@@ -362,6 +434,13 @@ std::vector<std::string> IniFile::ReadSections() const
 {
     std::vector<std::string> names;
     for (const Section& s : sections_)
-        names.push_back(s.name);
+        if (!s.erased)
+            names.emplace_back(Name(s));
     return names;
+}
+
+std::size_t IniFile::KeyCount(std::string_view section) const
+{
+    const std::uint32_t s = FindSection(section);
+    return s == kNone ? 0 : sections_[s].keys;
 }

@@ -16,26 +16,23 @@
 //   a written name or value becomes a blank, so an entry stays one line.
 // No Qt: the standard library and the file routines of CodePages.h.
 
+#include "app/core/IdHashTable.h"
+
 #include <cstdint>
-#include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class IniFile {
 public:
     IniFile() = default;
-    IniFile(const IniFile& other);
-    IniFile& operator=(const IniFile& other);
-    IniFile(IniFile&&) = default;
-    IniFile& operator=(IniFile&&) = default;
 
     // Reads the file; a missing file gives an empty ini. Returns false only
-    // when the file exists but cannot be read (the content is then empty;
-    // `reason` says why).
+    // when the file exists but cannot be read, or holds 4 GB or more (the
+    // content is then empty; `reason` says why).
     bool Load(const std::string& path, std::string* reason = nullptr);
-    // Parses a text as the content of a file.
+    // Parses a text as the content of a file (a text of 4 GB or more gives
+    // an empty ini).
     void LoadFromText(std::string_view text);
 
     // The whole content as it would be written.
@@ -75,41 +72,76 @@ public:
     std::vector<std::string> ReadSection(std::string_view section) const;
     // Section names in file order.
     std::vector<std::string> ReadSections() const;
+    // Each key of ReadSection with the value ReadString gives for it, in
+    // file order, without copying the section: `entry(key, value)`. Returns
+    // how many there were.
+    template <class Entry>
+    std::size_t ForEachEntry(std::string_view section, const Entry& entry) const
+    {
+        const std::uint32_t s = FindSection(section);
+        if (s == kNone)
+            return 0;
+        std::size_t count = 0;
+        for (std::uint32_t id = sections_[s].first; id != kNone; id = lines_[id].next) {
+            const Line& line = lines_[id];
+            if (line.value == kNone || IsComment(line))
+                continue;
+            const std::string_view key = KeyOf(line);
+            entry(key, ValueOf(lines_[FindKey(s, key)]));
+            ++count;
+        }
+        return count;
+    }
+    // How many keys ReadSection gives.
+    std::size_t KeyCount(std::string_view section) const;
 
 private:
+    // A large file ("abonents.dat") is kept as its own text and a few
+    // integers a line, so reading it holds little more than the file.
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    static constexpr std::uint32_t kWrittenKey = 0x80000000; // in Line::length
     struct Line {
-        bool comment = false;
-        std::string key;   // the whole line for a comment
-        std::string value;
+        std::uint32_t start = 0;   // the trimmed line in text_, or a written key
+        std::uint32_t length = 0;  // with kWrittenKey: the span is the key alone
+        std::uint32_t next = kNone;
+        std::uint32_t section = kNone;
+        std::uint32_t value = 0;   // 0: as the line has it; kNone: erased; n: values_[n - 1]
     };
-    using LineList = std::list<Line>;
     struct Section {
-        std::string name;
-        LineList lines;
-        // Folded key -> its first line, so that large sections ("abonents.dat")
-        // are read and written without scanning.
-        std::unordered_map<std::string, LineList::iterator> firstByKey;
-
-        Section() = default;
-        Section(const Section& other);
-        Section& operator=(const Section& other);
-        Section(Section&&) = default;
-        Section& operator=(Section&&) = default;
-        void RebuildIndex();
+        std::uint32_t nameStart = 0;
+        std::uint32_t nameLength = 0;
+        std::uint32_t first = kNone;
+        std::uint32_t last = kNone;
+        std::uint32_t keys = 0;     // entry lines not erased
+        std::uint32_t comments = 0;
+        bool erased = false;
     };
 
-    Section* FindSection(std::string_view name);
-    const Section* FindSection(std::string_view name) const;
-    static const Line* FindKey(const Section& section, std::string_view key);
-    static void AddLine(Section& section, Line line);
-    static void EraseKey(Section& section, std::string_view key);
+    std::string_view Span(std::uint32_t start, std::uint32_t length) const;
+    std::string_view Name(const Section& section) const { return Span(section.nameStart, section.nameLength); }
+    bool IsComment(const Line& line) const;
+    std::string_view KeyOf(const Line& line) const;
+    std::string_view ValueOf(const Line& line) const;
 
-    Section& AppendSection(std::string name);
-    void RebuildSectionIndex();
+    std::uint32_t SectionHash(std::uint32_t id) const;
+    std::uint32_t LineHash(std::uint32_t id) const;
+    std::uint32_t FindSection(std::string_view name) const;
+    std::uint32_t FindKey(std::uint32_t section, std::string_view key) const;
+    // Appends text to text_; kNone when it would not fit.
+    std::uint32_t AppendText(std::string_view text);
+    std::uint32_t AppendSection(std::uint32_t nameStart, std::uint32_t nameLength);
+    void AddLine(std::uint32_t section, Line line);
+    void EraseKey(std::uint32_t section, std::string_view key);
+    void Clear();
+    // Cuts text_ into sections and lines.
+    void Parse();
 
-    std::vector<std::string> leadingComments_;
-    std::list<Section> sections_;
-    // Folded section name -> its section, so that a file of many sections
-    // loads in linear time.
-    std::unordered_map<std::string, Section*> sectionByName_;
+    std::string text_; // the file's text, then the names and keys written since
+    std::vector<std::string> values_;
+    std::vector<Line> lines_;
+    std::vector<Section> sections_;
+    std::uint32_t leadingFirst_ = kNone; // comments before the first section
+    std::uint32_t leadingLast_ = kNone;
+    IdHashTable sectionIndex_; // by folded name
+    IdHashTable keyIndex_;     // the first line of each folded key of a section
 };

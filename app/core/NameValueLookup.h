@@ -6,12 +6,11 @@
 // same letters in UTF-8 and the other way round.
 #pragma once
 
-#include "app/core/StringKeyMap.h"
+#include "app/core/IdHashTable.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The key a text is looked up by: ComparableKey, letter case folded in either
@@ -24,11 +23,13 @@ std::string_view NameOfLine(std::string_view line);
 std::string_view ValueOfLine(std::string_view line);
 
 // A hash index over the lines, built once, that answers as a scan from the top
-// would: the first line whose key matches gives the value.
+// would: the first line whose key matches gives the value. The lines are kept
+// as one text and the index holds line numbers, so a large book costs little
+// more than its text.
 class TNameValueLookup {
 public:
     TNameValueLookup() = default;
-    explicit TNameValueLookup(std::vector<std::string> lines);
+    explicit TNameValueLookup(const std::vector<std::string>& lines);
 
     // Loads the file's lines, converting windows-1251 to UTF-8 unless
     // `fileIsUtf8`. A missing or unreadable file gives an empty lookup;
@@ -36,16 +37,25 @@ public:
     static TNameValueLookup FromFile(const std::string& path, bool fileIsUtf8, bool* readOk = nullptr);
 
     // The value of the first line whose key matches; empty when there is none
-    // or when that first line's value is empty. Uses a buffer of the object:
-    // one thread at a time.
+    // or when that first line's value is empty. The text is a buffer of the
+    // object, good until the next call: one thread at a time.
     const std::string& Find(std::string_view key) const;
 
-    const std::vector<std::string>& Lines() const { return lines_; }
-    std::size_t Size() const { return index_.size(); }
+    // The lines, made on each call.
+    std::vector<std::string> Lines() const;
+    bool HasLines() const { return !starts_.empty(); }
+    std::size_t Size() const { return index_.Count(); }
 
 private:
+    // Takes `text`, lines cut as ReadTextLines cuts them, and indexes them.
+    void TakeText(std::string text);
+    std::string_view Line(std::size_t id) const;
+    std::uint32_t FindLine(std::string_view foldedKey, std::uint32_t hash) const;
 
-    std::vector<std::string> lines_;
-    TStringKeyMap<std::string> index_;
+    std::string text_;                // the lines, each followed by LF
+    std::vector<std::size_t> starts_; // where each line begins in text_
+    IdHashTable index_;               // the first line of each folded key
     mutable std::string foldBuffer_;
+    mutable std::string lineKeyBuffer_;
+    mutable std::string found_;
 };

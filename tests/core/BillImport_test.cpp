@@ -696,30 +696,55 @@ TEST(BillImport, BillKindIsTheLowerCasedExtension)
 TEST(BillImport, RoamingLineOfManyFieldsJoinsAllExtrasIntoRoaming)
 {
     // Both importers, with a count of extra tokens where a per-token erase
-    // would show, and empty-looking tokens kept in their place.
-    for (const int extras : {1, 2, 3, 50, 4000}) {
-        std::string line = "11.01.2009 09:00:00 9121234567 G 1 60 5.00";
-        std::string roaming;
-        for (int i = 0; i < extras; ++i) {
-            const std::string token = "t" + std::to_string(i);
-            line += ' ' + token;
-            roaming += (i ? " " : "") + token;
-        }
-        RecordingSink sink;
-        const auto outcome = RunDetailImport({cp("Ведомость разговоров при роуминге +7/0123456789"), line}, "txt",
-                                             BuiltInRegisterFields(), {}, {}, {}, sink);
-        EXPECT_FALSE(outcome.Stopped) << extras;
-        ASSERT_EQ(sink.records.size(), 1u) << extras;
-        EXPECT_EQ(sink.records[0], Rec({"0123456789", "2009.01.11 09:00:00", "9121234567", "", "G", "1", "60", "",
-                                        "5.00", "", "5.00", roaming}))
-            << extras;
+    // would show, runs of blanks between them, and the two line forms that
+    // put the extras at different places.
+    struct Head {
+        std::string line;
+        std::vector<std::string> record; // the first eleven fields
+    };
+    const Head heads[] = {
+        {"11.01.2009 09:00:00 9121234567 G 1 60 5.00",
+         {"0123456789", "2009.01.11 09:00:00", "9121234567", "", "G", "1", "60", "", "5.00", "", "5.00"}},
+        {"11.01.2009 09:00:00 12 60 5.00",
+         {"0123456789", "2009.01.11 09:00:00", "", "", "", "12", "60", "", "5.00", "", "5.00"}},
+    };
+    for (const Head& head : heads)
+        for (const int extras : {1, 2, 3, 8, 9, 10, 11, 12, 13, 50, 4000}) {
+            std::string line = head.line;
+            std::string roaming;
+            for (int i = 0; i < extras; ++i) {
+                const std::string token = "t" + std::to_string(i);
+                line += (i % 3 == 1 ? "   " : " ") + token;
+                roaming += (i ? " " : "") + token;
+            }
+            line += "  ";
+            RecordingSink sink;
+            const auto outcome = RunDetailImport({cp("Ведомость разговоров при роуминге +7/0123456789"), line},
+                                                 "txt", BuiltInRegisterFields(), {}, {}, {}, sink);
+            EXPECT_FALSE(outcome.Stopped) << extras;
+            ASSERT_EQ(sink.records.size(), 1u) << extras;
+            std::vector<std::string> expected = head.record;
+            expected.push_back(roaming);
+            EXPECT_EQ(sink.records[0], Rec(expected)) << head.line << ", " << extras;
 
-        TOldImportParse parse;
-        ImportDetailLinesOld({cp("Ведомость разговоров +7/0123456789"), cp("Ведомость разговоров при роуминге"), line},
-                             BuiltInRegisterFields(), {}, parse);
-        ASSERT_EQ(parse.Rows.size(), 1u) << extras;
-        ASSERT_EQ(parse.Rows[0].size(), 12u) << extras;
-        EXPECT_EQ(parse.Rows[0][11], roaming) << extras;
-        EXPECT_EQ(parse.Rows[0][8], "5.00") << extras;
+            TOldImportParse parse;
+            ImportDetailLinesOld({cp("Ведомость разговоров +7/0123456789"), cp("Ведомость разговоров при роуминге"),
+                                  line},
+                                 BuiltInRegisterFields(), {}, parse);
+            ASSERT_EQ(parse.Rows.size(), 1u) << extras;
+            ASSERT_EQ(parse.Rows[0].size(), 12u) << extras;
+            EXPECT_EQ(parse.Rows[0][11], roaming) << extras;
+            EXPECT_EQ(parse.Rows[0][8], "5.00") << extras;
+        }
+    // A talk line of too many fields is left out, however many it has.
+    for (const int fields : {12, 13, 14, 15, 16, 17, 18, 40}) {
+        std::string line = "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00";
+        for (int i = 10; i < fields; ++i)
+            line += " x";
+        RecordingSink sink;
+        RunDetailImport({cp("Ведомость разговоров +7/0123456789"), line}, "txt", BuiltInRegisterFields(), {}, {}, {},
+                        sink);
+        EXPECT_TRUE(sink.records.empty()) << fields;
+        EXPECT_TRUE(sink.messages.empty()) << fields;
     }
 }

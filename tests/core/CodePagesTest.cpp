@@ -135,8 +135,11 @@ TEST(SplitTextLines, AcceptsLfCrLfAndCr)
         {"a\n\r\nb\rc", {"a", "", "b", "c"}},
         {"\n", {""}},
     };
-    for (const auto& [text, lines] : cases)
+    for (const auto& [text, lines] : cases) {
         EXPECT_EQ(SplitTextLines(text), lines) << "text \"" << text << "\"";
+        const std::vector<std::string_view> views = SplitTextLineViews(text);
+        EXPECT_EQ(Lines(views.begin(), views.end()), lines) << "text \"" << text << "\"";
+    }
 }
 
 class FileRoutines : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -352,4 +353,66 @@ TEST(IniFile, SectionsStayFoundAfterDeleteWriteAndCopy)
     EXPECT_EQ(moved.ReadString("A", "x", ""), "copy");
     moved.WriteString("new", "k", "v");
     EXPECT_EQ(moved.ReadString("NEW", "k", ""), "v");
+}
+
+// Steps on a loaded text, then what the file would hold and what reads give.
+TEST(IniFile, EditsOfLoadedLinesReadBackAndWriteOut)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(IniFile&)> edit;
+        std::string expected;
+        std::vector<std::pair<std::string, std::string>> reads; // key in [S] -> value ("-" when missing)
+    };
+    const Case cases[] = {
+        {"a written key holds = and blanks as written", "[S]\nk=1\n",
+         [](IniFile& ini) { ini.WriteString("S", " a=b ", "v"); }, "[S]\nk=1\n a=b =v\n", {{" a=b ", "v"}, {"a", "-"}}},
+        {"a value written twice keeps the last", "[S]\nk = 1 \n",
+         [](IniFile& ini) {
+             ini.WriteString("S", "K", "2");
+             ini.WriteString("s", "k", "3");
+         },
+         "[S]\nk=3\n", {{"k", "3"}}},
+        {"three equal keys, the first two deleted", "[S]\nk=1\nk=2\nk=3\n",
+         [](IniFile& ini) {
+             ini.DeleteKey("S", "k");
+             ini.DeleteKey("S", "k");
+         },
+         "[S]\nk=3\n", {{"k", "3"}}},
+        {"a deleted section written again comes last", "[S]\nk=1\n[T]\nx=1\n",
+         [](IniFile& ini) {
+             ini.DeleteKey("S", "k");
+             ini.WriteString("s", "k", "2");
+         },
+         "[T]\nx=1\n\n[s]\nk=2\n", {{"k", "2"}}},
+        {"equal keys all listed, each with the first one's value", "[S]\nk=1\nK=2\n;c\nk=3\n",
+         [](IniFile&) {}, "[S]\nk=1\nK=2\n;c\nk=3\n", {{"k", "1"}}},
+        {"carriage returns alone end lines", "[S]\rk=1\r;c\r\rj=2",
+         [](IniFile&) {}, "[S]\nk=1\n;c\nj=2\n", {{"k", "1"}, {"j", "2"}}},
+        {"a key without = has an empty value", "[S]\n key \n",
+         [](IniFile& ini) { ini.WriteString("S", "new", "n"); }, "[S]\nkey=\nnew=n\n", {{"key", ""}, {"new", "n"}}},
+        {"leading comments stay first", ";top\nx=0\n[S]\n",
+         [](IniFile& ini) { ini.WriteString("S", "k", "1"); }, ";top\n[S]\nk=1\n", {{"k", "1"}, {"x", "-"}}},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.LoadFromText(c.text);
+        c.edit(ini);
+        EXPECT_EQ(ini.ToText(), c.expected) << c.name;
+        for (const auto& [key, value] : c.reads)
+            EXPECT_EQ(ini.ReadString("S", key, "-"), value) << c.name << ", key " << key;
+        // Walking the section gives what listing it and reading each key give.
+        std::vector<std::pair<std::string, std::string>> walked, listed;
+        ini.ForEachEntry("s", [&](std::string_view key, std::string_view value) { walked.emplace_back(key, value); });
+        for (const std::string& key : ini.ReadSection("S"))
+            listed.emplace_back(key, ini.ReadString("S", key, "-"));
+        EXPECT_EQ(walked, listed) << c.name;
+        EXPECT_EQ(ini.KeyCount("S"), listed.size()) << c.name;
+        // A copy reads and writes alike, and edits of it stay its own.
+        IniFile copy = ini;
+        copy.WriteString("S", "only", "copy");
+        EXPECT_EQ(ini.ToText(), c.expected) << c.name;
+        EXPECT_EQ(copy.ReadString("S", "only", ""), "copy") << c.name;
+    }
 }

@@ -156,6 +156,34 @@ TEST_F(DataFiles, MergeIniSectionValuesAppendsSortedDistinctValues)
     EXPECT_EQ(untouched, std::vector<std::string>{"x"});
 }
 
+TEST_F(DataFiles, MergeIniSectionValuesTakesEachValueFromTheFirstSectionOfItsName)
+{
+    struct Case { std::string content; std::vector<std::string> expected; };
+    const std::vector<Case> cases = {
+        // A repeated section answers with the first one's value.
+        {"[a]\nk=1\n[A]\nk=2\n", {"1"}},
+        {"[a]\nk=1\n[b]\nk=3\n[a]\nk=2\n", {"1", "3"}},
+        // ... even when the first one lacks the key.
+        {"[s]\nother=1\n[S]\nk=9\n[t]\nk=3\n", {"3"}},
+        // Section names folded as Russian text, and trimmed.
+        {"[\xC0\xC1]\nk=5\n[\xE0\xE1]\nk=6\n[ \xE0\xC1 ]\nk=7\n", {"5"}},
+        // The first key of the name counts.
+        {"[a]\nK=x\nk=y\n", {"x"}},
+        // Values equal but for case sort together in file order and all stay.
+        {"[a]\nk=b\n[b]\nk=B\n[c]\nk=b\n[d]\nk=a\n", {"a", "b", "B", "b"}},
+        {"[a]\nk=\xC1\n[b]\nk=\xE0\n[c]\nk=\xC0\n", {"\xE0", "\xC0", "\xC1"}},
+        // Comments, lines before the first section, an empty file.
+        {"k=0\n;c\n[a]\n#k=1\nk=2\n", {"2"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        write("merge.ini", c.content);
+        std::vector<std::string> list;
+        MergeIniSectionValues(path("merge.ini"), "k", list);
+        EXPECT_EQ(list, c.expected) << c.content;
+    }
+}
+
 TEST_F(DataFiles, ReadIniDateTimeStrFallsBackToItsDefault)
 {
     write("d.ini", "[Times]\nLast=37622.5\nBad=yesterday\n");
