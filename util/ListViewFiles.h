@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// The list view these routines work on; the toolkit's binding lives in util/qt.
+// The list view these routines work on; the windows bind it to their tree widgets.
 class TwoColumnListView {
 public:
     virtual ~TwoColumnListView() = default;

@@ -3,9 +3,9 @@
 #include "app/core/CodePages.h"
 #include "app/core/CodesTypes.h"
 #include "app/forms/Dialogs.h"
+#include "app/forms/ListViewQt.h"
 #include "util/ListViewFiles.h"
 #include "util/Paths.h"
-#include "util/qt/ListViewQt.h"
 
 #include <QAction>
 #include <QEvent>

@@ -82,7 +82,8 @@ private:
     int out_ = -1;
 };
 
-std::string Preload() { return VOSTREL_KILL_AT_WRITE; }
+// kill_at_write, after the sanitizer runtime when the driver needs that first.
+std::string Preload() { return VOSTREL_DRIVER_PRELOAD; }
 
 // Runs a whole session; returns the record count after each command.
 std::vector<uint32_t> RunToEnd(const std::string &dir, const std::vector<std::string> &commands,

@@ -1,4 +1,4 @@
-#include "util/qt/ListViewQt.h"
+#include "app/forms/ListViewQt.h"
 
 #include <QString>
 #include <QTreeWidget>
