@@ -313,7 +313,9 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
             EXPECT_EQ(previous, "fdatasync") << line;
         }
         // Right after the count: the first new record's flag, then the sync that ends the command.
-        if (afterFlag) EXPECT_EQ(op, "fdatasync") << line;
+        if (afterFlag) {
+            EXPECT_EQ(op, "fdatasync") << line;
+        }
         afterFlag = false;
         if (previous == "pwrite" && previousBytes == 7) {
             EXPECT_EQ(op, "pwrite") << line;

@@ -412,8 +412,9 @@ TEST(TextWindow, ShowsTheSummaryInAMonospaceFont)
     EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
     const QFontMetrics metrics(font);
     EXPECT_EQ(metrics.horizontalAdvance("1111.11"), metrics.horizontalAdvance("Итого: "));
-    if (QFontDatabase::hasFamily("Liberation Mono"))
+    if (QFontDatabase::hasFamily("Liberation Mono")) {
         EXPECT_EQ(QFontInfo(font).family(), "Liberation Mono");
+    }
 }
 
 } // namespace
