@@ -113,9 +113,6 @@ private:
     bool resolved_ = false;
 };
 
-// The field names of a call record, in order.
-extern const std::array<const char*, 12> kCallRecordFieldNames;
-
 // The message that a broken calls line gets.
 inline constexpr const char* kDataNotStoredMsg = "Data not Corrected, so not Stored:";
 

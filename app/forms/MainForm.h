@@ -95,14 +95,6 @@ void SetComboLines(QComboBox* combo, const std::vector<std::string>& lines);
 std::string ComboLine(const QComboBox& combo, int index);
 std::vector<std::string> ComboLines(const QComboBox& combo);
 
-// The setting DB_Type becomes the record table's file extension: 1 to 16 letters,
-// digits, "_" or "-" are taken as they are; anything else (a path, blanks, dots)
-// and the extensions of the program's own files ("mdx", "dat", any letter case)
-// give "dbf".
-std::string RecordTableExtension(const std::string& dbType);
-// "Vostrel." and that extension.
-std::string RecordTableName(const std::string& dbType);
-
 class TMainForm;
 // The one main window, set while it exists.
 extern TMainForm* MainForm;
