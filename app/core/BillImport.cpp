@@ -4,6 +4,7 @@
 #include "app/core/CodePages.h"
 #include "app/core/Formats.h"
 #include "app/core/RecordTable.h"
+#include "app/core/Settings.h"
 #include "dbf/TDbf.h"
 #include "util/Case.h"
 #include "util/Paths.h"
@@ -451,6 +452,18 @@ bool TTableImportSink::StoreRecord(const TCallRecord& record)
         table_.Fields(fieldIndex_[i]).SetAsString(record[i]);
     table_.Post();
     return true;
+}
+
+TImportSettings ImportSettingsOf(const TSettings& settings)
+{
+    TImportSettings result;
+    result.FillAbonNamesOnAddDetalization = settings.FillAbonNamesOnAddDetalization;
+    result.FillCodesTypesOnAddDetalization = settings.FillCodesTypesOnAddDetalization;
+    result.modePhoneCode = settings.modePhoneCode;
+    result.PhoneCodeTown = settings.PhoneCodeTown;
+    result.UsePrimaryServiceNumber = settings.UsePrimaryServiceNumber;
+    result.PrimaryServiceNumber = settings.PrimaryServiceNumber;
+    return result;
 }
 
 std::string BillKindOf(const std::string& fileName)

@@ -37,6 +37,10 @@ struct TImportSettings {
     std::string PrimaryServiceNumber;
 };
 
+struct TSettings;
+// The import's part of the settings.
+TImportSettings ImportSettingsOf(const TSettings& settings);
+
 // What the import hands to the window and the table.
 class TImportSink {
 public:
