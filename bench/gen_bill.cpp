@@ -1,6 +1,7 @@
 #include "gen_bill.h"
 
 #include "app/core/CodePages.h"
+#include "app/core/Settings.h"
 
 #include <cstdio>
 
@@ -57,9 +58,9 @@ TNameValueLookup GenerateBenchCodes()
 
 TImportSettings BenchImportSettings()
 {
-    TImportSettings settings;
+    TSettings settings;
     settings.FillAbonNamesOnAddDetalization = true;
     settings.FillCodesTypesOnAddDetalization = true;
     settings.modePhoneCode = 1;
-    return settings;
+    return ImportSettingsOf(settings);
 }

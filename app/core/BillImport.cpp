@@ -3,6 +3,8 @@
 #include "app/core/AbonentsBook.h"
 #include "app/core/CodePages.h"
 #include "app/core/Formats.h"
+#include "app/core/RecordTable.h"
+#include "app/core/Settings.h"
 #include "dbf/TDbf.h"
 #include "util/Case.h"
 #include "util/Paths.h"
@@ -436,16 +438,13 @@ private:
 
 } // namespace
 
-const std::array<const char*, 12> kCallRecordFieldNames = {
-    "Owner", "DateTime", "Number", "Abonent", "Code", "Type", "Sec", "Min", "Cost", "MTP", "All", "Roaming"};
-
 bool TTableImportSink::StoreRecord(const TCallRecord& record)
 {
     if (!table_.Active())
         return false;
     if (!resolved_) {
         for (std::size_t i = 0; i < fieldIndex_.size(); ++i)
-            fieldIndex_[i] = table_.FieldByName(kCallRecordFieldNames[i]).Index();
+            fieldIndex_[i] = table_.FieldByName(kRecordFields[i].Name).Index();
         resolved_ = true;
     }
     table_.Append();
@@ -453,6 +452,18 @@ bool TTableImportSink::StoreRecord(const TCallRecord& record)
         table_.Fields(fieldIndex_[i]).SetAsString(record[i]);
     table_.Post();
     return true;
+}
+
+TImportSettings ImportSettingsOf(const TSettings& settings)
+{
+    TImportSettings result;
+    result.FillAbonNamesOnAddDetalization = settings.FillAbonNamesOnAddDetalization;
+    result.FillCodesTypesOnAddDetalization = settings.FillCodesTypesOnAddDetalization;
+    result.modePhoneCode = settings.modePhoneCode;
+    result.PhoneCodeTown = settings.PhoneCodeTown;
+    result.UsePrimaryServiceNumber = settings.UsePrimaryServiceNumber;
+    result.PrimaryServiceNumber = settings.PrimaryServiceNumber;
+    return result;
 }
 
 std::string BillKindOf(const std::string& fileName)

@@ -37,6 +37,10 @@ struct TImportSettings {
     std::string PrimaryServiceNumber;
 };
 
+struct TSettings;
+// The import's part of the settings.
+TImportSettings ImportSettingsOf(const TSettings& settings);
+
 // What the import hands to the window and the table.
 class TImportSink {
 public:
@@ -112,9 +116,6 @@ private:
     std::array<int, 12> fieldIndex_{};
     bool resolved_ = false;
 };
-
-// The field names of a call record, in order.
-extern const std::array<const char*, 12> kCallRecordFieldNames;
 
 // The message that a broken calls line gets.
 inline constexpr const char* kDataNotStoredMsg = "Data not Corrected, so not Stored:";

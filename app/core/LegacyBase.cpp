@@ -1,6 +1,6 @@
 #include "app/core/LegacyBase.h"
 
-#include "app/core/BillImport.h"
+#include "app/core/RecordTable.h"
 #include "dbf/TDbf.h"
 
 #include <algorithm>
@@ -52,7 +52,7 @@ std::int64_t CopyStagingToTable(const TListRows& staging, TDbf& table,
         return appended;
     std::array<int, 12> fields{};
     for (std::size_t i = 0; i < fields.size(); ++i)
-        fields[i] = table.FieldByName(kCallRecordFieldNames[i]).Index();
+        fields[i] = table.FieldByName(kRecordFields[i].Name).Index();
     std::string text;
     const int rows = staging.RowCount();
     for (int row = 0; row < rows && table.Active(); ++row) {

@@ -3,6 +3,7 @@
 #include "app/core/CodePages.h"
 #include "util/Case.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -157,4 +158,12 @@ bool SameStoredTextNoCase(std::string_view a, std::string_view b, bool yoAsYe)
 bool StoredTextContainsNoCase(std::string_view haystack, std::string_view needle, bool yoAsYe)
 {
     return ComparableKey(haystack, yoAsYe).find(ComparableKey(needle, yoAsYe)) != std::string::npos;
+}
+
+std::string BillTextBytes(std::string_view utf8)
+{
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(utf8);
+    const std::string converted = ConvertCoding(utf8, cmUtf8ToWin1251);
+    return ConvertCoding(converted, cmWin1251ToUtf8) == utf8 ? converted : std::string(utf8);
 }

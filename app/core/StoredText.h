@@ -32,3 +32,8 @@ void ComparableKeyInto(std::string& out, std::string_view text, bool yoAsYe = fa
 bool SameStoredTextNoCase(std::string_view a, std::string_view b, bool yoAsYe = false);
 // True when `needle` occurs in `haystack`, both compared by `ComparableKey`.
 bool StoredTextContainsNoCase(std::string_view haystack, std::string_view needle, bool yoAsYe = false);
+
+// A typed bill text (an owner or a number, as UTF-8) in the form bills are
+// stored in: windows-1251. Plain ASCII, and a text windows-1251 cannot hold,
+// stay as they are.
+std::string BillTextBytes(std::string_view utf8);

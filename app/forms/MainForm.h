@@ -95,14 +95,6 @@ void SetComboLines(QComboBox* combo, const std::vector<std::string>& lines);
 std::string ComboLine(const QComboBox& combo, int index);
 std::vector<std::string> ComboLines(const QComboBox& combo);
 
-// The setting DB_Type becomes the record table's file extension: 1 to 16 letters,
-// digits, "_" or "-" are taken as they are; anything else (a path, blanks, dots)
-// and the extensions of the program's own files ("mdx", "dat", any letter case)
-// give "dbf".
-std::string RecordTableExtension(const std::string& dbType);
-// "Vostrel." and that extension.
-std::string RecordTableName(const std::string& dbType);
-
 class TMainForm;
 // The one main window, set while it exists.
 extern TMainForm* MainForm;
@@ -371,28 +363,32 @@ public:
     void LoadRegisterFields();
     // Closing step: RegisterFieldsList into "fields.dat".
     void SaveRegisterFields();
+    // The phone book's names into a list view's rows; false when the book is missing.
+    bool FillListAbonentNames(FilterViewModel& list);
 
-    // --- files, printing, dialogs (MainFormFiles.cpp) ----------------------------------------
+    // --- call list files and the legacy base (MainFormCallLists.cpp) -------------------------
     void mnLoadFilteredClick();
     void mnSaveFilteredClick();
-    void mnPrintFilterClick();
-    void mnPrintFilterStatClick();
     void mnLoadOldDetalizationBaseClick();
-    // The call list file at `path` into a list view, the owner as caption
-    // (MainFormCallLists.cpp); with `progress`, the progress window shows the lines.
+    // The call list file at `path` into a list view, the owner as caption; with
+    // `progress`, the progress window shows the lines.
     void LoadCallListFile(FilterViewModel& list, const std::string& path, const std::string& owner, int rowLimit,
                           bool clear, bool progress);
     // The legacy base: the owners' files into lvDetaliz, its names and codes, its rows into the table.
     void LoadOldDetalizationBase(const std::string& ownersPath, int rowLimit, bool showProgress, bool showCounters);
-    // The phone book's names into a list view's rows; false when the book is missing.
-    bool FillListAbonentNames(FilterViewModel& list);
     void FillStagingCodesTypes();
     void CopyOldBaseToTable(bool showProgress, bool showCounters);
+
+    // --- printing and the DB menu (MainFormFiles.cpp) ----------------------------------------
+    void mnPrintFilterClick();
+    void mnPrintFilterStatClick();
+    void mnDBReCreateClick();
+    void mnSetupBDEClick();
+
+    // --- dialogs (MainFormSettings.cpp) -------------------------------------------------------
     void mnSettingsClick();
     void mnDBFieldsClick();
-    void mnDBReCreateClick();
     void mnAboutClick();
-    void mnSetupBDEClick();
 
     // --- language file (MainFormLanguage.cpp) -----------------------------------------------
     void ApplyLanguageFile(const std::string& fileName);

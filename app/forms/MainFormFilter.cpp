@@ -2,9 +2,9 @@
 // view's sorting and widths, and the popup menu's number commands.
 #include "app/forms/MainForm.h"
 
-#include "app/core/CodePages.h"
 #include "app/core/FilterEngine.h"
 #include "app/core/FilterPanel.h"
+#include "app/core/StoredText.h"
 #include "app/core/Formats.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
@@ -83,18 +83,6 @@ std::optional<QString> ChosenPhoneNumber(TMainForm& form)
     return number;
 }
 
-// Owners and numbers are bill texts, stored in windows-1251: a typed or chosen
-// text is compared in that form. Plain ASCII, and a text windows-1251 cannot
-// hold, stay as they are.
-std::string BillTextBytes(const QString& text)
-{
-    const std::string utf8 = text.toStdString();
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return utf8;
-    const std::string converted = ConvertCoding(utf8, cmUtf8ToWin1251);
-    return ConvertCoding(converted, cmWin1251ToUtf8) == utf8 ? converted : utf8;
-}
-
 } // namespace
 
 std::string TMainForm::IndicationBytes(const QString& text) const
@@ -125,8 +113,8 @@ void TMainForm::btnCheckedDataFilterClick()
     c.MMS = chkbFilterMMS->isChecked();
     c.Null = chkbFilterNull->isChecked();
     c.Exclude = chkbFilterExclude->isChecked();
-    c.OwnerText = BillTextBytes(edFilterOwner->currentText());
-    c.NumberText = BillTextBytes(cbFilterNumber->currentText());
+    c.OwnerText = BillTextBytes(edFilterOwner->currentText().toStdString());
+    c.NumberText = BillTextBytes(cbFilterNumber->currentText().toStdString());
     c.OperCodeText = OperCodeText();
     c.CodeText = IndicationBytes(cbFilterCode->currentText());
     c.TypeText = IndicationBytes(cbFilterType->currentText());

@@ -199,20 +199,13 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
     if (IsFile(codesPath))
         codes = ReadListFile(codesPath, Settings.SaveFileInUTF8);
 
-    TImportSettings importSettings;
-    importSettings.FillAbonNamesOnAddDetalization = Settings.FillAbonNamesOnAddDetalization;
-    importSettings.FillCodesTypesOnAddDetalization = Settings.FillCodesTypesOnAddDetalization;
-    importSettings.modePhoneCode = Settings.modePhoneCode;
-    importSettings.PhoneCodeTown = Settings.PhoneCodeTown;
-    importSettings.UsePrimaryServiceNumber = Settings.UsePrimaryServiceNumber;
-    importSettings.PrimaryServiceNumber = Settings.PrimaryServiceNumber;
-
     OwnerNumber.clear();
     WindowImportSink sink(*this);
     // The command ends with what it stored on disk, also when the import stops on an error.
     TImportOutcome outcome;
     try {
-        outcome = RunDetailImport(bill, BillKindOf(fileName), RegisterFields, importSettings, book, codes, sink);
+        outcome = RunDetailImport(bill, BillKindOf(fileName), RegisterFields, ImportSettingsOf(Settings), book, codes,
+                                  sink);
     } catch (...) {
         TableDet.Commit();
         throw;

@@ -4,6 +4,7 @@
 
 #include "app/core/CodePages.h"
 #include "app/core/Formats.h"
+#include "app/core/RecordTable.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/ListsContext.h"
@@ -20,7 +21,6 @@
 #include <QTableView>
 #include <QTreeView>
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,17 +28,11 @@
 
 namespace {
 
-const char* const kIndexFileName = "Vostrel.mdx";
 const char* const kOwnerListFileName = "Vostrel.dat";
 bool FileExists(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::exists(path, error);
-}
-
-void RenameFile(const std::string& from, const std::string& to)
-{
-    std::filesystem::rename(from, to);
 }
 
 // The current date and time as a day number, with up to 15 significant digits and
@@ -61,61 +55,13 @@ QString WithReason(const QString& text, const std::exception& error)
 
 }  // namespace
 
-std::string RecordTableExtension(const std::string& dbType)
-{
-    if (dbType.empty() || dbType.size() > 16)
-        return "dbf";
-    std::string lower;
-    for (const char c : dbType) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || !(std::isalnum(byte) || c == '_' || c == '-'))
-            return "dbf";
-        lower += static_cast<char>(std::tolower(byte));
-    }
-    // The index "Vostrel.mdx" and the owner list "Vostrel.dat" would be overwritten by the table.
-    if (lower == "mdx" || lower == "dat")
-        return "dbf";
-    return dbType;
-}
-
-std::string RecordTableName(const std::string& dbType)
-{
-    return "Vostrel." + RecordTableExtension(dbType);
-}
-
 void TMainForm::CreateRecordTable(TDbf& table, bool createAndOpen, bool detachGrid)
 {
     if (table.Active())
         table.Close();
     if (detachGrid)
         SetDataSourceEnabled(false);
-    const struct {
-        const char* name;
-        std::int32_t width;
-    } fields[] = {
-        {"Owner", Settings.Owner_Field},     {"DateTime", Settings.DateTime_Field},
-        {"Number", Settings.Number_Field},   {"Abonent", Settings.Abonent_Field},
-        {"Code", Settings.Code_Field},       {"Type", Settings.Type_Field},
-        {"Sec", Settings.Sec_Field},         {"Min", Settings.Min_Field},
-        {"Cost", Settings.Cost_Field},       {"MTP", Settings.MTP_Field},
-        {"All", Settings.All_Field},         {"Roaming", Settings.Roaming_Field},
-    };
-    // A character field holds 1 to 254 bytes. Widths are checked before the definitions
-    // change, so a refused width never leaves half a definition for an automatic create.
-    for (const auto& field : fields) {
-        if (field.width < 1 || field.width > 254)
-            throw EDbfError("The width " + std::to_string(field.width) + " of the field " + field.name
-                            + " is not between 1 and 254");
-    }
-    table.SetTableLevel(25);
-    table.FieldDefs().Clear();
-    for (const auto& field : fields)
-        table.FieldDefs().Add(field.name, static_cast<std::uint16_t>(field.width), true);
-    if (createAndOpen) {
-        table.SetDateTimeHandling(TDateTimeHandling::dtDateTime);
-        table.CreateTable();
-        table.Open();
-    }
+    DefineRecordTable(table, Settings, createAndOpen);
     if (detachGrid)
         SetDataSourceEnabled(true);
 }
@@ -137,7 +83,7 @@ bool TMainForm::OpenRecordTableAtActivation()
     try {
         if (!FileExists(TableDet.FullTableFileName()))
             CreateRecordTable(TableDet, true, true);
-        if (FileExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
+        if (FileExists(JoinPath(TableDet.FilePath(), kRecordIndexFileName)))
             TableDet.UpdateIndexDefs();
     } catch (const std::exception& error) {
         ShowErrorBox(WithReason(QStringLiteral("Error on Check DataBase and Index File!\r\n"
@@ -169,7 +115,7 @@ bool TMainForm::OpenRecordTableAtActivation()
     try {
         // Both tags brought up to date, the index file written once at most.
         TableDet.AddIndexes({{"Owner", "Owner"}, {"DateTime", "DateTime"}});
-        if (!FileExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
+        if (!FileExists(JoinPath(TableDet.FilePath(), kRecordIndexFileName)))
             ShowErrorBox(QStringLiteral("Index not Created or Not Write to Disk"));
     } catch (const std::exception& error) {
         ShowErrorBox(WithReason(QStringLiteral("AddIndex Error"), error));
@@ -291,53 +237,14 @@ void TMainForm::mnDBReOpenClick()
 
 void TMainForm::mnDBIndexReCreateClick()
 {
-    const std::string path = TableDet.FilePath();
-    const std::string tableName = RecordTableName(Settings.DB_Type);
-    const std::string tableFile = JoinPath(path, tableName);
-    const std::string indexFile = JoinPath(path, kIndexFileName);
     if (TableDet.Active())
         TableDet.Close();
     SetDataSourceEnabled(false);
-    bool missing = false;
-    std::string asideFile;
     try {
-        if (!FileExists(indexFile)) {
-            asideFile = JoinPath(path, "Vostrel" + CurrentDayNumberText() + "." + RecordTableExtension(Settings.DB_Type));
-            if (FileExists(tableFile))
-                RenameFile(tableFile, asideFile);
-            if (!FileExists(JoinPath(path, TableDet.TableName()))) {
-                CreateRecordTable(TableDet, true, true);
-                TableDet.Close();
-                SetDataSourceEnabled(false);
-                if (FileExists(asideFile)) {
-                    DeleteFileByName(tableFile);
-                    RenameFile(asideFile, tableFile);
-                }
-            }
-        }
-        if (FileExists(indexFile)) {
-            TableDet.ClearIndexDefs();
-            TableDet.AddIndex("Owner", "Owner");
-            TableDet.AddIndex("DateTime", "DateTime");
-            if (FileExists(indexFile))
-                TableDet.UpdateIndexDefs();
-        } else {
-            missing = true;
-        }
-        TableDet.Open();
-        if (missing) {
-            TableDet.AddIndex("Owner", "Owner");
-            TableDet.AddIndex("DateTime", "DateTime");
-        }
-        if (!FileExists(indexFile))
+        if (ReCreateRecordIndex(TableDet, Settings, CurrentDayNumberText()).IndexFileMissing)
             ShowErrorBox(QStringLiteral("Index not Re-Created or Not Write to Disk"));
         SetDataSourceEnabled(true);
     } catch (const std::exception& error) {
-        // The user's data file never stays under the aside name.
-        if (!asideFile.empty() && FileExists(asideFile) && !FileExists(tableFile)) {
-            std::error_code ignored;
-            std::filesystem::rename(asideFile, tableFile, ignored);
-        }
         ShowErrorBox(WithReason(QStringLiteral("Error on Open DataBase!"), error));
         SetDataSourceEnabled(true);
     }

@@ -68,4 +68,24 @@ TEST(StoredText, ContainsAcrossEncodings)
     EXPECT_FALSE(StoredTextContainsNoCase(kShaUtf8, kIUtf8));
 }
 
+TEST(StoredText, TypedBillTextIsStoredInWindows1251WhenItCanBe)
+{
+    const std::string kYenUtf8 = "\xC2\xA5";   // ¥: no windows-1251 byte
+    const std::string kEuroUtf8 = "\xE2\x82\xAC"; // €: 0x88 in windows-1251
+    const struct {
+        const char* name;
+        std::string typed, stored;
+    } cases[] = {
+        {"empty", "", ""},
+        {"ASCII", "+7 912-000", "+7 912-000"},
+        {"Cyrillic", kZvonokUtf8, kZvonokWin},
+        {"Cyrillic and digits", "700" + kVsyoUtf8, "700" + kVsyoWin},
+        {"euro sign", kEuroUtf8, "\x88"},
+        {"a character windows-1251 lacks", kYenUtf8, kYenUtf8},
+        {"Cyrillic beside one it lacks", kZvonokUtf8 + kYenUtf8, kZvonokUtf8 + kYenUtf8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BillTextBytes(c.typed), c.stored) << c.name;
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "MainWindowTest.h"
 
+#include "app/core/RecordTable.h"
 #include "app/forms/MainForm.h"
 #include "tests/core/ListsTestUtil.h"
 #include "tests/util/W1251.h"

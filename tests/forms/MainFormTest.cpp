@@ -795,26 +795,6 @@ TEST_F(MainFormTest, AWindowMinimizedFromMaximizedIsSavedAsNormal)
     }
 }
 
-TEST(RecordTableName, OnlySafeExtensionsOfOtherFilesBecomeTheExtension)
-{
-    const struct {
-        const char* dbType;
-        const char* name;
-    } cases[] = {
-        {"dbf", "Vostrel.dbf"},   {"txt", "Vostrel.txt"},      {"DBF2", "Vostrel.DBF2"},
-        {"abcdefgh", "Vostrel.abcdefgh"},                       {"abcdefghi", "Vostrel.abcdefghi"},
-        {"db_2009", "Vostrel.db_2009"},                         {"db-1", "Vostrel.db-1"},
-        {"abcdefghijklmnop", "Vostrel.abcdefghijklmnop"},       {"abcdefghijklmnopq", "Vostrel.dbf"},
-        {"", "Vostrel.dbf"},      {"../x", "Vostrel.dbf"},     {"a b", "Vostrel.dbf"},
-        {"d.bf", "Vostrel.dbf"},  {"/etc", "Vostrel.dbf"},     {"\xD0\xB4", "Vostrel.dbf"},
-        // The program's own index and owner list.
-        {"mdx", "Vostrel.dbf"},   {"MDX", "Vostrel.dbf"},      {"Dat", "Vostrel.dbf"},
-        {"mdx2", "Vostrel.mdx2"},
-    };
-    for (const auto& entry : cases)
-        EXPECT_EQ(RecordTableName(entry.dbType), entry.name) << entry.dbType;
-}
-
 TEST_F(MainFormTest, TableFileTakesTheSafeExtension)
 {
     Write("settings.ini", "[DB]\nDB_Type=txt\n");

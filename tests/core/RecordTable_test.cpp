@@ -1,0 +1,244 @@
+#include "app/core/RecordTable.h"
+
+#include "dbf/TDbf.h"
+#include "tests/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> FileNames(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The record table of a data directory as the main window keeps it.
+class RecordTableFiles : public ::testing::Test {
+protected:
+    RecordTableFiles()
+    {
+        table.SetFilePath(dir.Dir());
+        table.SetTableName(RecordTableName(settings.DB_Type));
+        table.SetExclusive(true);
+    }
+    ~RecordTableFiles() override { table.Close(); }
+
+    std::string Path(const std::string& name) const { return dir.File(name); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+
+    // A table with the given owners and both tags, closed.
+    void MakeTable(const std::vector<std::string>& owners)
+    {
+        DefineRecordTable(table, settings, true);
+        for (std::size_t i = 0; i < owners.size(); ++i) {
+            table.Append();
+            table.FieldByName("Owner").SetAsString(owners[i]);
+            table.FieldByName("DateTime").SetAsString("2008.01.0" + std::to_string(i + 1) + " 00:00:00");
+            table.Post();
+        }
+        table.AddIndex("Owner", "Owner");
+        table.AddIndex("DateTime", "DateTime");
+        table.Close();
+    }
+
+    std::vector<std::string> OwnersInOrder(const std::string& tag)
+    {
+        table.SetIndexName(tag);
+        std::vector<std::string> owners;
+        for (table.First(); !table.Eof(); table.Next())
+            owners.push_back(table.FieldByName("Owner").AsString());
+        return owners;
+    }
+
+    ScratchDir dir;
+    TSettings settings;
+    TDbf table;
+};
+
+}  // namespace
+
+TEST(RecordTableName, OnlySafeExtensionsOfOtherFilesBecomeTheExtension)
+{
+    const struct {
+        const char* dbType;
+        const char* name;
+    } cases[] = {
+        {"dbf", "Vostrel.dbf"},   {"txt", "Vostrel.txt"},      {"DBF2", "Vostrel.DBF2"},
+        {"abcdefgh", "Vostrel.abcdefgh"},                       {"abcdefghi", "Vostrel.abcdefghi"},
+        {"db_2009", "Vostrel.db_2009"},                         {"db-1", "Vostrel.db-1"},
+        {"abcdefghijklmnop", "Vostrel.abcdefghijklmnop"},       {"abcdefghijklmnopq", "Vostrel.dbf"},
+        {"", "Vostrel.dbf"},      {"../x", "Vostrel.dbf"},     {"a b", "Vostrel.dbf"},
+        {"d.bf", "Vostrel.dbf"},  {"/etc", "Vostrel.dbf"},     {"\xD0\xB4", "Vostrel.dbf"},
+        // The program's own index and owner list.
+        {"mdx", "Vostrel.dbf"},   {"MDX", "Vostrel.dbf"},      {"Dat", "Vostrel.dbf"},
+        {"mdx2", "Vostrel.mdx2"},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(RecordTableName(entry.dbType), entry.name) << entry.dbType;
+}
+
+TEST(RecordFieldWidthError, NamesTheFirstWidthNoCharacterFieldCanHold)
+{
+    const struct {
+        const char* name;
+        std::int32_t TSettings::*width;
+        std::int32_t value;
+        const char* error;
+    } cases[] = {
+        {"defaults", &TSettings::Owner_Field, 12, ""},
+        {"one byte", &TSettings::Sec_Field, 1, ""},
+        {"254 bytes", &TSettings::Roaming_Field, 254, ""},
+        {"255 bytes", &TSettings::Roaming_Field, 255, "The width 255 of the field Roaming is not between 1 and 254"},
+        {"300 bytes", &TSettings::Abonent_Field, 300, "The width 300 of the field Abonent is not between 1 and 254"},
+        {"zero", &TSettings::Owner_Field, 0, "The width 0 of the field Owner is not between 1 and 254"},
+        {"negative", &TSettings::MTP_Field, -1, "The width -1 of the field MTP is not between 1 and 254"},
+        {"too wide for 16 bits", &TSettings::All_Field, 65537, "The width 65537 of the field All is not between 1 and 254"},
+    };
+    for (const auto& c : cases) {
+        TSettings settings;
+        settings.*c.width = c.value;
+        EXPECT_EQ(RecordFieldWidthError(settings), c.error) << c.name;
+    }
+
+    TSettings twoBad;
+    twoBad.Roaming_Field = 0;
+    twoBad.DateTime_Field = 255;
+    EXPECT_EQ(RecordFieldWidthError(twoBad), "The width 255 of the field DateTime is not between 1 and 254");
+}
+
+TEST_F(RecordTableFiles, DefinedTableHasTheTwelveFieldsAtTheSettingsWidths)
+{
+    settings.Abonent_Field = 40;
+    settings.Roaming_Field = 254;
+    DefineRecordTable(table, settings, true);
+    ASSERT_TRUE(table.Active());
+    const std::pair<const char*, int> expected[] = {
+        {"OWNER", 12}, {"DATETIME", 19}, {"NUMBER", 12}, {"ABONENT", 40}, {"CODE", 30}, {"TYPE", 30},
+        {"SEC", 7},    {"MIN", 7},       {"COST", 7},    {"MTP", 7},      {"ALL", 7},   {"ROAMING", 254}};
+    ASSERT_EQ(table.FieldCount(), 12);
+    for (int i = 0; i < 12; ++i) {
+        std::string name = table.Fields(i).FieldName();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+        EXPECT_EQ(name, expected[i].first) << i;
+        EXPECT_EQ(table.Fields(i).Size(), expected[i].second) << i;
+    }
+    EXPECT_EQ(table.TableLevel(), 25);
+}
+
+TEST_F(RecordTableFiles, RefusedWidthLeavesTheDefinitionsAndWritesNoFile)
+{
+    DefineRecordTable(table, settings, false);
+    ASSERT_EQ(table.FieldDefs().Count(), 12);
+    settings.Code_Field = 0;
+    EXPECT_THROW(DefineRecordTable(table, settings, true), EDbfError);
+    EXPECT_EQ(table.FieldDefs().Count(), 12);
+    EXPECT_EQ(table.FieldDefs().Item(4).Size, 30);
+    EXPECT_FALSE(Exists("Vostrel.dbf"));
+}
+
+TEST_F(RecordTableFiles, IndexReCreationWithAnIndexFileSetsNothingAside)
+{
+    MakeTable({"700002", "700001"});
+    const std::vector<std::string> filesBefore = FileNames(dir.Dir());
+
+    const TIndexReCreation done = ReCreateRecordIndex(table, settings, "46000.5");
+
+    EXPECT_FALSE(done.TableSetAside);
+    EXPECT_FALSE(done.IndexFileMissing);
+    EXPECT_EQ(FileNames(dir.Dir()), filesBefore);
+    ASSERT_TRUE(table.Active());
+    EXPECT_EQ(OwnersInOrder("Owner"), (std::vector<std::string>{"700001", "700002"}));
+}
+
+TEST_F(RecordTableFiles, IndexReCreationWithoutAnIndexFileBringsTheTableBack)
+{
+    MakeTable({"700002", "700001"});
+    std::filesystem::remove(Path(kRecordIndexFileName));
+    const std::string records = Read(Path("Vostrel.dbf")).substr(32);
+
+    const TIndexReCreation done = ReCreateRecordIndex(table, settings, "46000.5");
+
+    EXPECT_TRUE(done.TableSetAside);
+    EXPECT_FALSE(done.IndexFileMissing);
+    EXPECT_EQ(FileNames(dir.Dir()), (std::vector<std::string>{"Vostrel.dbf", "Vostrel.mdx"}));
+    EXPECT_EQ(Read(Path("Vostrel.dbf")).substr(32), records);
+    ASSERT_TRUE(table.Active());
+    EXPECT_EQ(OwnersInOrder("DateTime"), (std::vector<std::string>{"700002", "700001"}));
+    EXPECT_EQ(OwnersInOrder("Owner"), (std::vector<std::string>{"700001", "700002"}));
+}
+
+TEST_F(RecordTableFiles, IndexReCreationWithoutAnyFilesMakesAnEmptyTable)
+{
+    const TIndexReCreation done = ReCreateRecordIndex(table, settings, "46000.5");
+
+    EXPECT_FALSE(done.TableSetAside);
+    EXPECT_FALSE(done.IndexFileMissing);
+    EXPECT_EQ(FileNames(dir.Dir()), (std::vector<std::string>{"Vostrel.dbf", "Vostrel.mdx"}));
+    ASSERT_TRUE(table.Active());
+    EXPECT_EQ(table.RecordCount(), 0);
+}
+
+TEST_F(RecordTableFiles, IndexReCreationFailuresLeaveTheTableFileUnderItsName)
+{
+    const struct {
+        const char* name;
+        bool damaged;  // else the settings refuse a width when the new table is made
+    } cases[] = {{"damaged table", true}, {"refused width", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : FileNames(dir.Dir()))
+            std::filesystem::remove(Path(name));
+        settings = TSettings();
+        if (c.damaged) {
+            Write(Path("Vostrel.dbf"), std::string(400, 'x') + "this is no dBase table\n");
+        } else {
+            MakeTable({"700001"});
+            std::filesystem::remove(Path(kRecordIndexFileName));
+            settings.Abonent_Field = 300;
+        }
+        const std::string before = Read(Path("Vostrel.dbf"));
+
+        EXPECT_THROW(ReCreateRecordIndex(table, settings, "46000.5"), std::exception);
+
+        EXPECT_EQ(Read(Path("Vostrel.dbf")), before);
+        EXPECT_FALSE(Exists("Vostrel46000.5.dbf"));
+        EXPECT_FALSE(table.Active());
+    }
+}
+
+TEST_F(RecordTableFiles, IndexReCreationSetsAsideUnderTheSafeExtension)
+{
+    // A table type that cannot be an extension is set aside as "dbf" too, never as a path.
+    settings.DB_Type = "../x";
+    table.SetTableName(RecordTableName(settings.DB_Type));
+    MakeTable({"700001"});
+    std::filesystem::remove(Path(kRecordIndexFileName));
+    settings.Owner_Field = 0;  // the new table fails: the file must come back from the aside name
+
+    EXPECT_THROW(ReCreateRecordIndex(table, settings, "46000.5"), EDbfError);
+
+    EXPECT_EQ(FileNames(dir.Dir()), (std::vector<std::string>{"Vostrel.dbf"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.Dir() + "../x"));
+}
