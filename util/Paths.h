@@ -17,9 +17,9 @@ std::string ParentPath(const std::string& path, std::uint8_t separatorKind);
 std::string ParentPathBackslash(const std::string& path);
 // Names of four characters or fewer have no extension; a name without "." is all extension.
 std::string FileExtOf(const std::string& fileName);
-// The name with its FileExtOf extension replaced: mode 1 appends `newExt` as given (with
-// its own dot), 2 and the default modes put a "." before it, 3 drops its first character.
-// Names of four characters or fewer give "".
+// The name with its FileExtOf extension replaced: mode 1 takes `newExt` with its own dot,
+// mode 2 keeps the name's dot, mode 3 drops the first character of `newExt`, other modes
+// put a "." before it. A name without "." is all extension; four characters or fewer give "".
 std::string ChangeFileExtMode(const std::string& fileName, const std::string& newExt, std::int8_t mode);
 // Every occurrence of `c` becomes a backslash, or vanishes right after a backslash.
 std::string ReplaceUnescapedChar(const std::string& text, char c);
