@@ -110,27 +110,54 @@ inline constexpr std::string_view WordSeparators = " \"(),-.0123456789>[]_{}";
 // Letters drawn wider than the rest: жЖмМфФшШщЩыЫюЮ.
 inline constexpr std::string_view WideLetters = "\xE6\xC6\xEC\xCC\xF4\xD4\xF8\xD8\xF9\xD9\xFB\xDB\xFE\xDE";
 
+// The lower-case partner of a Latin or Russian capital ("Ё" gives "ё"); every other
+// byte, the rarer Cyrillic letters of 0x80..0xBF included, comes back as it is.
 inline char LowerChar(char c)
 {
     return static_cast<char>(case_detail::LowerMap[static_cast<unsigned char>(c)]);
 }
 
+// The upper-case partner of a Latin or Russian small letter; every other byte as it is.
 inline char UpperChar(char c)
 {
     return static_cast<char>(case_detail::UpperMap[static_cast<unsigned char>(c)]);
 }
 
+// Latin letters by TranslitTable ("Ж" gives "Zh", "ъ" an apostrophe, "ь" nothing); "ё" is
+// taken as "е" first. Other bytes pass unchanged; the result may be longer or shorter.
 std::string TranslitRus(const std::string& text);
+// The same with one Latin letter at most per letter (TranslitTableSimple): "Я" gives "A".
 std::string TranslitRusSimple(const std::string& text);
+// Text typed on the wrong layout, each byte through KeyboardLayoutTable; applied twice
+// it gives the text back. "Ё", digits and "/" stay.
 std::string SwitchKeyboardLayout(const std::string& text);
+// Every letter of either alphabet in the other case ("Ё" with "ё"); other bytes stay.
 std::string SwapCase(const std::string& text);
+// Sets all five counters, each byte counted once ("Ё"/"ё" as Cyrillic, digits as other).
+// True when capitals outnumber small letters in either alphabet; a tie is false.
 bool CountLetterCases(const std::string& text, int& other, int& upperLatin, int& lowerLatin,
                       int& upperCyrillic, int& lowerCyrillic);
+// Lower-cases a capital right after an apostrophe, double quote, "=" or "-" that follows a
+// small letter or a digit ("don'T", "5-Й"); true when a letter changed.
 bool FixCaseAfterApostrophe(std::string& text);
+// The case fold of every case-insensitive test in the library: lower case with "ё" and
+// "Ё" both made "е". Keeps the length, so positions found in the result hold in the text.
 std::string LowerCaseRu(const std::string& text);
+// Upper case without folding: "ё" becomes "Ё".
 std::string UpperCaseRu(const std::string& text);
+// Upper-cases the first character of each word and lower-cases the rest; WordSeparators
+// (digits included, the apostrophe not) start a word, so "3d-модель" gives "3D-Модель".
 std::string CapitalizeWords(const std::string& text);
+// Upper-cases the first character that is not a WordSeparator; everything after it is
+// lower-cased.
 std::string CapitalizeFirst(const std::string& text);
+// A personal name: the first letter and the first letter after a hyphen are upper-cased,
+// everything after that lower-cased. Before the hyphen's letter, mode 1 capitalises each
+// word and mode 2 the letter after each "."; other modes lower-case.
 std::string CapitalizeName(const std::string& text, int mode);
+// Upper-cases the first letter of each sentence and lower-cases the rest; "." and the
+// delimiters end a sentence. The flag carries "a sentence begins" in and out, across lines.
 std::string SentenceCase(const std::string& text, const std::string& delimiters, bool& newSentence);
+// As SentenceCase, but a tag at the very start ("<" up to the first ">") is lower-cased and
+// leaves the flag alone; a "<" anywhere else is ordinary text.
 std::string SentenceCaseHtml(const std::string& text, const std::string& delimiters, bool& newSentence);

@@ -19,9 +19,16 @@ public:
 };
 
 // Errors of reading or writing pass to the caller (std::runtime_error).
+// Appends one item per line: caption before the first "=", sub-item after it (empty
+// without "="), converted from windows-1251 unless `fileIsUtf8`. A missing file adds nothing.
 void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, bool fileIsUtf8);
+// Replaces the file by one "caption=subitem" line per item, converted to windows-1251
+// unless `keepUtf8`; an empty view writes an empty file.
 void SaveListViewToFile(const TwoColumnListView& view, const std::string& fileName, bool keepUtf8);
+// Replaces the items by one per "name=value" text (an empty name and value without "=");
+// an empty list of texts leaves the items as they were.
 void LoadListViewFromStrings(TwoColumnListView& view, const std::vector<std::string>& texts, bool textsAreUtf8);
+// Appends every caption, unconverted; the list is not cleared.
 void ListViewCaptionsToStrings(const TwoColumnListView& view, std::vector<std::string>& list);
 // Captions match without regard to the case of Latin and Russian letters ("Ё" and "Е"
 // stay different); -1 when no caption matches.

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-// Widths below 1 are taken as 1.
+// Cuts full-width lines at blanks; a word longer than the width stays whole on its own
+// line. Mode 1 evens out three lines. An empty text or a single blank leaves the list
+// untouched (not cleared). Widths below 1 are taken as 1.
 void WrapTextSimple(int width, int mode, bool fromEnd, const std::string& text, std::vector<std::string>& list);
 
 // Aims at lines of even length: a target width from the text's length and the line
@@ -16,7 +18,9 @@ void WrapText(int width, int lineLimit, int tolerance, int ratioLimit, bool from
               bool rebalance, const std::string& wideLetterSet, const std::string& text,
               std::vector<std::string>& list);
 
+// Reverses the items in place.
 void ReverseList(std::vector<std::string>& list);
+// The quotient rounded up, for negative operands too (-7, 2 gives -3); 0 for a divisor of 0.
 int CeilDiv(int dividend, int divisor);
 
 // A denominator of 0 gives the empty text.

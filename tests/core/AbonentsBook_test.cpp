@@ -1,5 +1,6 @@
 #include "app/core/AbonentsBook.h"
 
+#include "tests/CaseName.h"
 #include "tests/core/ListsTestUtil.h"
 #include "tests/util/W1251.h"
 #include "dbf/TDbf.h"
@@ -16,6 +17,8 @@ struct LookupCase {
     int mode;
     std::string expected;
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << CaseName(c.what); }
 
 class FindAbonentNameCases : public ::testing::TestWithParam<LookupCase> {};
 
@@ -57,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"Cyrillic letters ignore case", {"\xD0\x94\xD0\x9E\xD0\x9C=Home"}, "\xD0\xB4\xD0\xBE\xD0\xBC", "", 0, "Home"},
         LookupCase{"name keeps its = signs", {"123456=a=b"}, "123456", "", 0, "a=b"},
         LookupCase{"section line names nothing", {"[Abonents]"}, "[Abonents]", "", 0, ""},
-        LookupCase{"key is not trimmed", {"123456 =Blank"}, "123456", "", 0, ""}));
+        LookupCase{"key is not trimmed", {"123456 =Blank"}, "123456", "", 0, ""}),
+    NameFromPrintTo());
 
 TEST(AbonentLookupFile, ConvertsWindows1251NamesUnlessTheBookIsUtf8)
 {

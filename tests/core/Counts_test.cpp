@@ -1,6 +1,7 @@
 #include "app/core/Counts.h"
 
 #include "FilterTestTable.h"
+#include "tests/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,14 @@ struct FrequentCase {
     std::vector<std::string> values;
     std::string expected;
 };
+
+void PrintTo(const FrequentCase& c, std::ostream* os)
+{
+    std::string values;
+    for (const std::string& v : c.values)
+        values += (values.empty() ? "" : "_") + NamePart(v);
+    *os << (values.empty() ? "NoValue" : values) << "_Gives_" << NamePart(c.expected);
+}
 
 class MostFrequentTest : public ::testing::TestWithParam<FrequentCase> {};
 
@@ -48,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MostFrequentTest, ::testing::Values(
     FrequentCase{{"\xB8\xE6", "\xA8\xE6", "\xE5\xE6"}, "\xB8\xE6"},
     // UTF-8: "Голос" and "голос" are one value; "Ш" and "и" stay two.
     FrequentCase{{"\xD0\x93\xD0\xBE\xD0\xBB", "\xD0\xB3\xD0\xBE\xD0\xBB", "a", "a"}, "\xD0\x93\xD0\xBE\xD0\xBB"},
-    FrequentCase{{"\xD0\xA8", "\xD0\xB8", "\xD0\xB8"}, "\xD0\xB8"}));
+    FrequentCase{{"\xD0\xA8", "\xD0\xB8", "\xD0\xB8"}, "\xD0\xB8"}),
+    NameFromPrintTo());
 
 // ---------------------------------------------------------------------------------------------
 // Counting rows of the filter view.
@@ -245,6 +255,12 @@ struct HeightCase {
     int expected;
 };
 
+void PrintTo(const HeightCase& c, std::ostream* os)
+{
+    *os << "Font" << c.fontSize << "_Counts" << c.countsHeight << (c.use ? "_Fixed" : "_FollowsFont") << "_Gives"
+        << c.expected;
+}
+
 class CountsHeightTest : public ::testing::TestWithParam<HeightCase> {};
 
 TEST_P(CountsHeightTest, FollowsTheFontUnlessFixed)
@@ -255,6 +271,7 @@ TEST_P(CountsHeightTest, FollowsTheFontUnlessFixed)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CountsHeightTest, ::testing::Values(
     HeightCase{10, 36, false, 42}, HeightCase{8, 36, false, 36}, HeightCase{6, 36, false, 36},
-    HeightCase{9, 36, false, 41}, HeightCase{10, 50, true, 50}, HeightCase{8, 50, true, 50}));
+    HeightCase{9, 36, false, 41}, HeightCase{10, 50, true, 50}, HeightCase{8, 50, true, 50}),
+    NameFromPrintTo());
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/core/FilterEngine.h"
 
 #include "FilterTestTable.h"
+#include "tests/CaseName.h"
 #include "util/Splitting.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,11 @@ struct NumberCase {
     bool passes;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << CaseName("Typed" + NamePart(c.typed), "Record" + NamePart(c.number), c.passes ? "Passes" : "Fails");
+}
+
 class NumberTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberTest, MatchesOnLastTenDigitsOrAsSuffix)
@@ -84,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberTest, ::testing::Values(
     NumberCase{"1234567", "234567", true},             // a shorter record number is a suffix of the typed one
     NumberCase{"1234567", "34568", false},
     NumberCase{"1234567", "S700062", false},
-    NumberCase{"12345678901234", "8921123456", false}));  // 14 characters: the key is the whole text
+    NumberCase{"12345678901234", "8921123456", false}),  // 14 characters: the key is the whole text
+    NameFromPrintTo());
 
 struct OperCase {
     const char* operCode;
@@ -92,6 +99,12 @@ struct OperCase {
     const char* number;
     bool passes;
 };
+
+void PrintTo(const OperCase& c, std::ostream* os)
+{
+    *os << CaseName("Code" + NamePart(c.operCode), "Town" + NamePart(c.town), "Record" + NamePart(c.number),
+                    c.passes ? "Passes" : "Fails");
+}
 
 class OperCodeTest : public ::testing::TestWithParam<OperCase> {};
 
@@ -114,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OperCodeTest, ::testing::Values(
     OperCase{"921", "812", "12921567", false},   // eight digits: no code
     OperCase{"921", "812", "89111921000", false},  // 921 further on, the code is 911
     OperCase{"921", "812", "", false},
-    OperCase{"81", "812", "1234567", true}));    // plain containment in the town code
+    OperCase{"81", "812", "1234567", true}),    // plain containment in the town code
+    NameFromPrintTo());
 
 // ---------------------------------------------------------------------------------------------
 // Service identifier lists.
@@ -179,6 +193,14 @@ struct ServiceCase {
     bool kept;
 };
 
+void PrintTo(const ServiceCase& c, std::ostream* os)
+{
+    std::string lists = std::string(c.calls ? "Calls" : "") + (c.sms ? "Sms" : "") + (c.mms ? "Mms" : "");
+    *os << CaseName(lists.empty() ? "NoList" : lists, c.exclude ? "Exclude" : "Include",
+                    *c.code ? "Code" + NamePart(c.code) : "NoCode", "Type" + NamePart(c.type),
+                    c.kept ? "Kept" : "Dropped");
+}
+
 class ServiceFilterTest : public ::testing::TestWithParam<ServiceCase> {};
 
 TEST_P(ServiceFilterTest, DefaultIdentifiers)
@@ -219,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServiceFilterTest, ::testing::Values(
     ServiceCase{true,  false, false, true,  "",    "12",  true},   // Exclude inverts
     ServiceCase{true,  false, false, true,  "",    "1",   false},
     ServiceCase{false, false, true,  true,  "",    "51",  false},
-    ServiceCase{false, true,  false, true,  "",    "9",   true}));
+    ServiceCase{false, true,  false, true,  "",    "9",   true}),
+    NameFromPrintTo());
 
 // ---------------------------------------------------------------------------------------------
 // Code, type, number through a run; Exclude and Null.
@@ -271,6 +294,12 @@ struct NullCase {
     bool kept;
 };
 
+void PrintTo(const NullCase& c, std::ostream* os)
+{
+    *os << CaseName("Cost" + NamePart(c.cost), "All" + NamePart(c.all), c.null ? "Null" : "NotNull",
+                    c.kept ? "Kept" : "Dropped");
+}
+
 class NullRuleTest : public ::testing::TestWithParam<NullCase> {};
 
 TEST_P(NullRuleTest, SkipsOnlyBothExactlyZero)
@@ -288,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NullRuleTest, ::testing::Values(
     NullCase{"0.00", "0.01", false, true},
     NullCase{"0", "0", false, true},
     NullCase{"0.01", "0.00", false, true},
-    NullCase{"", "", false, true}));
+    NullCase{"", "", false, true}),
+    NameFromPrintTo());
 
 TEST(FilterRunTest, NullRuleAppliesUnderExclude)
 {
@@ -340,6 +370,8 @@ struct DateCase {
     bool kept;
 };
 
+void PrintTo(const DateCase& c, std::ostream* os) { *os << CaseName(c.dateTime, c.kept ? "Kept" : "Dropped"); }
+
 class DateRangeTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateRangeTest, BothEndsIncluded)
@@ -366,7 +398,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateRangeTest, ::testing::Values(
     DateCase{"2008.02.30 10:00:00", false},
     DateCase{"2008.03.05 25:00:00", false},  // no such time
     DateCase{"05.03.2008 10:00:00", false},  // the bill's form is not the table's
-    DateCase{"garbage", false}));
+    DateCase{"garbage", false}),
+    NameFromPrintTo());
 
 TEST(FilterRunTest, DateTimeOrderFindsWhatRecordOrderFindsWhateverTheDateTexts)
 {

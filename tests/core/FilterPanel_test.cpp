@@ -1,5 +1,7 @@
 #include "app/core/FilterPanel.h"
 
+#include "tests/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +16,11 @@ struct CompareCase {
     const char* b;
     int expected;
 };
+
+void PrintTo(const CompareCase& c, std::ostream* os)
+{
+    *os << CaseName(c.a, c.expected < 0 ? "Before" : c.expected > 0 ? "After" : "Equals", c.b);
+}
 
 class FilterViewCompareTest : public ::testing::TestWithParam<CompareCase> {};
 
@@ -35,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterViewCompareTest, ::testing::Values(
     CompareCase{"a", "_", -1},             // letters compare as capitals: "A" (0x41) before "_" (0x5F)
     CompareCase{"Z", "[", -1},
     CompareCase{"\xE0", "\xC0", 1},        // Cyrillic letters by their byte values
-    CompareCase{"2008.03.05 10:00:00", "2008.03.05 09:00:00", 1}));
+    CompareCase{"2008.03.05 10:00:00", "2008.03.05 09:00:00", 1}),
+    NameFromPrintTo());
 
 TEST(FilterIndexTest, DateTimeWhenForcedOrDateChecked)
 {

@@ -4,6 +4,7 @@
 #include "FilterTestTable.h"
 #include "ListsTestUtil.h"
 #include "MemoryRows.h"
+#include "tests/CaseName.h"
 #include "tests/OpenDescriptor.h"
 
 #include <gtest/gtest.h>
@@ -304,7 +305,11 @@ TEST_P(ImportEqualsFills, RecordsAreTheSameByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Bills, ImportEqualsFills,
                          ::testing::Combine(::testing::Values("one-owner.txt", "two-owners-roaming.txt", "bill.html"),
-                                            ::testing::Bool()));
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return CaseName(std::get<0>(info.param),
+                                             std::get<1>(info.param) ? "ListsInUtf8" : "ListsInWindows1251");
+                         });
 
 // The one field where the two roads part: the import trims blanks around a
 // name, the fill writes the name as the book has it.

@@ -1,5 +1,6 @@
 #include "app/core/RegisterFields.h"
 
+#include "tests/CaseName.h"
 #include "tests/core/ListsTestUtil.h"
 #include "tests/util/W1251.h"
 
@@ -39,6 +40,11 @@ struct LineCountCase {
     bool fromFile;
 };
 
+void PrintTo(const LineCountCase& c, std::ostream* os)
+{
+    *os << "Lines" << c.lines << (c.fromFile ? "_FromTheFile" : "_BuiltIn");
+}
+
 class RegisterFieldsLineCount : public ::testing::TestWithParam<LineCountCase> {};
 
 TEST_P(RegisterFieldsLineCount, TakesTheFileOnlyFromSixteenLinesAndWritesTheListBackUnchanged)
@@ -70,7 +76,8 @@ TEST_P(RegisterFieldsLineCount, TakesTheFileOnlyFromSixteenLinesAndWritesTheList
 
 INSTANTIATE_TEST_SUITE_P(Counts, RegisterFieldsLineCount,
                          ::testing::Values(LineCountCase{0, false}, LineCountCase{15, false},
-                                           LineCountCase{16, true}, LineCountCase{20, true}));
+                                           LineCountCase{16, true}, LineCountCase{20, true}),
+                         NameFromPrintTo());
 
 TEST(RegisterFieldsFile, NoFileGivesTheBuiltInValuesAndAnEmptyFileAtExit)
 {

@@ -1,5 +1,7 @@
 #include "app/core/ServiceID.h"
 
+#include "tests/CaseName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,6 +11,11 @@ struct ServiceCase {
     const char* list;
     const char* expected;
 };
+
+void PrintTo(const ServiceCase& c, std::ostream* os)
+{
+    *os << CaseName(c.identifier, "In", c.list, "Gives", c.expected);
+}
 
 // "голос" (voice) and "смс" in windows-1251.
 #define VOICE "\xE3\xEE\xEB\xEE\xF1"
@@ -34,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddServiceIDTest, ::testing::Values(
     ServiceCase{"5", "51#52", "51#52"},              // occurs inside 51
     ServiceCase{"53", "51#52", "51#52#53"},
     ServiceCase{VOICE_UPPER, "1#" VOICE, "1#" VOICE},
-    ServiceCase{HEDGEHOG_YO, HEDGEHOG_E, HEDGEHOG_E}));
+    ServiceCase{HEDGEHOG_YO, HEDGEHOG_E, HEDGEHOG_E}),
+    NameFromPrintTo());
 
 class DeleteServiceIDTest : public ::testing::TestWithParam<ServiceCase> {};
 
@@ -63,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteServiceIDTest, ::testing::Values(
     ServiceCase{"x", "", ""},
     ServiceCase{VOICE_UPPER, "1#" VOICE "#" SMS_RU "#2", "1#" SMS_RU "#2"},
     ServiceCase{VOICE, VOICE "#" SMS_RU "#2", SMS_RU "#2"},
-    ServiceCase{HEDGEHOG_YO, "1#" HEDGEHOG_E "#2", "1#2"}));  // "ё" as "е"
+    ServiceCase{HEDGEHOG_YO, "1#" HEDGEHOG_E "#2", "1#2"}),  // "ё" as "е"
+    NameFromPrintTo());
 
 } // namespace

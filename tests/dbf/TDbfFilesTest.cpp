@@ -138,6 +138,8 @@ struct DamagedTable {
     const char *reason;  // part of the error message
 };
 
+void PrintTo(const DamagedTable &c, std::ostream *os) { *os << c.name; }
+
 class DamagedTableTest : public ::testing::TestWithParam<DamagedTable> {};
 
 TEST_P(DamagedTableTest, FailsWithAClearErrorAndLeavesBothFilesUntouched) {
@@ -665,6 +667,8 @@ struct BrokenIndex {
     void (*damage)(const ScratchDir &dir);
     bool tagListSurvives;  // whether Open alone can rebuild (the tag list is still readable)
 };
+
+void PrintTo(const BrokenIndex &c, std::ostream *os) { *os << c.name; }
 
 class BrokenIndexTest : public ::testing::TestWithParam<BrokenIndex> {};
 

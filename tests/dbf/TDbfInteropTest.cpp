@@ -102,7 +102,8 @@ TEST_P(InteropTest, IndependentReadersSeeWhatWasWritten) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordCounts, InteropTest, ::testing::Values(0, 1, 63, 64, 3000));
+INSTANTIATE_TEST_SUITE_P(RecordCounts, InteropTest, ::testing::Values(0, 1, 63, 64, 3000),
+                         [](const ::testing::TestParamInfo<int> &info) { return "Records" + std::to_string(info.param); });
 
 // A foreign (TDbf-written) table and index, appended to by us, stays readable by Perl.
 TEST(InteropForeign, AppendingToAForeignTableGivesAnIndexPerlWalksInOrder) {

@@ -6,6 +6,7 @@
 #include "app/core/CodePages.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
+#include "tests/CaseName.h"
 #include "tests/OpenDescriptor.h"
 
 #include <QAction>
@@ -263,6 +264,12 @@ struct LegacyCase {
     bool listsInUtf8;    // SaveFileInUTF8
 };
 
+void PrintTo(const LegacyCase& c, std::ostream* os)
+{
+    *os << (c.namesInFiles ? "NamesInFiles" : "NoNamesInFiles") << (c.decodeCodes ? "_DecodeCodes" : "_KeepCodes")
+        << (c.listsInUtf8 ? "_ListsInUtf8" : "_ListsInWindows1251");
+}
+
 class LegacyBaseCommand : public MainWindowTest, public ::testing::WithParamInterface<LegacyCase> {};
 
 TEST_P(LegacyBaseCommand, ThreeOwnersOneWithoutItsFile)
@@ -312,7 +319,8 @@ TEST_P(LegacyBaseCommand, ThreeOwnersOneWithoutItsFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LegacyBaseCommand,
-                         ::testing::Values(LegacyCase{false, true, false}, LegacyCase{true, false, true}));
+                         ::testing::Values(LegacyCase{false, true, false}, LegacyCase{true, false, true}),
+                         NameFromPrintTo());
 
 TEST_F(CallListCommands, LegacyRowWithTenCellsStopsTheCopyWithNoHalfRecord)
 {

@@ -1,5 +1,6 @@
 #include "util/Case.h"
 #include "W1251.h"
+#include "tests/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Words, TranslitTest, testing::Values(
     std::make_tuple("Чай, Шум; Йод", "Chayi, Shum; Yiod", "Cay, Sum; Yod"),
     std::make_tuple("Ьь Ъъ", " ''", " "),
     std::make_tuple("Latin 123 !?", "Latin 123 !?", "Latin 123 !?"),
-    std::make_tuple("", "", "")));
+    std::make_tuple("", "", "")),
+    [](const auto& info) { return NamePart(std::get<1>(info.param)); });
 
 TEST(Translit, EveryLetterHasAnEntryOfAtMostTwoCharacters)
 {
