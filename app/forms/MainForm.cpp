@@ -593,6 +593,28 @@ void TMainForm::CreateMainPanel()
     mainColumn->setContentsMargins(1, 1, 1, 1);
     mainColumn->setSpacing(0);
 
+    CreateDetailFilterPanel();
+
+    Panel = MakeLabel(QStringLiteral("Panel"), QStringLiteral("Maximum Activity & Counts:"), panelMain);
+    Panel->setAlignment(Qt::AlignCenter);
+    Panel->setFixedHeight(22);
+    for (const TCounterPlace& place : kCounters)
+        this->*place.counter = MakeCounter(QString::fromLatin1(place.name), Panel, place.left);
+
+    lvCounts = MakeListView(QStringLiteral("lvCounts"), panelMain, new TDesignHeightList(panelMain));
+    lvCounts->setModel(lvCountsItems);
+    lvCounts->setHeaderHidden(true);
+    lvCounts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    SetCountsHeight(36);
+    lvCounts->setColumnWidth(1, 112);
+
+    mainColumn->addWidget(panelDetFil, 1);
+    mainColumn->addWidget(Panel);
+    mainColumn->addWidget(lvCounts);
+}
+
+void TMainForm::CreateDetailFilterPanel()
+{
     panelDetFil = new QFrame(panelMain);
     panelDetFil->setObjectName(QStringLiteral("panelDetFil"));
     auto* detFilColumn = new QVBoxLayout(panelDetFil);
@@ -631,23 +653,6 @@ void TMainForm::CreateMainPanel()
     detFilColumn->addWidget(panSplitterMiddle);
     detFilColumn->addWidget(lvFilter, 1);
     detFilColumn->addWidget(lvDetaliz);
-
-    Panel = MakeLabel(QStringLiteral("Panel"), QStringLiteral("Maximum Activity & Counts:"), panelMain);
-    Panel->setAlignment(Qt::AlignCenter);
-    Panel->setFixedHeight(22);
-    for (const TCounterPlace& place : kCounters)
-        this->*place.counter = MakeCounter(QString::fromLatin1(place.name), Panel, place.left);
-
-    lvCounts = MakeListView(QStringLiteral("lvCounts"), panelMain, new TDesignHeightList(panelMain));
-    lvCounts->setModel(lvCountsItems);
-    lvCounts->setHeaderHidden(true);
-    lvCounts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    SetCountsHeight(36);
-    lvCounts->setColumnWidth(1, 112);
-
-    mainColumn->addWidget(panelDetFil, 1);
-    mainColumn->addWidget(Panel);
-    mainColumn->addWidget(lvCounts);
 }
 
 void TMainForm::CreateMenus()
