@@ -193,13 +193,10 @@ struct TagTree {
     uint32_t nodeBlocks = 0;
 };
 
-const char *KeyOf(const MdxTagData &tag, uint32_t recNo) {
-    return tag.keys + static_cast<std::size_t>(recNo - 1) * tag.keyLength;
-}
-
 // The leaves, fully packed; at least one, empty for no records.
-std::vector<NodeRef> WriteLeaves(BlockAllocator &blocks, const MdxTagData &tag, const TagShape &shape, TagTree &tree) {
+std::vector<NodeRef> WriteLeaves(BlockAllocator &blocks, const MdxTagData &tag, TagShape shape, TagTree &tree) {
     const std::vector<uint32_t> &order = *tag.order;
+    const char *keys = tag.keys;
     std::vector<NodeRef> level;
     std::size_t pos = 0;
     do {
@@ -211,7 +208,7 @@ std::vector<NodeRef> WriteLeaves(BlockAllocator &blocks, const MdxTagData &tag, 
         for (std::size_t j = 0; j < n; ++j) {
             unsigned char *item = node + 8 + j * shape.itemLength;
             PutU32(item, order[pos + j]);
-            std::memcpy(item + 4, KeyOf(tag, order[pos + j]), shape.keyLength);
+            std::memcpy(item + 4, keys + static_cast<std::size_t>(order[pos + j] - 1) * shape.keyLength, shape.keyLength);
         }
         level.push_back({page, n ? order[pos + n - 1] : 0});
         pos += n;
@@ -221,8 +218,9 @@ std::vector<NodeRef> WriteLeaves(BlockAllocator &blocks, const MdxTagData &tag, 
 
 // One interior level over `level`: groups of at most maxKeys children (maxKeys - 1 keys),
 // never a lone child.
-std::vector<NodeRef> WriteInteriorLevel(BlockAllocator &blocks, const MdxTagData &tag, const TagShape &shape,
+std::vector<NodeRef> WriteInteriorLevel(BlockAllocator &blocks, const MdxTagData &tag, TagShape shape,
                                         const std::vector<NodeRef> &level, TagTree &tree) {
+    const char *keys = tag.keys;
     std::vector<std::size_t> groups;
     for (std::size_t left = level.size(); left > 0;) {
         const std::size_t g = std::min<std::size_t>(shape.maxKeys, left);
@@ -243,7 +241,8 @@ std::vector<NodeRef> WriteInteriorLevel(BlockAllocator &blocks, const MdxTagData
         for (std::size_t j = 0; j + 1 < g; ++j) {
             unsigned char *item = node + 8 + j * shape.itemLength;
             PutU32(item, level[at + j].page);
-            std::memcpy(item + 4, KeyOf(tag, level[at + j].lastRecNo), shape.keyLength);
+            std::memcpy(item + 4, keys + static_cast<std::size_t>(level[at + j].lastRecNo - 1) * shape.keyLength,
+                        shape.keyLength);
         }
         PutU32(node + 8 + (g - 1) * shape.itemLength, level[at + g - 1].page);
         upper.push_back({page, level[at + g - 1].lastRecNo});
@@ -252,7 +251,7 @@ std::vector<NodeRef> WriteInteriorLevel(BlockAllocator &blocks, const MdxTagData
     return upper;
 }
 
-TagTree WriteTagTree(BlockAllocator &blocks, const MdxTagData &tag, const TagShape &shape) {
+TagTree WriteTagTree(BlockAllocator &blocks, const MdxTagData &tag, TagShape shape) {
     TagTree tree;
     std::vector<NodeRef> level = WriteLeaves(blocks, tag, shape, tree);
     tree.firstLeaf = level.front().page;
