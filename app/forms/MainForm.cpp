@@ -82,25 +82,25 @@ QPixmap MakeVostrelLogo()
     return logo;
 }
 
+// A new control named `name`; `args` (its caption) go to its constructor before the parent.
+template <class Control, class... Args>
+Control* MakeNamed(const QString& name, QWidget* parent, const Args&... args)
+{
+    auto* control = new Control(args..., parent);
+    control->setObjectName(name);
+    return control;
+}
+
 QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
+    auto* label = MakeNamed<QLabel>(name, parent, text);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
-QCheckBox* MakeCheckBox(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 QComboBox* MakeCombo(const QString& name, QWidget* parent)
 {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
+    auto* combo = MakeNamed<QComboBox>(name, parent);
     combo->setEditable(true);
     // Typed text is the filter's input, never a new item.
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -108,17 +108,9 @@ QComboBox* MakeCombo(const QString& name, QWidget* parent)
     return combo;
 }
 
-QGroupBox* MakeGroupBox(const QString& name, const QString& title, QWidget* parent)
-{
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 QDateEdit* MakeDateEdit(const QString& name, QWidget* parent)
 {
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
+    auto* edit = MakeNamed<QDateEdit>(name, parent);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
     return edit;
@@ -304,20 +296,11 @@ const TCounterPlace kCounters[] = {
     {&TMainForm::stRecNo, "stRecNo", 532},
 };
 
-void MakeControl(QGroupBox*& box, const QString& name, const QString& caption, QWidget* parent)
+// The control panel's controls by their type; those with a caption take it.
+template <class Control>
+void MakeControl(Control*& control, const QString& name, const QString& caption, QWidget* parent)
 {
-    box = MakeGroupBox(name, caption, parent);
-}
-
-void MakeControl(QPushButton*& button, const QString& name, const QString& caption, QWidget* parent)
-{
-    button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-}
-
-void MakeControl(QComboBox*& combo, const QString& name, const QString&, QWidget* parent)
-{
-    combo = MakeCombo(name, parent);
+    control = MakeNamed<Control>(name, parent, caption);
 }
 
 void MakeControl(QLabel*& label, const QString& name, const QString& caption, QWidget* parent)
@@ -325,20 +308,19 @@ void MakeControl(QLabel*& label, const QString& name, const QString& caption, QW
     label = MakeLabel(name, caption, parent);
 }
 
+void MakeControl(QComboBox*& combo, const QString& name, const QString&, QWidget* parent)
+{
+    combo = MakeCombo(name, parent);
+}
+
 void MakeControl(QDateEdit*& edit, const QString& name, const QString&, QWidget* parent)
 {
     edit = MakeDateEdit(name, parent);
 }
 
-void MakeControl(QCheckBox*& box, const QString& name, const QString& caption, QWidget* parent)
-{
-    box = MakeCheckBox(name, caption, parent);
-}
-
 void MakeControl(QTreeWidget*& view, const QString& name, const QString&, QWidget* parent)
 {
-    view = new QTreeWidget(parent);
-    view->setObjectName(name);
+    view = MakeNamed<QTreeWidget>(name, parent);
 }
 
 using TPanelControl =
@@ -517,7 +499,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateLayout()
 {
-    GroupBox = MakeGroupBox(QStringLiteral("GroupBox"), QString(), this);
+    GroupBox = MakeNamed<QGroupBox>(QStringLiteral("GroupBox"), this, QString());
     GroupBox->setFlat(true);
     setCentralWidget(GroupBox);
     auto* row = new QHBoxLayout(GroupBox);
@@ -548,7 +530,7 @@ void TMainForm::PlaceInBox(QWidget* child, QGroupBox* box, int left, int top, in
 
 void TMainForm::CreateControlPanel()
 {
-    gbControl = MakeGroupBox(QStringLiteral("gbControl"), QStringLiteral(" Control "), GroupBox);
+    gbControl = MakeNamed<QGroupBox>(QStringLiteral("gbControl"), GroupBox, QStringLiteral(" Control "));
     gbControl->setFixedWidth(208);
     for (const TControlPlace& place : kControlPanel) {
         QGroupBox* box = this->*place.box;
