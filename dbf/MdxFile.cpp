@@ -135,23 +135,24 @@ void PutText(unsigned char *p, const std::string &text, std::size_t max) {
     std::memcpy(p, text.data(), std::min(text.size(), max));
 }
 
-struct NodeRef {
-    uint32_t page;
-    uint32_t lastRecNo;  // record whose key is the greatest in the subtree
+// The sizes of a tag's nodes: items of a record number and a key, padded to four bytes.
+struct TagShape {
+    uint32_t keyLength;
+    uint32_t itemLength;
+    uint32_t maxKeys;  // items in one node
 };
 
-}  // namespace
+TagShape ShapeOf(const MdxTagData &tag) {
+    const uint32_t keyLength = tag.keyLength;
+    const uint32_t itemLength = (keyLength + 4 + 3) / 4 * 4;
+    return {keyLength, itemLength, (kBlockLength - 8) / itemLength};
+}
 
-std::string BuildMdx(const std::string &tableBaseName, unsigned char languageId,
-                     const std::vector<MdxTagData> &tags) {
-    unsigned char today[3];
-    TodayBytes(today);
-
-    // Count blocks first so the buffer is allocated once.
+// Blocks of all tags: each a header block, its leaves and the levels above them.
+std::size_t CountBlocks(const std::vector<MdxTagData> &tags) {
     std::size_t totalBlocks = 0;
     for (const MdxTagData &tag : tags) {
-        const uint32_t itemLength = (tag.keyLength + 4 + 3) / 4 * 4;
-        const uint32_t maxKeys = (kBlockLength - 8) / itemLength;
+        const uint32_t maxKeys = ShapeOf(tag).maxKeys;
         std::size_t level = std::max<std::size_t>(1, (tag.order->size() + maxKeys - 1) / maxKeys);
         totalBlocks += 1 + level;
         while (level > 1) {
@@ -159,17 +160,109 @@ std::string BuildMdx(const std::string &tableBaseName, unsigned char languageId,
             totalBlocks += level;
         }
     }
-    std::string file(kHeaderPages * kPageSize + totalBlocks * kBlockLength, '\0');
-    auto *base = reinterpret_cast<unsigned char *>(file.data());
-    uint32_t nextPage = kHeaderPages;
-    auto allocate = [&]() {
-        const uint32_t page = nextPage;
-        nextPage += kPagesPerBlock;
-        return page;
-    };
-    auto block = [&](uint32_t page) { return base + static_cast<std::size_t>(page) * kPageSize; };
+    return totalBlocks;
+}
 
-    unsigned char *h = base;
+// Hands out the blocks of a file sized beforehand, in file order after the header pages.
+class BlockAllocator {
+public:
+    explicit BlockAllocator(std::string &file) : base_(reinterpret_cast<unsigned char *>(file.data())) {}
+    uint32_t Allocate() {
+        const uint32_t page = nextPage_;
+        nextPage_ += kPagesPerBlock;
+        return page;
+    }
+    unsigned char *Block(uint32_t page) const { return base_ + static_cast<std::size_t>(page) * kPageSize; }
+    uint32_t NextPage() const { return nextPage_; }
+
+private:
+    unsigned char *base_;
+    uint32_t nextPage_ = kHeaderPages;
+};
+
+struct NodeRef {
+    uint32_t page;
+    uint32_t lastRecNo;  // record whose key is the greatest in the subtree
+};
+
+// Where a tag's tree lies.
+struct TagTree {
+    uint32_t root = 0;
+    uint32_t firstLeaf = 0;
+    uint32_t lastLeaf = 0;
+    uint32_t nodeBlocks = 0;
+};
+
+// The leaves, fully packed; at least one, empty for no records.
+std::vector<NodeRef> WriteLeaves(BlockAllocator &blocks, const MdxTagData &tag, TagShape shape, TagTree &tree) {
+    const std::vector<uint32_t> &order = *tag.order;
+    const char *keys = tag.keys;
+    std::vector<NodeRef> level;
+    std::size_t pos = 0;
+    do {
+        const uint32_t page = blocks.Allocate();
+        ++tree.nodeBlocks;
+        unsigned char *node = blocks.Block(page);
+        const std::size_t n = std::min<std::size_t>(shape.maxKeys, order.size() - pos);
+        PutU32(node, static_cast<uint32_t>(n));
+        for (std::size_t j = 0; j < n; ++j) {
+            unsigned char *item = node + 8 + j * shape.itemLength;
+            PutU32(item, order[pos + j]);
+            std::memcpy(item + 4, keys + static_cast<std::size_t>(order[pos + j] - 1) * shape.keyLength, shape.keyLength);
+        }
+        level.push_back({page, n ? order[pos + n - 1] : 0});
+        pos += n;
+    } while (pos < order.size());
+    return level;
+}
+
+// One interior level over `level`: groups of at most maxKeys children (maxKeys - 1 keys),
+// never a lone child.
+std::vector<NodeRef> WriteInteriorLevel(BlockAllocator &blocks, const MdxTagData &tag, TagShape shape,
+                                        const std::vector<NodeRef> &level, TagTree &tree) {
+    const char *keys = tag.keys;
+    std::vector<std::size_t> groups;
+    for (std::size_t left = level.size(); left > 0;) {
+        const std::size_t g = std::min<std::size_t>(shape.maxKeys, left);
+        groups.push_back(g);
+        left -= g;
+    }
+    if (groups.size() > 1 && groups.back() == 1) {
+        --groups[groups.size() - 2];
+        ++groups.back();
+    }
+    std::vector<NodeRef> upper;
+    std::size_t at = 0;
+    for (std::size_t g : groups) {
+        const uint32_t page = blocks.Allocate();
+        ++tree.nodeBlocks;
+        unsigned char *node = blocks.Block(page);
+        PutU32(node, static_cast<uint32_t>(g - 1));
+        for (std::size_t j = 0; j + 1 < g; ++j) {
+            unsigned char *item = node + 8 + j * shape.itemLength;
+            PutU32(item, level[at + j].page);
+            std::memcpy(item + 4, keys + static_cast<std::size_t>(level[at + j].lastRecNo - 1) * shape.keyLength,
+                        shape.keyLength);
+        }
+        PutU32(node + 8 + (g - 1) * shape.itemLength, level[at + g - 1].page);
+        upper.push_back({page, level[at + g - 1].lastRecNo});
+        at += g;
+    }
+    return upper;
+}
+
+TagTree WriteTagTree(BlockAllocator &blocks, const MdxTagData &tag, TagShape shape) {
+    TagTree tree;
+    std::vector<NodeRef> level = WriteLeaves(blocks, tag, shape, tree);
+    tree.firstLeaf = level.front().page;
+    tree.lastLeaf = level.back().page;
+    while (level.size() > 1) level = WriteInteriorLevel(blocks, tag, shape, level, tree);
+    tree.root = level.front().page;
+    return tree;
+}
+
+void WriteFileHeader(unsigned char *h, const std::string &tableBaseName, unsigned char languageId,
+                     std::size_t tagCount, const unsigned char today[3]) {
     h[0] = 2;
     std::memcpy(h + 1, today, 3);
     PutText(h + 4, tableBaseName, 15);
@@ -178,110 +271,72 @@ std::string BuildMdx(const std::string &tableBaseName, unsigned char languageId,
     h[24] = 1;   // production index
     h[25] = 48;  // slots in the tag table
     h[26] = kTagEntryLength;
-    PutU16(h + 28, static_cast<uint32_t>(tags.size()));
+    PutU16(h + 28, static_cast<uint32_t>(tagCount));
     h[31] = languageId;
     std::memcpy(h + 44, today, 3);
     h[529] = 1;
+}
 
-    for (std::size_t t = 0; t < tags.size(); ++t) {
-        const MdxTagData &tag = tags[t];
-        const uint32_t keyLength = tag.keyLength;
-        const uint32_t itemLength = (keyLength + 4 + 3) / 4 * 4;
-        const uint32_t maxKeys = (kBlockLength - 8) / itemLength;
-        const std::vector<uint32_t> &order = *tag.order;
-        auto keyOf = [&](uint32_t recNo) { return tag.keys + static_cast<std::size_t>(recNo - 1) * keyLength; };
+void WriteTagHeader(unsigned char *th, const MdxTagData &tag, const TagShape &shape, const TagTree &tree,
+                    const unsigned char today[3]) {
+    PutU32(th, tree.root);
+    PutU32(th + 4, 2 * tree.nodeBlocks);
+    th[8] = 0x10;
+    th[9] = 'C';
+    PutU16(th + 12, shape.keyLength);
+    PutU16(th + 14, shape.maxKeys);
+    PutU16(th + 18, shape.itemLength);
+    th[20] = 2;
+    PutText(th + 24, tag.expression, 219);
+    th[246] = tag.order->empty() ? 0 : 1;
+    PutU32(th + 248, tree.firstLeaf);
+    PutU32(th + 252, tree.lastLeaf);
+    std::memcpy(th + 257, today, 3);
+}
 
-        const uint32_t headerPage = allocate();
-        uint32_t nodeBlocks = 0;
-
-        // Leaves, fully packed.
-        std::vector<NodeRef> level;
-        std::size_t pos = 0;
-        do {
-            const uint32_t page = allocate();
-            ++nodeBlocks;
-            unsigned char *node = block(page);
-            const std::size_t n = std::min<std::size_t>(maxKeys, order.size() - pos);
-            PutU32(node, static_cast<uint32_t>(n));
-            for (std::size_t j = 0; j < n; ++j) {
-                unsigned char *item = node + 8 + j * itemLength;
-                PutU32(item, order[pos + j]);
-                std::memcpy(item + 4, keyOf(order[pos + j]), keyLength);
-            }
-            level.push_back({page, n ? order[pos + n - 1] : 0});
-            pos += n;
-        } while (pos < order.size());
-        const uint32_t firstLeaf = level.front().page;
-        const uint32_t lastLeaf = level.back().page;
-
-        // Interior levels: groups of at most maxKeys children (maxKeys - 1 keys), never a lone child.
-        while (level.size() > 1) {
-            std::vector<std::size_t> groups;
-            for (std::size_t left = level.size(); left > 0;) {
-                const std::size_t g = std::min<std::size_t>(maxKeys, left);
-                groups.push_back(g);
-                left -= g;
-            }
-            if (groups.size() > 1 && groups.back() == 1) {
-                --groups[groups.size() - 2];
-                ++groups.back();
-            }
-            std::vector<NodeRef> upper;
-            std::size_t at = 0;
-            for (std::size_t g : groups) {
-                const uint32_t page = allocate();
-                ++nodeBlocks;
-                unsigned char *node = block(page);
-                PutU32(node, static_cast<uint32_t>(g - 1));
-                for (std::size_t j = 0; j + 1 < g; ++j) {
-                    unsigned char *item = node + 8 + j * itemLength;
-                    PutU32(item, level[at + j].page);
-                    std::memcpy(item + 4, keyOf(level[at + j].lastRecNo), keyLength);
-                }
-                PutU32(node + 8 + (g - 1) * itemLength, level[at + g - 1].page);
-                upper.push_back({page, level[at + g - 1].lastRecNo});
-                at += g;
-            }
-            level.swap(upper);
+// Entry `t` of the tag table, hung into the tag-name tree of the entries before it.
+void WriteTagEntry(unsigned char *h, const std::vector<MdxTagData> &tags, std::size_t t, uint32_t headerPage) {
+    const MdxTagData &tag = tags[t];
+    unsigned char *e = h + kTagTableStart + t * kTagEntryLength;
+    PutU32(e, headerPage);
+    PutText(e + 4, tag.name, 10);
+    e[15] = 0x10;
+    e[19] = 2;
+    e[20] = 'C';
+    // Tag-name tree in creation order: left = lower name, right = higher or equal.
+    if (t == 0) return;
+    std::size_t node = 0;
+    for (;;) {
+        unsigned char *ne = h + kTagTableStart + node * kTagEntryLength;
+        const int side = tag.name < tags[node].name ? 16 : 17;
+        if (ne[side] == 0) {
+            ne[side] = static_cast<unsigned char>(t + 1);
+            e[18] = static_cast<unsigned char>(node + 1);
+            return;
         }
-
-        unsigned char *th = block(headerPage);
-        PutU32(th, level.front().page);
-        PutU32(th + 4, 2 * nodeBlocks);
-        th[8] = 0x10;
-        th[9] = 'C';
-        PutU16(th + 12, keyLength);
-        PutU16(th + 14, maxKeys);
-        PutU16(th + 18, itemLength);
-        th[20] = 2;
-        PutText(th + 24, tag.expression, 219);
-        th[246] = order.empty() ? 0 : 1;
-        PutU32(th + 248, firstLeaf);
-        PutU32(th + 252, lastLeaf);
-        std::memcpy(th + 257, today, 3);
-
-        unsigned char *e = h + kTagTableStart + t * kTagEntryLength;
-        PutU32(e, headerPage);
-        PutText(e + 4, tag.name, 10);
-        e[15] = 0x10;
-        e[19] = 2;
-        e[20] = 'C';
-        // Tag-name tree in creation order: left = lower name, right = higher or equal.
-        if (t > 0) {
-            std::size_t node = 0;
-            for (;;) {
-                unsigned char *ne = h + kTagTableStart + node * kTagEntryLength;
-                const int side = tag.name < tags[node].name ? 16 : 17;
-                if (ne[side] == 0) {
-                    ne[side] = static_cast<unsigned char>(t + 1);
-                    e[18] = static_cast<unsigned char>(node + 1);
-                    break;
-                }
-                node = ne[side] - 1u;
-            }
-        }
+        node = ne[side] - 1u;
     }
-    PutU32(h + 32, nextPage);
+}
+
+}  // namespace
+
+std::string BuildMdx(const std::string &tableBaseName, unsigned char languageId,
+                     const std::vector<MdxTagData> &tags) {
+    unsigned char today[3];
+    TodayBytes(today);
+    // Blocks are counted first so the buffer is allocated once.
+    std::string file(kHeaderPages * kPageSize + CountBlocks(tags) * kBlockLength, '\0');
+    BlockAllocator blocks(file);
+    unsigned char *h = reinterpret_cast<unsigned char *>(file.data());
+    WriteFileHeader(h, tableBaseName, languageId, tags.size(), today);
+    for (std::size_t t = 0; t < tags.size(); ++t) {
+        const TagShape shape = ShapeOf(tags[t]);
+        const uint32_t headerPage = blocks.Allocate();
+        const TagTree tree = WriteTagTree(blocks, tags[t], shape);
+        WriteTagHeader(blocks.Block(headerPage), tags[t], shape, tree, today);
+        WriteTagEntry(h, tags, t, headerPage);
+    }
+    PutU32(h + 32, blocks.NextPage());
     return file;
 }
 

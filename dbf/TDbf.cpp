@@ -121,6 +121,119 @@ struct FieldInfo {
     uint32_t offset = 0;  // inside the record, after the deletion flag
 };
 
+// What a table file's header says; while the table is open, `count` goes on with the appends.
+struct TableLayout {
+    unsigned char version = kVersionFoxBase;
+    unsigned char languageId = kLanguageWindows1251;
+    bool productionFlag = false;
+    uint32_t headerLength = 0;
+    uint32_t recordLength = 0;
+    uint32_t count = 0;
+    std::vector<FieldInfo> fields;
+
+    uint64_t RecordsEnd() const { return headerLength + static_cast<uint64_t>(count) * recordLength; }
+};
+
+// What Open takes from the file.
+struct TableHeader : TableLayout {
+    uint64_t fileSize = 0;
+};
+
+namespace {
+
+[[noreturn]] void FailOpen(const std::string &path, const std::string &why) {
+    throw EDbfError("Cannot open table file " + path + ": " + why);
+}
+
+// Runs one step of an open; what it throws fails the open with its text.
+template <class Step> void OpenStep(const std::string &path, Step step) {
+    try {
+        step();
+    } catch (const EDbfError &e) {
+        FailOpen(path, e.what());
+    }
+}
+
+// Descriptors run up to the terminator; some writers leave spare bytes after it.
+std::vector<FieldInfo> ReadFieldDescriptors(const std::vector<unsigned char> &header, uint32_t backlink,
+                                            const std::string &path) {
+    const uint64_t headerLength = header.size();
+    uint32_t fieldCount = 0;
+    while (32 + 32 * (fieldCount + 1) + 1 + backlink <= headerLength && header[32 + 32 * fieldCount] != kHeaderTerminator)
+        ++fieldCount;
+    if (fieldCount == 0 || header[32 + 32 * fieldCount] != kHeaderTerminator)
+        FailOpen(path, "the header is damaged (no field list terminator)");
+    std::vector<FieldInfo> fields;
+    uint32_t offset = 0;
+    for (uint32_t i = 0; i < fieldCount; ++i) {
+        const unsigned char *fdsc = header.data() + 32 + 32 * i;
+        FieldInfo f;
+        for (int k = 0; k < 11 && fdsc[k] != 0; ++k) {
+            if (fdsc[k] <= 0x20 || fdsc[k] > 0x7E) FailOpen(path, "the header is damaged (bad field name)");
+            f.name.push_back(static_cast<char>(fdsc[k]));
+        }
+        f.name = AsciiUpper(f.name);
+        const unsigned char type = fdsc[11];
+        if (f.name.empty() || std::strchr("CNFDL", type) == nullptr || type == 0)
+            FailOpen(path, "the header is damaged or holds an unsupported field (field " + std::to_string(i + 1) + ")");
+        f.width = fdsc[16];
+        if (type == 'C') f.width |= static_cast<uint32_t>(fdsc[17]) << 8;  // FoxPro wide character fields
+        if (f.width == 0) FailOpen(path, "the header is damaged (field " + f.name + " has width 0)");
+        f.offset = offset;
+        offset += f.width;
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+// The header of the open table file `fd`, checked against the file's size.
+TableHeader ReadTableHeader(int fd, const std::string &path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) FailOpen(path, ErrnoText(errno));
+    if (!S_ISREG(st.st_mode)) FailOpen(path, "not a regular file");
+    TableHeader t;
+    t.fileSize = static_cast<uint64_t>(st.st_size);
+    if (t.fileSize < 32) FailOpen(path, "the file is too short to be a dBase table");
+    unsigned char h[32];
+    OpenStep(path, [&] { PReadExact(fd, h, 32, 0, path); });
+    t.version = h[0];
+    uint32_t backlink = 0;
+    if (t.version == 0x30 || t.version == 0x31 || t.version == 0x32) backlink = 263;
+    else if (t.version != 0x02 && t.version != 0x03)
+        FailOpen(path, "not a dBase table (unknown version byte " + std::to_string(t.version) + ")");
+    t.count = GetU32(h + 4);
+    t.headerLength = GetU16(h + 8);
+    t.recordLength = GetU16(h + 10);
+    t.languageId = h[29];
+    t.productionFlag = (h[28] & 1) != 0;
+    if (t.headerLength < 32 + 32 + 1 + backlink || t.headerLength > t.fileSize)
+        FailOpen(path, "the header is damaged (header length " + std::to_string(t.headerLength) + ")");
+    std::vector<unsigned char> header(t.headerLength);
+    OpenStep(path, [&] { PReadExact(fd, header.data(), t.headerLength, 0, path); });
+    t.fields = ReadFieldDescriptors(header, backlink, path);
+    if (t.recordLength != t.fields.back().offset + t.fields.back().width + 1)
+        FailOpen(path, "the header is damaged (record length does not match the fields)");
+    if (t.fileSize < t.RecordsEnd())
+        FailOpen(path, "the file is shorter than its header claims (" + std::to_string(t.count) + " records); it may be truncated");
+    return t;
+}
+
+int OpenTableFile(const std::string &path, bool readOnly) {
+    const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) throw EDbfError("Cannot open table file " + path + ": " + ErrnoText(errno));
+    return fd;
+}
+
+// Keeps other programs that lock the file out while the table is open.
+void LockTableFile(int fd, const std::string &path) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+    const int error = errno;
+    if (error == EWOULDBLOCK) throw EDbfInUse("Cannot open table file " + path + ": it is in use by another program");
+    FailOpen(path, ErrnoText(error));
+}
+
+}  // namespace
+
 // One index tag held in memory while the table is open: the key of every record and the
 // record numbers in key order. Appended or re-keyed records wait in `pending` until an
 // ordered walk needs them, so an append loop costs no reordering per record.
@@ -188,18 +301,37 @@ struct Tag {
     }
 };
 
+namespace {
+
+// Takes the stored order of `tag` from the index file when it is exactly what a rebuild would
+// give: every record once, each with its key, in (key, record number) order.
+bool TakeStoredOrder(const MdxReader &reader, Tag &tag, uint32_t count) {
+    std::size_t at = 0;
+    while (at < reader.Tags().size() && !EqualsNoCase(reader.Tags()[at].name, tag.name)) ++at;
+    std::vector<uint32_t> recNos;
+    std::vector<const char *> keys;
+    uint16_t keyLength = 0;
+    if (!reader.Walk(at, recNos, keys, keyLength) || keyLength != tag.keyLength || recNos.size() != count)
+        return false;
+    std::vector<unsigned char> seen(count, 0);
+    for (std::size_t i = 0; i < recNos.size(); ++i) {
+        const uint32_t r = recNos[i];
+        if (r == 0 || r > count || seen[r - 1] || std::memcmp(keys[i], tag.Key(r), tag.keyLength) != 0) return false;
+        seen[r - 1] = 1;
+    }
+    for (std::size_t i = 1; i < recNos.size(); ++i)
+        if (!tag.Less(recNos[i - 1], recNos[i])) return false;
+    tag.sorted = std::move(recNos);
+    return true;
+}
+
+}  // namespace
+
 enum class State { Browse, Edit, Insert };
 
-struct TDbf::Impl {
+struct TDbf::Impl : TableLayout {
     int fd = -1;
     std::string path;
-    unsigned char version = kVersionFoxBase;
-    unsigned char languageId = kLanguageWindows1251;
-    bool productionFlag = false;
-    uint32_t headerLength = 0;
-    uint32_t recordLength = 0;
-    uint32_t count = 0;
-    std::vector<FieldInfo> fields;
     std::vector<TDbfFieldSlice> slices;  // the fields' places, for rows read without the cursor
     std::vector<unsigned char> deleted;  // per record, 1 = marked deleted
     bool headerDateWritten = false;
@@ -243,6 +375,101 @@ struct TDbf::Impl {
     std::vector<std::thread> mappers;
     std::atomic<bool> stopMapping{false};
     std::atomic<uint64_t> nextChunk{0};
+
+    // An open that fails leaves the table closed: the descriptor it took is closed again.
+    class OpenGuard {
+    public:
+        OpenGuard(Impl &d, int fd) : d_(d) { d_.fd = fd; }
+        ~OpenGuard() {
+            if (kept_) return;
+            d_.Unmap();
+            ::close(d_.fd);
+            d_.fd = -1;
+        }
+        OpenGuard(const OpenGuard &) = delete;
+        OpenGuard &operator=(const OpenGuard &) = delete;
+        void Keep() { kept_ = true; }
+
+    private:
+        Impl &d_;
+        bool kept_ = false;
+    };
+
+    // The state of the file just opened: its header's fields and counts, no tags, no order,
+    // no cursor, nothing held back.
+    void TakeHeader(const std::string &filePath, TableHeader &&header) {
+        path = filePath;
+        // The records' slots go on from the end of the counted ones; the marker there starts one.
+        const uint64_t end = header.RecordsEnd();
+        recordsPastCount = header.fileSize > end ? (header.fileSize - end) / header.recordLength : 0;
+        static_cast<TableLayout &>(*this) = std::move(header);
+        writtenCount = count;
+        headerCount = count;
+        unsynced = false;
+        appendBuffer.clear();
+        slices.clear();
+        for (const FieldInfo &f : fields) slices.push_back(DbfFieldSlice(f.offset, f.width, recordLength));
+        deleted.assign(count, 0);
+        headerDateWritten = false;
+        tags.clear();
+        indexDirty = false;
+        orderTag = -1;
+        InvalidateOrder();
+        current = 0;
+        eof = true;
+        state = State::Browse;
+        editBuffer.assign(recordLength, ' ');
+        Unmap();
+    }
+
+    // The production index's tag list if the file parses (`reader` then holds the file),
+    // otherwise the tags known from before. Returns whether it parsed.
+    bool TakeTagList(const std::string &mdxPath, MdxReader &reader) {
+        bool readable = false;
+        if (FileExists(mdxPath)) {
+            try {
+                readable = reader.Parse(ReadWholeFile(mdxPath));
+            } catch (const EDbfError &) {
+                readable = false;
+            }
+        }
+        if (readable) indexDefs = reader.Tags();
+        else indexDirty = !indexDefs.empty();
+        for (const MdxTagDef &def : indexDefs) {
+            const int field = FieldIndex(def.expression);
+            if (field < 0) {
+                indexDirty = true;  // a tag we cannot keep up to date is dropped
+                continue;
+            }
+            Tag tag;
+            tag.name = AsciiUpper(def.name);
+            tag.expression = AsciiUpper(def.expression);
+            tag.field = field;
+            tag.keyLength = fields[static_cast<std::size_t>(field)].width;
+            tag.keys.resize(static_cast<std::size_t>(count) * tag.keyLength);
+            tags.push_back(std::move(tag));
+        }
+        return readable;
+    }
+
+    // One pass over the records: deletion flags and the keys of every tag.
+    void ReadFlagsAndKeys(bool writable) {
+        std::vector<uint32_t> flaggedAsEnd;
+        ForEachRecord([&](uint32_t r, const char *rec) {
+            deleted[r - 1] = rec[0] == kDeleted ? 1 : 0;
+            if (rec[0] == static_cast<char>(kEndOfFile)) flaggedAsEnd.push_back(r);
+            for (Tag &tag : tags)
+                std::memcpy(tag.keys.data() + static_cast<std::size_t>(r - 1) * tag.keyLength,
+                            rec + 1 + fields[static_cast<std::size_t>(tag.field)].offset, tag.keyLength);
+        });
+        // A kill between Commit's count and flag leaves the end marker in a counted record's
+        // flag: readers that stop at it would end the table there. The record was synced
+        // before the count named it.
+        if (writable && !flaggedAsEnd.empty()) {
+            for (uint32_t r : flaggedAsEnd) PWriteExact(fd, &kActive, 1, RecordOffset(r), path);
+            Sync();
+        }
+    }
 
     uint64_t RecordOffset(uint32_t recNo) const {
         return headerLength + static_cast<uint64_t>(recNo - 1) * recordLength;
@@ -628,207 +855,39 @@ void TDbf::Open() {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) CreateTable();
     }
-    int fd = ::open(path.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) throw EDbfError("Cannot open table file " + path + ": " + ErrnoText(errno));
-    auto fail = [&](const std::string &why) {
-        ::close(fd);
-        throw EDbfError("Cannot open table file " + path + ": " + why);
-    };
-    if (exclusive_ && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK)
-            throw EDbfInUse("Cannot open table file " + path + ": it is in use by another program");
-        throw EDbfError("Cannot open table file " + path + ": " + ErrnoText(error));
-    }
-
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) fail(ErrnoText(errno));
-    if (!S_ISREG(st.st_mode)) fail("not a regular file");
-    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
-    if (fileSize < 32) fail("the file is too short to be a dBase table");
-    unsigned char h[32];
-    try {
-        PReadExact(fd, h, 32, 0, path);
-    } catch (const EDbfError &e) {
-        fail(e.what());
-    }
-    const unsigned char version = h[0];
-    uint32_t backlink = 0;
-    if (version == 0x30 || version == 0x31 || version == 0x32) backlink = 263;
-    else if (version != 0x02 && version != 0x03)
-        fail("not a dBase table (unknown version byte " + std::to_string(version) + ")");
-    const uint32_t count = GetU32(h + 4);
-    const uint32_t headerLength = GetU16(h + 8);
-    const uint32_t recordLength = GetU16(h + 10);
-    if (headerLength < 32 + 32 + 1 + backlink || headerLength > fileSize)
-        fail("the header is damaged (header length " + std::to_string(headerLength) + ")");
-    std::vector<unsigned char> header(headerLength);
-    try {
-        PReadExact(fd, header.data(), headerLength, 0, path);
-    } catch (const EDbfError &e) {
-        fail(e.what());
-    }
-    // Descriptors run up to the terminator; some writers leave spare bytes after it.
-    uint32_t fieldCount = 0;
-    while (32 + 32 * (fieldCount + 1) + 1 + backlink <= headerLength && header[32 + 32 * fieldCount] != kHeaderTerminator)
-        ++fieldCount;
-    if (fieldCount == 0 || header[32 + 32 * fieldCount] != kHeaderTerminator)
-        fail("the header is damaged (no field list terminator)");
-    std::vector<FieldInfo> fields;
-    uint32_t offset = 0;
-    for (uint32_t i = 0; i < fieldCount; ++i) {
-        const unsigned char *fdsc = header.data() + 32 + 32 * i;
-        FieldInfo f;
-        for (int k = 0; k < 11 && fdsc[k] != 0; ++k) {
-            if (fdsc[k] <= 0x20 || fdsc[k] > 0x7E) fail("the header is damaged (bad field name)");
-            f.name.push_back(static_cast<char>(fdsc[k]));
-        }
-        f.name = AsciiUpper(f.name);
-        const unsigned char type = fdsc[11];
-        if (f.name.empty() || std::strchr("CNFDL", type) == nullptr || type == 0)
-            fail("the header is damaged or holds an unsupported field (field " + std::to_string(i + 1) + ")");
-        f.width = fdsc[16];
-        if (type == 'C') f.width |= static_cast<uint32_t>(fdsc[17]) << 8;  // FoxPro wide character fields
-        if (f.width == 0) fail("the header is damaged (field " + f.name + " has width 0)");
-        f.offset = offset;
-        offset += f.width;
-        fields.push_back(std::move(f));
-    }
-    if (recordLength != offset + 1) fail("the header is damaged (record length does not match the fields)");
-    if (fileSize < headerLength + static_cast<uint64_t>(count) * recordLength)
-        fail("the file is shorter than its header claims (" + std::to_string(count) + " records); it may be truncated");
-    const uint64_t end = headerLength + static_cast<uint64_t>(count) * recordLength;
-    try {
-        if (!readOnly_) MarkEndAfterCountedRecords(fd, path, end, fileSize);
-    } catch (const EDbfError &e) {
-        fail(e.what());
-    }
-
-    d.fd = fd;
-    d.path = path;
-    d.version = version;
-    d.languageId = h[29];
-    d.productionFlag = (h[28] & 1) != 0;
-    d.headerLength = headerLength;
-    d.recordLength = recordLength;
-    d.count = count;
-    d.writtenCount = count;
-    d.headerCount = count;
-    d.unsynced = false;
-    d.appendBuffer.clear();
-    d.fields = std::move(fields);
-    d.slices.clear();
-    for (const FieldInfo &f : d.fields) d.slices.push_back(DbfFieldSlice(f.offset, f.width, d.recordLength));
-    d.deleted.assign(count, 0);
-    d.headerDateWritten = false;
-    // The records' slots go on from the end of the counted ones; the marker there starts one.
-    d.recordsPastCount = fileSize > end ? (fileSize - end) / recordLength : 0;
-    d.tags.clear();
-    d.indexDirty = false;
-    d.orderTag = -1;
-    d.InvalidateOrder();
-    d.current = 0;
-    d.eof = true;
-    d.state = State::Browse;
-    d.editBuffer.assign(recordLength, ' ');
-    d.Unmap();
-
-    try {
-        // The production index: its tag list if it parses, otherwise the tags known from before.
-        const std::string mdxPath = IndexFileName();
-        MdxReader reader;
-        bool readable = false;
-        if (FileExists(mdxPath)) {
-            try {
-                readable = reader.Parse(ReadWholeFile(mdxPath));
-            } catch (const EDbfError &) {
-                readable = false;
-            }
-            if (readable) d.indexDefs = reader.Tags();
-            else d.indexDirty = !d.indexDefs.empty();
-        } else {
-            d.indexDirty = !d.indexDefs.empty();
-        }
-        for (const MdxTagDef &def : d.indexDefs) {
-            const int field = d.FieldIndex(def.expression);
-            if (field < 0) {
-                d.indexDirty = true;  // a tag we cannot keep up to date is dropped
-                continue;
-            }
-            Tag tag;
-            tag.name = AsciiUpper(def.name);
-            tag.expression = AsciiUpper(def.expression);
-            tag.field = field;
-            tag.keyLength = d.fields[static_cast<std::size_t>(field)].width;
-            tag.keys.resize(static_cast<std::size_t>(count) * tag.keyLength);
-            d.tags.push_back(std::move(tag));
-        }
-        // One pass over the records: deletion flags and the keys of every tag.
-        std::vector<uint32_t> flaggedAsEnd;
-        d.ForEachRecord([&](uint32_t r, const char *rec) {
-            d.deleted[r - 1] = rec[0] == kDeleted ? 1 : 0;
-            if (rec[0] == static_cast<char>(kEndOfFile)) flaggedAsEnd.push_back(r);
-            for (Tag &tag : d.tags)
-                std::memcpy(tag.keys.data() + static_cast<std::size_t>(r - 1) * tag.keyLength,
-                            rec + 1 + d.fields[static_cast<std::size_t>(tag.field)].offset, tag.keyLength);
-        });
-        // A kill between Commit's count and flag leaves the end marker in a counted record's
-        // flag: readers that stop at it would end the table there. The record was synced
-        // before the count named it.
-        if (!readOnly_ && !flaggedAsEnd.empty()) {
-            for (uint32_t r : flaggedAsEnd) PWriteExact(d.fd, &kActive, 1, d.RecordOffset(r), d.path);
-            d.Sync();
-        }
-        // Take a stored tag only when it is exactly what a rebuild would give; rebuild otherwise,
-        // once the stored file's bytes are let go.
-        std::vector<Tag *> rebuild;
-        for (Tag &tag : d.tags) {
-            bool trusted = false;
-            if (readable) {
-                std::size_t at = 0;
-                while (at < reader.Tags().size() && !EqualsNoCase(reader.Tags()[at].name, tag.name)) ++at;
-                std::vector<uint32_t> recNos;
-                std::vector<const char *> keys;
-                uint16_t keyLength = 0;
-                if (reader.Walk(at, recNos, keys, keyLength) && keyLength == tag.keyLength && recNos.size() == count) {
-                    trusted = true;
-                    std::vector<unsigned char> seen(count, 0);
-                    for (std::size_t i = 0; i < recNos.size() && trusted; ++i) {
-                        const uint32_t r = recNos[i];
-                        if (r == 0 || r > count || seen[r - 1] || std::memcmp(keys[i], tag.Key(r), tag.keyLength) != 0)
-                            trusted = false;
-                        else
-                            seen[r - 1] = 1;
-                    }
-                    if (trusted) {
-                        tag.sorted = std::move(recNos);
-                        for (std::size_t i = 1; i < tag.sorted.size() && trusted; ++i)
-                            if (!tag.Less(tag.sorted[i - 1], tag.sorted[i])) trusted = false;
-                    }
-                }
-            }
-            if (!trusted) rebuild.push_back(&tag);
-        }
-        reader = MdxReader();
-        for (Tag *tag : rebuild) {
-            tag->SortAll(count);
-            d.indexDirty = true;
-        }
-        if (d.indexDirty && !d.tags.empty() && !readOnly_) FlushIndex();
-        d.indexDirty = false;
-        d.orderTag = d.TagIndex(indexName_);
-        if (d.orderTag < 0) indexName_.clear();
-    } catch (...) {
-        d.Unmap();
-        ::close(d.fd);
-        d.fd = -1;
-        throw;
-    }
+    Impl::OpenGuard guard(d, OpenTableFile(path, readOnly_));
+    if (exclusive_) LockTableFile(d.fd, path);
+    TableHeader header = ReadTableHeader(d.fd, path);
+    if (!readOnly_)
+        OpenStep(path, [&] { MarkEndAfterCountedRecords(d.fd, path, header.RecordsEnd(), header.fileSize); });
+    d.TakeHeader(path, std::move(header));
+    LoadStoredTags();
+    guard.Keep();
     ++modificationCount_;
     d.EnsureOrder();
     d.SetCurrent(d.order.empty() ? -1 : 0);
     d.eof = d.order.empty();
+}
+
+// The tags of the production index: a stored tag is taken only when it is exactly what a
+// rebuild would give; the others are rebuilt, once the stored file's bytes are let go.
+void TDbf::LoadStoredTags() {
+    Impl &d = *d_;
+    MdxReader reader;
+    const bool readable = d.TakeTagList(IndexFileName(), reader);
+    d.ReadFlagsAndKeys(!readOnly_);
+    std::vector<Tag *> rebuild;
+    for (Tag &tag : d.tags)
+        if (!readable || !TakeStoredOrder(reader, tag, d.count)) rebuild.push_back(&tag);
+    reader = MdxReader();
+    for (Tag *tag : rebuild) {
+        tag->SortAll(d.count);
+        d.indexDirty = true;
+    }
+    if (d.indexDirty && !d.tags.empty() && !readOnly_) FlushIndex();
+    d.indexDirty = false;
+    d.orderTag = d.TagIndex(indexName_);
+    if (d.orderTag < 0) indexName_.clear();
 }
 
 void TDbf::Close() {

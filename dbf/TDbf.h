@@ -370,6 +370,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 
+    void LoadStoredTags();  // part of Open
+
     std::string filePath_;
     std::string tableName_;
     int tableLevel_ = 25;

@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <variant>
 
 std::string DataDir;
 TMainForm* MainForm = nullptr;
@@ -81,25 +82,25 @@ QPixmap MakeVostrelLogo()
     return logo;
 }
 
+// A new control named `name`; `args` (its caption) go to its constructor before the parent.
+template <class Control, class... Args>
+Control* MakeNamed(const QString& name, QWidget* parent, const Args&... args)
+{
+    auto* control = new Control(args..., parent);
+    control->setObjectName(name);
+    return control;
+}
+
 QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
+    auto* label = MakeNamed<QLabel>(name, parent, text);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
-QCheckBox* MakeCheckBox(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 QComboBox* MakeCombo(const QString& name, QWidget* parent)
 {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
+    auto* combo = MakeNamed<QComboBox>(name, parent);
     combo->setEditable(true);
     // Typed text is the filter's input, never a new item.
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -107,17 +108,9 @@ QComboBox* MakeCombo(const QString& name, QWidget* parent)
     return combo;
 }
 
-QGroupBox* MakeGroupBox(const QString& name, const QString& title, QWidget* parent)
-{
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 QDateEdit* MakeDateEdit(const QString& name, QWidget* parent)
 {
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
+    auto* edit = MakeNamed<QDateEdit>(name, parent);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
     return edit;
@@ -249,6 +242,143 @@ const char* const kFilterCaptions[FilterViewModel::ColumnCount] = {
     "Owner", "Date / Time", "Number", "Abonent", "Code", "Type",
     "Sec", "Min", "Cost", "MTP", "All", "Roaming"};
 
+// The record grid over `model`: one current cell, a row indicator, rows of one fixed height.
+QTableView* MakeRecordGrid(QWidget* parent, QAbstractItemModel* model)
+{
+    auto* grid = new TDesignHeightGrid(parent);
+    grid->DesignHeight = 160;
+    grid->setObjectName(QStringLiteral("dbgDetaliz"));
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setShowGrid(true);
+    grid->setWordWrap(false);
+    grid->horizontalHeader()->setSectionsMovable(true);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    // Fixed row heights: the view never measures a million rows.
+    grid->setVerticalHeader(new TRowIndicator(grid));
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+    grid->setStyleSheet(QStringLiteral("QTableView::item:focus { border: 1px solid red; }"));
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    return grid;
+}
+
+// The filter view over `model`, its columns at their design widths.
+QTreeView* MakeFilterView(QWidget* parent, QAbstractItemModel* model)
+{
+    static const int kWidths[FilterViewModel::ColumnCount] = {50, 140, 85, 100, 40, 50, 50, 50, 60, 35, 60, 90};
+    QTreeView* view = MakeListView(QStringLiteral("lvFilter"), parent);
+    view->setModel(model);
+    view->header()->setSectionsClickable(true);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setMouseTracking(true);
+    view->viewport()->setMouseTracking(true);
+    for (int column = 0; column < FilterViewModel::ColumnCount; ++column)
+        view->setColumnWidth(column, kWidths[column]);
+    return view;
+}
+
+// The counters on the counts row's caption, at their design lefts.
+struct TCounterPlace {
+    QLabel* TMainForm::*counter;
+    const char* name;
+    int left;
+};
+
+const TCounterPlace kCounters[] = {
+    {&TMainForm::stFilterRecCount, "stFilterRecCount", 2},
+    {&TMainForm::stRecCount, "stRecCount", 478},
+    {&TMainForm::stRecNo, "stRecNo", 532},
+};
+
+// The control panel's controls by their type; those with a caption take it.
+template <class Control>
+void MakeControl(Control*& control, const QString& name, const QString& caption, QWidget* parent)
+{
+    control = MakeNamed<Control>(name, parent, caption);
+}
+
+void MakeControl(QLabel*& label, const QString& name, const QString& caption, QWidget* parent)
+{
+    label = MakeLabel(name, caption, parent);
+}
+
+void MakeControl(QComboBox*& combo, const QString& name, const QString&, QWidget* parent)
+{
+    combo = MakeCombo(name, parent);
+}
+
+void MakeControl(QDateEdit*& edit, const QString& name, const QString&, QWidget* parent)
+{
+    edit = MakeDateEdit(name, parent);
+}
+
+void MakeControl(QTreeWidget*& view, const QString& name, const QString&, QWidget* parent)
+{
+    view = MakeNamed<QTreeWidget>(name, parent);
+}
+
+using TPanelControl =
+    std::variant<QGroupBox* TMainForm::*, QPushButton* TMainForm::*, QComboBox* TMainForm::*, QLabel* TMainForm::*,
+                 QDateEdit* TMainForm::*, QCheckBox* TMainForm::*, QTreeWidget* TMainForm::*>;
+
+// A control of the control panel at its design place in its box.
+struct TControlPlace {
+    TPanelControl control;
+    const char* name;
+    const char* caption;  // none for controls without one
+    QGroupBox* TMainForm::*box;
+    int left, top, width, height;
+};
+
+// In the order they are made: a box before what it holds.
+const TControlPlace kControlPanel[] = {
+    {&TMainForm::gbFilterOwner, "gbFilterOwner", " Filter Owner ", &TMainForm::gbControl, 6, -1, 195, 44},
+    {&TMainForm::btnSortFilterOwner, "btnSortFilterOwner", "sorting", &TMainForm::gbFilterOwner, 6, 2, 76, 19},
+    {&TMainForm::edFilterOwner, "edFilterOwner", nullptr, &TMainForm::gbFilterOwner, 86, 1, 100, 21},
+
+    {&TMainForm::gbFilterDate, "gbFilterDate", " Filter Date ", &TMainForm::gbControl, 6, 43, 195, 68},
+    {&TMainForm::lDateBegin, "lDateBegin", "From:", &TMainForm::gbFilterDate, 6, 4, 36, 13},
+    {&TMainForm::lDateEnd, "lDateEnd", "To:", &TMainForm::gbFilterDate, 6, 28, 22, 13},
+    {&TMainForm::dtpDateBegin, "dtpDateBegin", nullptr, &TMainForm::gbFilterDate, 58, 0, 128, 21},
+    {&TMainForm::dtpDateEnd, "dtpDateEnd", nullptr, &TMainForm::gbFilterDate, 58, 24, 128, 21},
+
+    {&TMainForm::gbFilterNumber, "gbFilterNumber", " Filter Number ", &TMainForm::gbControl, 6, 111, 195, 44},
+    {&TMainForm::cbFilterOperCode, "cbFilterOperCode", nullptr, &TMainForm::gbFilterNumber, 6, 0, 54, 21},
+    {&TMainForm::cbFilterNumber, "cbFilterNumber", nullptr, &TMainForm::gbFilterNumber, 66, 0, 120, 21},
+
+    {&TMainForm::gbFilterCodeType, "gbFilterCodeType", " Filter Code / Type ", &TMainForm::gbControl, 6, 155, 195, 68},
+    {&TMainForm::chkbFilterCode, "chkbFilterCode", "Code:", &TMainForm::gbFilterCodeType, 6, 2, 54, 19},
+    {&TMainForm::cbFilterCode, "cbFilterCode", nullptr, &TMainForm::gbFilterCodeType, 66, 2, 120, 21},
+    {&TMainForm::chkbFilterType, "chkbFilterType", "Type:", &TMainForm::gbFilterCodeType, 6, 26, 59, 19},
+    {&TMainForm::cbFilterType, "cbFilterType", nullptr, &TMainForm::gbFilterCodeType, 66, 26, 120, 21},
+    {&TMainForm::lFilterCode, "lFilterCode", "Code:", &TMainForm::gbFilterCodeType, 86, 41, 36, 13},
+    {&TMainForm::lFilterType, "lFilterType", "Type:", &TMainForm::gbFilterCodeType, 127, 41, 36, 13},
+
+    {&TMainForm::gbFilter, "gbFilter", nullptr, &TMainForm::gbControl, 6, 223, 195, 98},
+    // Owner and Null reach the next box's left, so their captions get all the room there is.
+    {&TMainForm::chkbFilterOwner, "chkbFilterOwner", "Owner", &TMainForm::gbFilter, 6, 5, 72, 17},
+    {&TMainForm::chkbFilterNull, "chkbFilterNull", "Null", &TMainForm::gbFilter, 78, 5, 44, 17},
+    {&TMainForm::chkbFilterDate, "chkbFilterDate", "Date", &TMainForm::gbFilter, 122, 5, 70, 17},
+    {&TMainForm::chkbFilterOperCode, "chkbFilterOperCode", "Operator", &TMainForm::gbFilter, 6, 21, 110, 17},
+    {&TMainForm::chkbFilterCalls, "chkbFilterCalls", "Calls", &TMainForm::gbFilter, 122, 21, 70, 17},
+    {&TMainForm::chkbFilterNumber, "chkbFilterNumber", "Number", &TMainForm::gbFilter, 6, 37, 110, 17},
+    {&TMainForm::chkbFilterSMS, "chkbFilterSMS", "SMS", &TMainForm::gbFilter, 122, 37, 70, 17},
+    {&TMainForm::chkbFilterMMS, "chkbFilterMMS", "MMS", &TMainForm::gbFilter, 122, 53, 70, 17},
+    {&TMainForm::chkbFilterExclude, "chkbFilterExclude", "Exclude", &TMainForm::gbFilter, 122, 69, 70, 17},
+    {&TMainForm::btnCheckedDataFilter, "btnCheckedDataFilter", "Filtering", &TMainForm::gbFilter, 6, 61, 106, 21},
+
+    {&TMainForm::imgVostrelLogo, "imgVostrelLogo", nullptr, &TMainForm::gbControl, 12, 326, 183, 16},
+    {&TMainForm::lvStat, "lvStat", nullptr, &TMainForm::gbControl, 6, 348, 195, 100},
+    {&TMainForm::lType, "lType", nullptr, &TMainForm::gbControl, 12, 392, 183, 24},
+    {&TMainForm::lCode, "lCode", nullptr, &TMainForm::gbControl, 12, 418, 183, 24},
+};
+
 }  // namespace
 
 void SetDataDirOverride(const std::string& directory)
@@ -369,7 +499,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateLayout()
 {
-    GroupBox = MakeGroupBox(QStringLiteral("GroupBox"), QString(), this);
+    GroupBox = MakeNamed<QGroupBox>(QStringLiteral("GroupBox"), this, QString());
     GroupBox->setFlat(true);
     setCentralWidget(GroupBox);
     auto* row = new QHBoxLayout(GroupBox);
@@ -400,87 +530,24 @@ void TMainForm::PlaceInBox(QWidget* child, QGroupBox* box, int left, int top, in
 
 void TMainForm::CreateControlPanel()
 {
-    gbControl = MakeGroupBox(QStringLiteral("gbControl"), QStringLiteral(" Control "), GroupBox);
+    gbControl = MakeNamed<QGroupBox>(QStringLiteral("gbControl"), GroupBox, QStringLiteral(" Control "));
     gbControl->setFixedWidth(208);
-
-    gbFilterOwner = MakeGroupBox(QStringLiteral("gbFilterOwner"), QStringLiteral(" Filter Owner "), gbControl);
-    PlaceInBox(gbFilterOwner, gbControl, 6, -1, 195, 44);
-    btnSortFilterOwner = new QPushButton(QStringLiteral("sorting"), gbFilterOwner);
-    btnSortFilterOwner->setObjectName(QStringLiteral("btnSortFilterOwner"));
-    PlaceInBox(btnSortFilterOwner, gbFilterOwner, 6, 2, 76, 19);
-    edFilterOwner = MakeCombo(QStringLiteral("edFilterOwner"), gbFilterOwner);
-    PlaceInBox(edFilterOwner, gbFilterOwner, 86, 1, 100, 21);
-
-    gbFilterDate = MakeGroupBox(QStringLiteral("gbFilterDate"), QStringLiteral(" Filter Date "), gbControl);
-    PlaceInBox(gbFilterDate, gbControl, 6, 43, 195, 68);
-    lDateBegin = MakeLabel(QStringLiteral("lDateBegin"), QStringLiteral("From:"), gbFilterDate);
-    PlaceInBox(lDateBegin, gbFilterDate, 6, 4, 36, 13);
-    lDateEnd = MakeLabel(QStringLiteral("lDateEnd"), QStringLiteral("To:"), gbFilterDate);
-    PlaceInBox(lDateEnd, gbFilterDate, 6, 28, 22, 13);
-    dtpDateBegin = MakeDateEdit(QStringLiteral("dtpDateBegin"), gbFilterDate);
-    PlaceInBox(dtpDateBegin, gbFilterDate, 58, 0, 128, 21);
-    dtpDateEnd = MakeDateEdit(QStringLiteral("dtpDateEnd"), gbFilterDate);
-    PlaceInBox(dtpDateEnd, gbFilterDate, 58, 24, 128, 21);
-
-    gbFilterNumber = MakeGroupBox(QStringLiteral("gbFilterNumber"), QStringLiteral(" Filter Number "), gbControl);
-    PlaceInBox(gbFilterNumber, gbControl, 6, 111, 195, 44);
-    cbFilterOperCode = MakeCombo(QStringLiteral("cbFilterOperCode"), gbFilterNumber);
-    PlaceInBox(cbFilterOperCode, gbFilterNumber, 6, 0, 54, 21);
-    cbFilterNumber = MakeCombo(QStringLiteral("cbFilterNumber"), gbFilterNumber);
-    PlaceInBox(cbFilterNumber, gbFilterNumber, 66, 0, 120, 21);
-
-    gbFilterCodeType = MakeGroupBox(QStringLiteral("gbFilterCodeType"), QStringLiteral(" Filter Code / Type "), gbControl);
-    PlaceInBox(gbFilterCodeType, gbControl, 6, 155, 195, 68);
-    chkbFilterCode = MakeCheckBox(QStringLiteral("chkbFilterCode"), QStringLiteral("Code:"), gbFilterCodeType);
-    PlaceInBox(chkbFilterCode, gbFilterCodeType, 6, 2, 54, 19);
-    cbFilterCode = MakeCombo(QStringLiteral("cbFilterCode"), gbFilterCodeType);
-    PlaceInBox(cbFilterCode, gbFilterCodeType, 66, 2, 120, 21);
-    chkbFilterType = MakeCheckBox(QStringLiteral("chkbFilterType"), QStringLiteral("Type:"), gbFilterCodeType);
-    PlaceInBox(chkbFilterType, gbFilterCodeType, 6, 26, 59, 19);
-    cbFilterType = MakeCombo(QStringLiteral("cbFilterType"), gbFilterCodeType);
-    PlaceInBox(cbFilterType, gbFilterCodeType, 66, 26, 120, 21);
-    lFilterCode = MakeLabel(QStringLiteral("lFilterCode"), QStringLiteral("Code:"), gbFilterCodeType);
-    PlaceInBox(lFilterCode, gbFilterCodeType, 86, 41, 36, 13);
-    lFilterCode->setVisible(false);
-    lFilterType = MakeLabel(QStringLiteral("lFilterType"), QStringLiteral("Type:"), gbFilterCodeType);
-    PlaceInBox(lFilterType, gbFilterCodeType, 127, 41, 36, 13);
-    lFilterType->setVisible(false);
-
-    gbFilter = MakeGroupBox(QStringLiteral("gbFilter"), QString(), gbControl);
-    PlaceInBox(gbFilter, gbControl, 6, 223, 195, 98);
-    struct BoxPlace {
-        QCheckBox** box;
-        const char* name;
-        const char* caption;
-        int left, top, width;
-    };
-    const BoxPlace boxes[] = {
-        // Owner and Null reach the next box's left, so their captions get all the room there is.
-        {&chkbFilterOwner, "chkbFilterOwner", "Owner", 6, 5, 72},
-        {&chkbFilterNull, "chkbFilterNull", "Null", 78, 5, 44},
-        {&chkbFilterDate, "chkbFilterDate", "Date", 122, 5, 70},
-        {&chkbFilterOperCode, "chkbFilterOperCode", "Operator", 6, 21, 110},
-        {&chkbFilterCalls, "chkbFilterCalls", "Calls", 122, 21, 70},
-        {&chkbFilterNumber, "chkbFilterNumber", "Number", 6, 37, 110},
-        {&chkbFilterSMS, "chkbFilterSMS", "SMS", 122, 37, 70},
-        {&chkbFilterMMS, "chkbFilterMMS", "MMS", 122, 53, 70},
-        {&chkbFilterExclude, "chkbFilterExclude", "Exclude", 122, 69, 70},
-    };
-    for (const BoxPlace& place : boxes) {
-        *place.box = MakeCheckBox(QString::fromLatin1(place.name), QString::fromLatin1(place.caption), gbFilter);
-        PlaceInBox(*place.box, gbFilter, place.left, place.top, place.width, 17);
+    for (const TControlPlace& place : kControlPanel) {
+        QGroupBox* box = this->*place.box;
+        const QString name = QString::fromLatin1(place.name);
+        const QString caption = place.caption == nullptr ? QString() : QString::fromLatin1(place.caption);
+        std::visit(
+            [&](auto member) {
+                MakeControl(this->*member, name, caption, box);
+                PlaceInBox(this->*member, box, place.left, place.top, place.width, place.height);
+            },
+            place.control);
     }
+    lFilterCode->setVisible(false);
+    lFilterType->setVisible(false);
     chkbFilterNull->setChecked(true);
-    btnCheckedDataFilter = new QPushButton(QStringLiteral("Filtering"), gbFilter);
-    btnCheckedDataFilter->setObjectName(QStringLiteral("btnCheckedDataFilter"));
-    PlaceInBox(btnCheckedDataFilter, gbFilter, 6, 61, 106, 21);
-
-    imgVostrelLogo = MakeLabel(QStringLiteral("imgVostrelLogo"), QString(), gbControl);
     imgVostrelLogo->setPixmap(MakeVostrelLogo());
-    PlaceInBox(imgVostrelLogo, gbControl, 12, 326, 183, 16);
 
-    lvStat = new QTreeWidget(gbControl);
-    lvStat->setObjectName(QStringLiteral("lvStat"));
     lvStat->setRootIsDecorated(false);
     lvStat->setUniformRowHeights(true);
     lvStat->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -491,17 +558,12 @@ void TMainForm::CreateControlPanel()
     lvStat->setColumnWidth(1, 42);
     lvStat->setColumnWidth(2, 40);
     lvStat->setColumnWidth(3, 44);
-    PlaceInBox(lvStat, gbControl, 6, 348, 195, 100);
     lvStat->setVisible(false);
 
-    lType = MakeLabel(QStringLiteral("lType"), QString(), gbControl);
-    lType->setWordWrap(true);
-    lType->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PlaceInBox(lType, gbControl, 12, 392, 183, 24);
-    lCode = MakeLabel(QStringLiteral("lCode"), QString(), gbControl);
-    lCode->setWordWrap(true);
-    lCode->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PlaceInBox(lCode, gbControl, 12, 418, 183, 24);
+    for (QLabel* label : {lType, lCode}) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
 }
 
 void TMainForm::CreateMainPanel()
@@ -513,6 +575,28 @@ void TMainForm::CreateMainPanel()
     mainColumn->setContentsMargins(1, 1, 1, 1);
     mainColumn->setSpacing(0);
 
+    CreateDetailFilterPanel();
+
+    Panel = MakeLabel(QStringLiteral("Panel"), QStringLiteral("Maximum Activity & Counts:"), panelMain);
+    Panel->setAlignment(Qt::AlignCenter);
+    Panel->setFixedHeight(22);
+    for (const TCounterPlace& place : kCounters)
+        this->*place.counter = MakeCounter(QString::fromLatin1(place.name), Panel, place.left);
+
+    lvCounts = MakeListView(QStringLiteral("lvCounts"), panelMain, new TDesignHeightList(panelMain));
+    lvCounts->setModel(lvCountsItems);
+    lvCounts->setHeaderHidden(true);
+    lvCounts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    SetCountsHeight(36);
+    lvCounts->setColumnWidth(1, 112);
+
+    mainColumn->addWidget(panelDetFil, 1);
+    mainColumn->addWidget(Panel);
+    mainColumn->addWidget(lvCounts);
+}
+
+void TMainForm::CreateDetailFilterPanel()
+{
     panelDetFil = new QFrame(panelMain);
     panelDetFil->setObjectName(QStringLiteral("panelDetFil"));
     auto* detFilColumn = new QVBoxLayout(panelDetFil);
@@ -522,27 +606,7 @@ void TMainForm::CreateMainPanel()
     DataSource = new RecordGridModel(this);
     DataSource->setObjectName(QStringLiteral("DataSource"));
     DataSource->SetTable(&TableDet);
-
-    dbgDetaliz = new TDesignHeightGrid(panelDetFil);
-    static_cast<TDesignHeightGrid*>(dbgDetaliz)->DesignHeight = 160;
-    dbgDetaliz->setObjectName(QStringLiteral("dbgDetaliz"));
-    dbgDetaliz->setModel(DataSource);
-    dbgDetaliz->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgDetaliz->setSelectionBehavior(QAbstractItemView::SelectItems);
-    dbgDetaliz->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgDetaliz->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dbgDetaliz->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dbgDetaliz->setShowGrid(true);
-    dbgDetaliz->setWordWrap(false);
-    dbgDetaliz->horizontalHeader()->setSectionsMovable(true);
-    dbgDetaliz->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    dbgDetaliz->horizontalHeader()->setStretchLastSection(false);
-    // Fixed row heights: the view never measures a million rows.
-    dbgDetaliz->setVerticalHeader(new TRowIndicator(dbgDetaliz));
-    dbgDetaliz->verticalHeader()->setDefaultSectionSize(dbgDetaliz->fontMetrics().height() + 4);
-    dbgDetaliz->setStyleSheet(QStringLiteral("QTableView::item:focus { border: 1px solid red; }"));
-    dbgDetaliz->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    dbgDetaliz->setContextMenuPolicy(Qt::CustomContextMenu);
+    dbgDetaliz = MakeRecordGrid(panelDetFil, DataSource);
 
     panSplitterMiddle = new QFrame(panelDetFil);
     panSplitterMiddle->setObjectName(QStringLiteral("panSplitterMiddle"));
@@ -560,17 +624,7 @@ void TMainForm::CreateMainPanel()
         lvFilterItems->SetColumnCaption(column, caption);
         lvCountsItems->SetColumnCaption(column, caption);
     }
-
-    lvFilter = MakeListView(QStringLiteral("lvFilter"), panelDetFil);
-    lvFilter->setModel(lvFilterItems);
-    lvFilter->header()->setSectionsClickable(true);
-    lvFilter->setContextMenuPolicy(Qt::CustomContextMenu);
-    lvFilter->setMouseTracking(true);
-    lvFilter->viewport()->setMouseTracking(true);
-    const int filterWidths[FilterViewModel::ColumnCount] = {50, 140, 85, 100, 40, 50, 50, 50, 60, 35, 60, 90};
-    for (int column = 0; column < FilterViewModel::ColumnCount; ++column)
-        lvFilter->setColumnWidth(column, filterWidths[column]);
-
+    lvFilter = MakeFilterView(panelDetFil, lvFilterItems);
     lvDetaliz = MakeListView(QStringLiteral("lvDetaliz"), panelDetFil);
     lvDetaliz->setModel(lvDetalizItems);
     for (int column = 0; column < FilterViewModel::ColumnCount; ++column)
@@ -581,24 +635,6 @@ void TMainForm::CreateMainPanel()
     detFilColumn->addWidget(panSplitterMiddle);
     detFilColumn->addWidget(lvFilter, 1);
     detFilColumn->addWidget(lvDetaliz);
-
-    Panel = MakeLabel(QStringLiteral("Panel"), QStringLiteral("Maximum Activity & Counts:"), panelMain);
-    Panel->setAlignment(Qt::AlignCenter);
-    Panel->setFixedHeight(22);
-    stFilterRecCount = MakeCounter(QStringLiteral("stFilterRecCount"), Panel, 2);
-    stRecCount = MakeCounter(QStringLiteral("stRecCount"), Panel, 478);
-    stRecNo = MakeCounter(QStringLiteral("stRecNo"), Panel, 532);
-
-    lvCounts = MakeListView(QStringLiteral("lvCounts"), panelMain, new TDesignHeightList(panelMain));
-    lvCounts->setModel(lvCountsItems);
-    lvCounts->setHeaderHidden(true);
-    lvCounts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    SetCountsHeight(36);
-    lvCounts->setColumnWidth(1, 112);
-
-    mainColumn->addWidget(panelDetFil, 1);
-    mainColumn->addWidget(Panel);
-    mainColumn->addWidget(lvCounts);
 }
 
 void TMainForm::CreateMenus()

@@ -404,6 +404,7 @@ private:
     void CreateLayout();
     void CreateControlPanel();
     void CreateMainPanel();
+    void CreateDetailFilterPanel();  // panelDetFil: the grid over the filter view
     void CreateMenus();
     void ConnectHandlers();
     void PlaceCounters();

@@ -15,6 +15,137 @@
 #include <QTreeWidget>
 
 #include <stdexcept>
+#include <string>
+#include <variant>
+
+namespace {
+
+// How a line is taken: windows-1251 to UTF-8, by the interface's mode, or as the file holds it.
+enum class TLineCoding { Utf8, Interface, None };
+// Check boxes and buttons whose captions only the plain interface takes from the file.
+enum class TInterfaces { All, PlainOnly };
+
+struct TWindowCaption {};
+struct TFilterColumn {
+    int column;
+};
+
+// What a line becomes: a control's caption, a message, or a text written into a file.
+using TCaptionTarget =
+    std::variant<TWindowCaption, TFilterColumn, QMenu* TMainForm::*, QAction* TMainForm::*, QGroupBox* TMainForm::*,
+                 QLabel* TMainForm::*, QCheckBox* TMainForm::*, QPushButton* TMainForm::*, QString TMainForm::*,
+                 std::string TMainForm::*>;
+
+struct TLanguageCaption {
+    int more;  // taken when the file has more lines than this
+    int line;
+    TLineCoding coding;
+    TCaptionTarget target;
+    const char* suffix = "";
+    TInterfaces interfaces = TInterfaces::All;
+    int secondLine = -1;  // appended after a blank
+};
+
+constexpr TLineCoding kUtf8 = TLineCoding::Utf8;
+constexpr TLineCoding kUi = TLineCoding::Interface;
+constexpr TInterfaces kPlain = TInterfaces::PlainOnly;
+
+// The main window's lines, group by group.
+const TLanguageCaption kMainWindowCaptions[] = {
+    {13, 2, kUtf8, TWindowCaption{}},
+    {13, 3, kUtf8, TFilterColumn{0}},
+    {13, 5, kUtf8, TFilterColumn{1}},
+    {13, 6, kUtf8, TFilterColumn{2}},
+    {13, 7, kUtf8, TFilterColumn{3}},
+    {13, 8, kUtf8, TFilterColumn{4}},
+    {13, 9, kUtf8, TFilterColumn{5}},
+    {13, 10, kUtf8, TFilterColumn{6}},
+    {13, 11, kUtf8, TFilterColumn{7}},
+    {13, 12, kUtf8, TFilterColumn{8}},
+    {13, 13, kUtf8, TFilterColumn{9}},
+    {13, 14, kUtf8, TFilterColumn{10}},
+    {13, 15, kUtf8, TFilterColumn{11}},
+
+    {24, 16, kUi, &TMainForm::Panel},
+    {24, 18, kUi, &TMainForm::gbControl},
+    {24, 19, kUi, &TMainForm::gbFilterOwner},
+    {24, 20, kUi, &TMainForm::gbFilterDate},
+    {24, 21, kUi, &TMainForm::gbFilterNumber},
+    {24, 22, kUi, &TMainForm::gbFilterCodeType},
+    {24, 23, kUi, &TMainForm::lDateBegin},
+    {24, 24, kUi, &TMainForm::lDateEnd},
+    {24, 8, kUi, &TMainForm::lFilterCode, ":"},
+    {24, 9, kUi, &TMainForm::lFilterType, ":"},
+    {24, 8, kUi, &TMainForm::chkbFilterCode, ":", kPlain},
+    {24, 9, kUi, &TMainForm::chkbFilterType, ":", kPlain},
+    {24, 3, kUi, &TMainForm::chkbFilterOwner, "", kPlain},
+    {24, 4, kUi, &TMainForm::chkbFilterDate, "", kPlain},
+    {24, 6, kUi, &TMainForm::chkbFilterNumber, "", kPlain},
+    {24, 25, kUtf8, &TMainForm::btnCheckedDataFilter, "", kPlain},
+
+    {40, 27, kUtf8, &TMainForm::mnFile},
+    {40, 28, kUtf8, &TMainForm::mnAddDetalization, "..."},
+    {40, 29, kUtf8, &TMainForm::mnLoadFiltered, "..."},
+    {40, 30, kUtf8, &TMainForm::mnSaveFiltered, "..."},
+    {40, 31, kUtf8, &TMainForm::mnExit},
+    {40, 32, kUtf8, &TMainForm::mnAbonents},
+    {40, 33, kUtf8, &TMainForm::mnAbonentsBook, "..."},
+    {40, 34, kUtf8, &TMainForm::mnCodesTypes, "..."},
+    {40, 35, kUtf8, &TMainForm::mnFillNumberAbonents},
+    {40, 36, kUtf8, &TMainForm::mnFillCodesTypes},
+    {40, 37, kUtf8, &TMainForm::mnReturnCodesTypes},
+    {40, 38, kUtf8, &TMainForm::mnToCountAndFindMaxActivity},
+    {40, 39, kUtf8, &TMainForm::mnToCountAndFindMaxActivityFilter},
+    {40, 40, kUtf8, &TMainForm::mnService},
+    {40, 41, kUtf8, &TMainForm::mnSettings, "..."},
+
+    {62, 63, kUtf8, &TMainForm::mnChangeCodesTypes, "...", TInterfaces::All, 50},
+    {62, 62, kUtf8, &TMainForm::mnAbout, "..."},
+
+    {78, 72, kUtf8, &TMainForm::mnLoadOldDetalizationBase},
+    {78, 73, kUtf8, &TMainForm::mnFillNumberAbonentsFilter},
+    {78, 74, kUtf8, &TMainForm::mnAddNoNameNumbersToAbonBook},
+    {78, 75, kUtf8, &TMainForm::mnAddNoNameNumbersToAbonBookFromFilter},
+    // Written into the abonents book as the file holds it.
+    {78, 76, TLineCoding::None, &TMainForm::NoNameAbonent},
+    {78, 77, kUtf8, &TMainForm::mnPrintFilter},
+    {78, 78, kUtf8, &TMainForm::mnPrintFilterStat},
+    {78, 79, kUtf8, &TMainForm::mnCountFilterStatistic},
+    {78, 81, kUtf8, &TMainForm::mnAddPhoneNumberToFilterNumber},
+
+    {83, 82, kUtf8, &TMainForm::mnRegisterFields, "..."},
+    {83, 83, kUtf8, &TMainForm::mnDBFields, "..."},
+    {83, 84, kUtf8, &TMainForm::mnSetupBDE},
+
+    {85, 85, kUtf8, &TMainForm::MsgBaseNotCreated},
+    {85, 86, kUtf8, &TMainForm::MsgAll},
+
+    {94, 87, kUi, &TMainForm::chkbFilterOperCode, "", kPlain},
+    {94, 88, kUi, &TMainForm::chkbFilterCalls, "", kPlain},
+    {94, 89, kUi, &TMainForm::chkbFilterNull, "", kPlain},
+    {94, 90, kUi, &TMainForm::chkbFilterExclude, "", kPlain},
+    {94, 91, kUtf8, &TMainForm::mnServicesID},
+    {94, 92, kUtf8, &TMainForm::mnDBReCreate},
+    {94, 93, kUtf8, &TMainForm::mnDBReOpen},
+    {94, 94, kUtf8, &TMainForm::mnDBIndexReCreate},
+
+    {110, 109, kUtf8, &TMainForm::mnPhoneNumberToClipboard},
+    {110, 110, kUtf8, &TMainForm::mnShowMonthSummary, "..."},
+    {110, 112, kUi, &TMainForm::btnSortFilterOwner, "", kPlain},
+};
+
+void SetCaption(QMenu* menu, const QString& text) { menu->setTitle(text); }
+void SetCaption(QGroupBox* box, const QString& text) { box->setTitle(text); }
+void SetCaption(QAction* action, const QString& text) { action->setText(text); }
+void SetCaption(QLabel* label, const QString& text) { label->setText(text); }
+void SetCaption(QAbstractButton* button, const QString& text) { button->setText(text); }
+
+template <class... Visitors>
+struct TOverloaded : Visitors... {
+    using Visitors::operator()...;
+};
+
+}  // namespace
 
 void TMainForm::ApplyLanguageFile(const std::string& fileName)
 {
@@ -25,18 +156,40 @@ void TMainForm::ApplyLanguageFile(const std::string& fileName)
         throw std::runtime_error("Error on Load Language File");
 
     const int count = lng.Count();
-    const int ui = Settings.modeConvertCodingIFace + 4;
     const bool plainInterface = Settings.modeConvertCodingIFace < 1;
-    const auto line = [&lng](int index, int mode) { return lng.Line(index, mode); };
-    const auto text1 = [&line](int index) { return line(index, cmWin1251ToUtf8); };
-    const QString colon = QStringLiteral(":");
-    const QString dots = QStringLiteral("...");
+    const auto mode = [this](TLineCoding coding) {
+        switch (coding) {
+        case TLineCoding::Utf8:
+            return static_cast<int>(cmWin1251ToUtf8);
+        case TLineCoding::Interface:
+            return Settings.modeConvertCodingIFace + 4;
+        case TLineCoding::None:
+            break;
+        }
+        return static_cast<int>(cmNone);
+    };
+
+    for (const TLanguageCaption& row : kMainWindowCaptions) {
+        if (count <= row.more || (row.interfaces == TInterfaces::PlainOnly && !plainInterface))
+            continue;
+        const int rowMode = mode(row.coding);
+        QString text = lng.Line(row.line, rowMode);
+        if (row.secondLine >= 0)
+            text += QStringLiteral(" ") + lng.Line(row.secondLine, rowMode);
+        text += QString::fromLatin1(row.suffix);
+        std::visit(TOverloaded{
+                       [&](TWindowCaption) { setWindowTitle(text); },
+                       [&](TFilterColumn target) { lvFilterItems->SetColumnCaption(target.column, text); },
+                       [&](QString TMainForm::*member) { this->*member = text; },
+                       [&](std::string TMainForm::*member) {
+                           this->*member = GetConvertedLine(&lng.Lines, row.line, rowMode);
+                       },
+                       [&](auto control) { SetCaption(this->*control, text); },
+                   },
+                   row.target);
+    }
 
     if (count > 13) {
-        setWindowTitle(text1(2));
-        static const int kColumnLines[FilterViewModel::ColumnCount] = {3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        for (int column = 0; column < FilterViewModel::ColumnCount; ++column)
-            lvFilterItems->SetColumnCaption(column, text1(kColumnLines[column]));
         // The grid's titles follow the filter view's; in the KOI8-R interface modes through KOI8-R.
         const int gridColumns = std::min(DataSource->columnCount(), static_cast<int>(FilterViewModel::ColumnCount));
         for (int column = 0; column < gridColumns; ++column)
@@ -44,95 +197,8 @@ void TMainForm::ApplyLanguageFile(const std::string& fileName)
         for (int column = 0; column < 4; ++column)
             lvStat->headerItem()->setText(column, lvFilterItems->ColumnCaption(5 + column));
     }
-
-    if (count > 24) {
-        Panel->setText(line(16, ui));
-        gbControl->setTitle(line(18, ui));
-        gbFilterOwner->setTitle(line(19, ui));
-        gbFilterDate->setTitle(line(20, ui));
-        gbFilterNumber->setTitle(line(21, ui));
-        gbFilterCodeType->setTitle(line(22, ui));
-        lDateBegin->setText(line(23, ui));
-        lDateEnd->setText(line(24, ui));
-        lFilterCode->setText(line(8, ui) + colon);
-        lFilterType->setText(line(9, ui) + colon);
-        if (plainInterface) {
-            chkbFilterCode->setText(line(8, ui) + colon);
-            chkbFilterType->setText(line(9, ui) + colon);
-            chkbFilterOwner->setText(line(3, ui));
-            chkbFilterDate->setText(line(4, ui));
-            chkbFilterNumber->setText(line(6, ui));
-            btnCheckedDataFilter->setText(text1(25));
-        }
-    }
-
-    if (count > 40) {
-        mnFile->setTitle(text1(27));
-        mnAddDetalization->setText(text1(28) + dots);
-        mnLoadFiltered->setText(text1(29) + dots);
-        mnSaveFiltered->setText(text1(30) + dots);
-        mnExit->setText(text1(31));
-        mnAbonents->setTitle(text1(32));
-        mnAbonentsBook->setText(text1(33) + dots);
-        mnCodesTypes->setText(text1(34) + dots);
-        mnFillNumberAbonents->setText(text1(35));
-        mnFillCodesTypes->setText(text1(36));
-        mnReturnCodesTypes->setText(text1(37));
-        mnToCountAndFindMaxActivity->setText(text1(38));
-        mnToCountAndFindMaxActivityFilter->setText(text1(39));
-        mnService->setTitle(text1(40));
-        mnSettings->setText(text1(41) + dots);
-    }
-
-    if (count > 62) {
-        mnChangeCodesTypes->setText(text1(63) + QStringLiteral(" ") + text1(50) + dots);
-        mnAbout->setText(text1(62) + dots);
-    }
-
-    if (count > 78) {
-        mnLoadOldDetalizationBase->setText(text1(72));
-        mnFillNumberAbonentsFilter->setText(text1(73));
-        mnAddNoNameNumbersToAbonBook->setText(text1(74));
-        mnAddNoNameNumbersToAbonBookFromFilter->setText(text1(75));
-        // Written into the abonents book as the file holds it.
-        NoNameAbonent = GetConvertedLine(&lng.Lines, 76, cmNone);
-        mnPrintFilter->setText(text1(77));
-        mnPrintFilterStat->setText(text1(78));
-        mnCountFilterStatistic->setText(text1(79));
-        mnAddPhoneNumberToFilterNumber->setText(text1(81));
-    }
-
-    if (count > 83) {
-        mnRegisterFields->setText(text1(82) + dots);
-        mnDBFields->setText(text1(83) + dots);
-        mnSetupBDE->setText(text1(84));
-    }
-
-    if (count > 85) {
-        MsgBaseNotCreated = text1(85);
-        MsgAll = text1(86);
-    } else {
+    if (count <= 85) {
         MsgBaseNotCreated = QStringLiteral("Base not Created! Reload the Program!");
         MsgAll = QStringLiteral("All");
-    }
-
-    if (count > 94) {
-        if (plainInterface) {
-            chkbFilterOperCode->setText(line(87, ui));
-            chkbFilterCalls->setText(line(88, ui));
-            chkbFilterNull->setText(line(89, ui));
-            chkbFilterExclude->setText(line(90, ui));
-        }
-        mnServicesID->setText(text1(91));
-        mnDBReCreate->setText(text1(92));
-        mnDBReOpen->setText(text1(93));
-        mnDBIndexReCreate->setText(text1(94));
-    }
-
-    if (count > 110) {
-        mnPhoneNumberToClipboard->setText(text1(109));
-        mnShowMonthSummary->setText(text1(110) + dots);
-        if (plainInterface)
-            btnSortFilterOwner->setText(line(112, ui));
     }
 }
