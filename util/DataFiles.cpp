@@ -27,19 +27,6 @@ namespace {
 
 const std::string HeaderMarker = ";Tessvane";
 
-// A file, not a directory.
-bool fileExists(const std::string& name)
-{
-    std::error_code ec;
-    return !name.empty() && fs::exists(fs::path(name), ec) && !fs::is_directory(fs::path(name), ec);
-}
-
-bool entryExists(const std::string& name)
-{
-    std::error_code ec;
-    return fs::exists(fs::path(name), ec);
-}
-
 bool firstLineOf(const std::string& name, std::string& line)
 {
     try {
@@ -132,117 +119,15 @@ std::string dayNumberText(double value)
 
 } // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& bytes)
-{
-    bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // Read straight into the text, sized by the file; a file that grows meanwhile is read on.
-    struct stat st {};
-    size_t capacity = 65536;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        capacity = static_cast<size_t>(st.st_size) + 1;
-    size_t used = 0;
-    bytes.resize(capacity);
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            bytes.clear();
-            return false;
-        }
-        if (n == 0)
-            break;
-        used += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(used);
-    return true;
-}
-
-namespace {
-
-// Calls `line(start, length)` for each line of the text.
-template <class Line>
-void forEachLine(std::string_view text, const Line& line)
-{
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-        line(start, i - start);
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        line(start, text.size() - start);
-}
-
-// Lines end at LF in most files (CR LF included): the count of LFs sizes the list.
-std::size_t likelyLineCount(std::string_view text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-}
-
-} // namespace
-
-std::vector<std::string> SplitTextLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    lines.reserve(likelyLineCount(text));
-    forEachLine(text, [&](std::size_t start, std::size_t length) { lines.emplace_back(text.substr(start, length)); });
-    return lines;
-}
-
-std::vector<std::string_view> SplitTextLineViews(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    lines.reserve(likelyLineCount(text));
-    forEachLine(text, [&](std::size_t start, std::size_t length) { lines.push_back(text.substr(start, length)); });
-    return lines;
-}
-
-std::string ReadTextFile(const std::string& fileName)
-{
-    std::error_code ec;
-    std::string data;
-    if (fs::is_directory(fs::path(fileName), ec) || !ReadFileBytes(fileName, data))
-        throw std::runtime_error("Unable to read file \"" + fileName + "\"");
-    return data;
-}
-
-std::vector<std::string> ReadTextFileLines(const std::string& fileName)
-{
-    return SplitTextLines(ReadTextFile(fileName));
-}
-
-void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += '\n';
-    }
-    std::string reason;
-    if (!WriteFileAtomically(fileName, text, &reason))
-        throw std::runtime_error("Unable to write file \"" + fileName + "\": " + reason);
-}
-
 bool CreateTextFileIfMissing(const std::string& fileName, const std::string& text)
 {
-    if (!fileExists(fileName)) {
+    if (!FileExists(fileName)) {
         try {
             WriteTextFileLines(fileName, {text});
         } catch (const std::exception&) {
         }
     }
-    return fileExists(fileName);
+    return FileExists(fileName);
 }
 
 bool WriteVersionHeader(const std::string& fileName, const std::string& firstText, const std::string& secondText)
@@ -250,7 +135,7 @@ bool WriteVersionHeader(const std::string& fileName, const std::string& firstTex
     try {
         const std::string header = firstText + ", " + secondText + " (" + dayNumberText(CurrentDateTime()) + ")";
         std::vector<std::string> lines;
-        if (fileExists(fileName)) {
+        if (FileExists(fileName)) {
             lines = ReadTextFileLines(fileName);
             if (!lines.empty() && lines.front().find(HeaderMarker) != std::string::npos)
                 lines.front() = header;
@@ -266,7 +151,7 @@ bool WriteVersionHeader(const std::string& fileName, const std::string& firstTex
 
 void ReadIniSections(const std::string& iniFileName, std::vector<std::string>& list)
 {
-    if (!fileExists(iniFileName))
+    if (!FileExists(iniFileName))
         return;
     try {
         const auto sections = readIni(iniFileName);
@@ -279,7 +164,7 @@ void ReadIniSections(const std::string& iniFileName, std::vector<std::string>& l
 
 void MergeIniSectionValues(const std::string& iniFileName, const std::string& key, std::vector<std::string>& list)
 {
-    if (!fileExists(iniFileName))
+    if (!FileExists(iniFileName))
         return;
     try {
         const auto sections = readIni(iniFileName);
@@ -316,7 +201,7 @@ void MergeIniSectionValues(const std::string& iniFileName, const std::string& ke
 std::string ReadIniDateTimeStr(const std::string& iniFileName, const std::string& section, const std::string& key)
 {
     double value = 37622.00002; // 1 January 2003, just after midnight
-    if (fileExists(iniFileName)) {
+    if (FileExists(iniFileName)) {
         try {
             double stored = 0;
             // Stored as a day number; a value that does not convert leaves the default.
@@ -332,7 +217,7 @@ void DeleteFileWithoutMarker(const std::string& directory, const std::string& fi
 {
     const std::string name = directory + fileName;
     std::string line;
-    if (fileExists(name) && firstLineOf(name, line) && line.find(HeaderMarker) == std::string::npos)
+    if (FileExists(name) && firstLineOf(name, line) && line.find(HeaderMarker) == std::string::npos)
         removeQuietly(name);
 }
 
@@ -340,7 +225,7 @@ void DeleteStaleFileCopy(const std::string& firstDirectory, const std::string& s
                          const std::string& fileName, const std::string& headerText)
 {
     const std::string first = firstDirectory + fileName;
-    if (!fileExists(first))
+    if (!FileExists(first))
         return;
     bool firstConverts = false;
     double firstStamp = 0;
@@ -349,7 +234,7 @@ void DeleteStaleFileCopy(const std::string& firstDirectory, const std::string& s
         return;
     }
     const std::string second = secondDirectory + fileName;
-    if (!fileExists(second))
+    if (!FileExists(second))
         return;
     bool secondConverts = false;
     double secondStamp = 0;
@@ -372,7 +257,7 @@ bool RotateFileBySize(const std::string& directory, const std::string& fileName,
 {
     try {
         const std::string path = directory + fileName;
-        if (!fileExists(path) || FileSizeOf(path) <= maxSize)
+        if (!FileExists(path) || FileSizeOf(path) <= maxSize)
             return false;
         const auto firstDot = fileName.find('.');
         const auto lastDot = fileName.rfind('.');
@@ -390,7 +275,7 @@ bool RotateFileBySize(const std::string& directory, const std::string& fileName,
         for (long long n = 0; n < bound; ++n) {
             const std::string candidate =
                 base + PadIntStr(static_cast<int>(n), counterWidth, false) + "." + ext;
-            if (entryExists(directory + candidate))
+            if (PathExists(directory + candidate))
                 continue;
             std::error_code ec;
             fs::rename(fs::path(path), fs::path(directory + candidate), ec);

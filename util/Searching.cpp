@@ -178,13 +178,6 @@ std::string_view TrimBlanksView(std::string_view text)
     return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
 }
 
-// Byte for byte as LowerCaseRu folds them.
-char FoldForCompare(char c)
-{
-    c = LowerChar(c);
-    return c == '\xB8' ? '\xE5' : c;
-}
-
 } // namespace
 
 // Runs on every bill line: compares in place, without copying or folding whole texts.
@@ -199,7 +192,7 @@ bool StartsWithText(const std::string& prefix, const std::string& text, bool tri
     if (!ignoreCase)
         return t.substr(0, p.size()) == p;
     for (std::size_t i = 0; i < p.size(); ++i)
-        if (FoldForCompare(t[i]) != FoldForCompare(p[i]))
+        if (FoldChar(t[i]) != FoldChar(p[i]))
             return false;
     return true;
 }

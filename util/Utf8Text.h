@@ -1,7 +1,13 @@
-// The UTF-8 check shared by the table component and the stored-text rule.
+// The UTF-8 check shared by the table component and the stored-text rule, and
+// the case fold of UTF-8 texts.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Valid UTF-8 (ASCII included): no overlong forms, surrogates or code points past U+10FFFF.
 bool IsUtf8Text(std::string_view text);
+
+// Appends `text` with A..Z, А..Я and "Ё" lower-cased (to "ё"; with `yoAsYe`,
+// "ё" and "Ё" to "е"); every other character as it is.
+void AppendFoldedUtf8(std::string& out, std::string_view text, bool yoAsYe = false);

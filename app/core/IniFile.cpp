@@ -1,6 +1,8 @@
 #include "app/core/IniFile.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
+#include "util/FileReplace.h"
 
 #include <cerrno>
 #include <charconv>

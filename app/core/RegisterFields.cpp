@@ -1,6 +1,7 @@
 #include "app/core/RegisterFields.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "util/Searching.h"
 
 #include <filesystem>

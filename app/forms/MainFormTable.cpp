@@ -3,6 +3,7 @@
 #include "app/forms/MainForm.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/core/Formats.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
@@ -30,12 +31,6 @@ namespace {
 
 const char* const kIndexFileName = "Vostrel.mdx";
 const char* const kOwnerListFileName = "Vostrel.dat";
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
-
 void RenameFile(const std::string& from, const std::string& to)
 {
     std::filesystem::rename(from, to);
@@ -135,9 +130,9 @@ bool TMainForm::OpenRecordTableAtActivation()
     TableDet.SetExclusive(true);
 
     try {
-        if (!FileExists(TableDet.FullTableFileName()))
+        if (!PathExists(TableDet.FullTableFileName()))
             CreateRecordTable(TableDet, true, true);
-        if (FileExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
+        if (PathExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
             TableDet.UpdateIndexDefs();
     } catch (const std::exception& error) {
         ShowErrorBox(WithReason(QStringLiteral("Error on Check DataBase and Index File!\r\n"
@@ -169,7 +164,7 @@ bool TMainForm::OpenRecordTableAtActivation()
     try {
         // Both tags brought up to date, the index file written once at most.
         TableDet.AddIndexes({{"Owner", "Owner"}, {"DateTime", "DateTime"}});
-        if (!FileExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
+        if (!PathExists(JoinPath(TableDet.FilePath(), kIndexFileName)))
             ShowErrorBox(QStringLiteral("Index not Created or Not Write to Disk"));
     } catch (const std::exception& error) {
         ShowErrorBox(WithReason(QStringLiteral("AddIndex Error"), error));
@@ -214,7 +209,7 @@ void TMainForm::LoadMainBase(const std::string& fileName, bool showProgress, boo
         form->Flush();
     }
     try {
-        if (FileExists(fileName)) {
+        if (PathExists(fileName)) {
             std::vector<std::string> lines;
             if (!ReadTextLines(fileName, lines))
                 throw std::runtime_error("The owner list cannot be read");
@@ -301,25 +296,25 @@ void TMainForm::mnDBIndexReCreateClick()
     bool missing = false;
     std::string asideFile;
     try {
-        if (!FileExists(indexFile)) {
+        if (!PathExists(indexFile)) {
             asideFile = JoinPath(path, "Vostrel" + CurrentDayNumberText() + "." + RecordTableExtension(Settings.DB_Type));
-            if (FileExists(tableFile))
+            if (PathExists(tableFile))
                 RenameFile(tableFile, asideFile);
-            if (!FileExists(JoinPath(path, TableDet.TableName()))) {
+            if (!PathExists(JoinPath(path, TableDet.TableName()))) {
                 CreateRecordTable(TableDet, true, true);
                 TableDet.Close();
                 SetDataSourceEnabled(false);
-                if (FileExists(asideFile)) {
+                if (PathExists(asideFile)) {
                     DeleteFileByName(tableFile);
                     RenameFile(asideFile, tableFile);
                 }
             }
         }
-        if (FileExists(indexFile)) {
+        if (PathExists(indexFile)) {
             TableDet.ClearIndexDefs();
             TableDet.AddIndex("Owner", "Owner");
             TableDet.AddIndex("DateTime", "DateTime");
-            if (FileExists(indexFile))
+            if (PathExists(indexFile))
                 TableDet.UpdateIndexDefs();
         } else {
             missing = true;
@@ -329,12 +324,12 @@ void TMainForm::mnDBIndexReCreateClick()
             TableDet.AddIndex("Owner", "Owner");
             TableDet.AddIndex("DateTime", "DateTime");
         }
-        if (!FileExists(indexFile))
+        if (!PathExists(indexFile))
             ShowErrorBox(QStringLiteral("Index not Re-Created or Not Write to Disk"));
         SetDataSourceEnabled(true);
     } catch (const std::exception& error) {
         // The user's data file never stays under the aside name.
-        if (!asideFile.empty() && FileExists(asideFile) && !FileExists(tableFile)) {
+        if (!asideFile.empty() && PathExists(asideFile) && !PathExists(tableFile)) {
             std::error_code ignored;
             std::filesystem::rename(asideFile, tableFile, ignored);
         }
