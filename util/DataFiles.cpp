@@ -109,14 +109,6 @@ std::string iniValue(const std::vector<IniSection>& sections, const std::string&
     return {};
 }
 
-// The day number in the general format: up to 15 significant digits, "." always.
-std::string dayNumberText(double value)
-{
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
 } // namespace
 
 bool CreateTextFileIfMissing(const std::string& fileName, const std::string& text)
@@ -133,7 +125,7 @@ bool CreateTextFileIfMissing(const std::string& fileName, const std::string& tex
 bool WriteVersionHeader(const std::string& fileName, const std::string& firstText, const std::string& secondText)
 {
     try {
-        const std::string header = firstText + ", " + secondText + " (" + dayNumberText(CurrentDateTime()) + ")";
+        const std::string header = firstText + ", " + secondText + " (" + CurrentDayNumberText() + ")";
         std::vector<std::string> lines;
         if (FileExists(fileName)) {
             lines = ReadTextFileLines(fileName);

@@ -42,6 +42,8 @@ int DaysInMonth(int year, int month);
 double EncodeDateTime(const DateTimeParts& parts);
 DateTimeParts DecodeDateTime(double value);
 double CurrentDateTime();
+// CurrentDateTime() in the general number format: up to 15 significant digits, "." always.
+std::string CurrentDayNumberText();
 std::string FormatDateTime(const std::string& format, double value);
 // The short date, and a blank and the long time unless the time is midnight.
 std::string DateTimeToStr(double value);

@@ -10,6 +10,7 @@
 #include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
+#include "util/Dates.h"
 #include "util/Paths.h"
 
 #include <QComboBox>
@@ -34,16 +35,6 @@ const char* const kOwnerListFileName = "Vostrel.dat";
 void RenameFile(const std::string& from, const std::string& to)
 {
     std::filesystem::rename(from, to);
-}
-
-// The current date and time as a day number, with up to 15 significant digits and
-// "." whatever the process locale.
-std::string CurrentDayNumberText()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(now.date()))
-                        + now.time().msecsSinceStartOfDay() / 86400000.0;
-    return FormatNumber(days, 15);
 }
 
 // A failure to open the table with its reason on a second line.
