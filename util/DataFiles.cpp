@@ -5,6 +5,7 @@
 #include "util/Extraction.h"
 #include "util/FileReplace.h"
 #include "util/Searching.h"
+#include "util/Utf8Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -72,12 +73,15 @@ struct IniSection {
 };
 
 // Sections in brackets, lines of a key, "=" and a value; names match without regard to case.
+// Comments and names are read as IniFile reads them. One difference: a section that
+// repeats stays a section of its own here, and the first of its name answers, where
+// IniFile joins the repeat to the first.
 std::vector<IniSection> readIni(const std::string& fileName)
 {
     std::vector<IniSection> sections;
     for (const std::string& raw : ReadTextFileLines(fileName)) {
         const std::string line = trimIni(raw);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
+        if (line.empty() || line[0] == ';')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             sections.push_back({trimIni(line.substr(1, line.size() - 2)), {}});
@@ -94,15 +98,23 @@ std::vector<IniSection> readIni(const std::string& fileName)
     return sections;
 }
 
+// Section and key names match without regard to letter case, as IniFile matches them.
+std::string nameKey(std::string_view name)
+{
+    std::string key;
+    FoldLetterCaseInto(key, name);
+    return key;
+}
+
 std::string iniValue(const std::vector<IniSection>& sections, const std::string& section, const std::string& key)
 {
-    const std::string wantedSection = LowerCaseRu(section);
-    const std::string wantedKey = LowerCaseRu(key);
+    const std::string wantedSection = nameKey(section);
+    const std::string wantedKey = nameKey(key);
     for (const IniSection& s : sections) {
-        if (LowerCaseRu(s.name) != wantedSection)
+        if (nameKey(s.name) != wantedSection)
             continue;
         for (const auto& [k, v] : s.entries)
-            if (LowerCaseRu(k) == wantedKey)
+            if (nameKey(k) == wantedKey)
                 return v;
         return {};
     }
@@ -160,17 +172,17 @@ void MergeIniSectionValues(const std::string& iniFileName, const std::string& ke
         return;
     try {
         const auto sections = readIni(iniFileName);
-        const std::string wantedKey = LowerCaseRu(key);
+        const std::string wantedKey = nameKey(key);
         // A section answers with the key's value in the first section of its
         // name, found once per name.
         std::unordered_map<std::string, std::string> valueByName;
         // Each value with its lower-case form, the sort key.
         std::vector<std::pair<std::string, std::string>> values;
         for (const IniSection& s : sections) {
-            auto [it, added] = valueByName.try_emplace(LowerCaseRu(s.name));
+            auto [it, added] = valueByName.try_emplace(nameKey(s.name));
             if (added)
                 for (const auto& [k, v] : s.entries)
-                    if (LowerCaseRu(k) == wantedKey) {
+                    if (nameKey(k) == wantedKey) {
                         it->second = v;
                         break;
                     }

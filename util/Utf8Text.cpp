@@ -1,5 +1,7 @@
 #include "util/Utf8Text.h"
 
+#include "util/Case.h"
+
 #include <cstddef>
 #include <string>
 
@@ -66,4 +68,16 @@ void AppendFoldedUtf8(std::string& out, std::string_view text, bool yoAsYe)
             out.push_back(static_cast<char>(c));
         }
     }
+}
+
+void FoldLetterCaseInto(std::string& out, std::string_view text, bool yoAsYe)
+{
+    out.clear();
+    out.reserve(text.size());
+    if (IsUtf8Text(text)) {
+        AppendFoldedUtf8(out, text, yoAsYe);
+        return;
+    }
+    for (char ch : text)
+        out.push_back(yoAsYe ? FoldChar(ch) : LowerChar(ch));
 }

@@ -11,3 +11,8 @@ bool IsUtf8Text(std::string_view text);
 // Appends `text` with A..Z, А..Я and "Ё" lower-cased (to "ё"; with `yoAsYe`,
 // "ё" and "Ё" to "е"); every other character as it is.
 void AppendFoldedUtf8(std::string& out, std::string_view text, bool yoAsYe = false);
+
+// Lower-cases the Latin and Russian letters (and "Ё") of `text` into `out`, in the
+// text's own encoding: UTF-8 when it is valid UTF-8, else windows-1251. With
+// `yoAsYe`, "ё" and "Ё" fold to "е" as well.
+void FoldLetterCaseInto(std::string& out, std::string_view text, bool yoAsYe = false);

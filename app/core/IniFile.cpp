@@ -1,9 +1,9 @@
 #include "app/core/IniFile.h"
 
 #include "app/core/CodePages.h"
-#include "app/core/StoredText.h"
 #include "util/TextFiles.h"
 #include "util/FileReplace.h"
+#include "util/Utf8Text.h"
 
 #include <cerrno>
 #include <charconv>
@@ -34,13 +34,12 @@ bool IsAscii(std::string_view text)
     return true;
 }
 
-// A name with its letter case folded by the stored-text rule, Russian letters
-// included; ASCII names (every key of the abonents book) stay as they are.
+// A name with its letter case folded, Russian letters included; ASCII names (every key of the abonents book) stay as they are.
 std::string_view FoldedName(std::string_view name, std::string& buffer)
 {
     if (IsAscii(name))
         return name;
-    FoldStoredTextInto(buffer, name);
+    FoldLetterCaseInto(buffer, name);
     return buffer;
 }
 

@@ -3,25 +3,6 @@
 #include "util/Case.h"
 #include "util/CodePageConversion.h"
 
-namespace {
-
-void FoldWin1251Into(std::string& out, std::string_view text, bool yoAsYe)
-{
-    out.clear();
-    out.reserve(text.size());
-    for (char ch : text)
-        out.push_back(yoAsYe ? FoldChar(ch) : LowerChar(ch));
-}
-
-void FoldUtf8Into(std::string& out, std::string_view text, bool yoAsYe)
-{
-    out.clear();
-    out.reserve(text.size());
-    AppendFoldedUtf8(out, text, yoAsYe);
-}
-
-} // namespace
-
 TTextEncoding EncodingOf(std::string_view text)
 {
     return IsUtf8Text(text) ? TTextEncoding::Utf8 : TTextEncoding::Windows1251;
@@ -29,10 +10,7 @@ TTextEncoding EncodingOf(std::string_view text)
 
 void FoldStoredTextInto(std::string& out, std::string_view text, bool yoAsYe)
 {
-    if (IsUtf8Text(text))
-        FoldUtf8Into(out, text, yoAsYe);
-    else
-        FoldWin1251Into(out, text, yoAsYe);
+    FoldLetterCaseInto(out, text, yoAsYe);
 }
 
 std::string FoldStoredText(std::string_view text, bool yoAsYe)
