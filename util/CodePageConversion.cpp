@@ -1,5 +1,7 @@
 #include "util/CodePageConversion.h"
 
+#include "util/Utf8Text.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,14 +15,6 @@ namespace {
 constexpr const char* kWin1251 = "WINDOWS-1251";
 constexpr const char* kKoi8r = "KOI8-R";
 constexpr const char* kUtf8 = "UTF-8";
-
-bool IsAscii(std::string_view text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
 
 // What one iconv call makes of a whole short text; nothing when iconv stops
 // at a character (the target lacks it, or it is malformed or cut).
@@ -187,7 +181,7 @@ template <class Table>
 std::string ConvertBy(std::string_view text, const Table& table)
 {
     // Every one of these code pages keeps bytes below 128 as they are.
-    if (IsAscii(text) || !table.Usable())
+    if (IsAsciiText(text) || !table.Usable())
         return std::string(text);
     return table.Convert(text);
 }

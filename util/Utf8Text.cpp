@@ -5,6 +5,14 @@
 #include <cstddef>
 #include <string>
 
+bool IsAsciiText(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 bool IsUtf8Text(std::string_view s)
 {
     std::size_t i = 0;

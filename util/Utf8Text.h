@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+// Only bytes below 128: the same text in every code page the program reads.
+bool IsAsciiText(std::string_view text);
 // Valid UTF-8 (ASCII included): no overlong forms, surrogates or code points past U+10FFFF.
 bool IsUtf8Text(std::string_view text);
 

@@ -26,18 +26,10 @@ std::string_view Trim(std::string_view s)
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
-bool IsAscii(std::string_view text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // A name with its letter case folded, Russian letters included; ASCII names (every key of the abonents book) stay as they are.
 std::string_view FoldedName(std::string_view name, std::string& buffer)
 {
-    if (IsAscii(name))
+    if (IsAsciiText(name))
         return name;
     FoldLetterCaseInto(buffer, name);
     return buffer;
