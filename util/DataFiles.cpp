@@ -251,7 +251,7 @@ void DeleteStaleFileCopy(const std::string& firstDirectory, const std::string& s
 std::int64_t FileSizeOf(const std::string& fileName)
 {
     std::error_code ec;
-    if (fileName.empty() || !fs::is_regular_file(fs::path(fileName), ec))
+    if (!FileExists(fileName))
         return 0;
     const auto size = fs::file_size(fs::path(fileName), ec);
     return ec ? 0 : static_cast<std::int64_t>(size);

@@ -35,8 +35,7 @@ std::string foldUtf8Case(const std::string& text)
 
 void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, bool fileIsUtf8)
 {
-    std::error_code ec;
-    if (fileName.empty() || !std::filesystem::exists(std::filesystem::path(fileName), ec))
+    if (!PathExists(fileName))
         return;
     const std::string text = ReadTextFile(fileName);
     for (const std::string_view textLine : SplitTextLineViews(text)) {

@@ -70,8 +70,7 @@ TRegisterFields BuiltInRegisterFields()
 TRegisterFieldsLoad LoadRegisterFields(const std::string& path)
 {
     TRegisterFieldsLoad result;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
+    if (PathExists(path)) {
         if (!ReadTextLines(path, result.List)) {
             result.List.clear();
             result.ReadFailed = true;
