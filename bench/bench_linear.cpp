@@ -10,6 +10,7 @@
 #include "app/core/IniFile.h"
 #include "app/forms/ListsContext.h"
 #include "util/DataFiles.h"
+#include "util/FileReplace.h"
 #include "util/ListViewFiles.h"
 
 #include <benchmark/benchmark.h>

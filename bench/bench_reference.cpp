@@ -14,6 +14,7 @@
 
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/core/FilterEngine.h"
 #include "app/forms/FilterViewModel.h"
 #include "dbf/TDbf.h"

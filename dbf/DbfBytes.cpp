@@ -25,11 +25,6 @@ std::string AsciiUpper(std::string s) {
     return s;
 }
 
-bool FileExists(const std::string &path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 std::string ReadWholeFile(const std::string &path) {

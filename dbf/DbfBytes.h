@@ -26,8 +26,6 @@ void TodayBytes(unsigned char out[3]);
 // Upper-cases ASCII letters only (field and tag names are ASCII).
 std::string AsciiUpper(std::string s);
 
-bool FileExists(const std::string &path);
-
 // Reads a whole file; throws EDbfError on failure.
 std::string ReadWholeFile(const std::string &path);
 

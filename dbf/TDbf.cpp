@@ -3,6 +3,8 @@
 #include "dbf/DbfBytes.h"
 #include "dbf/MdxFile.h"
 #include "util/FileReplace.h"
+#include "util/Paths.h"
+#include "util/TextFiles.h"
 #include "util/Utf8Text.h"
 
 #include <algorithm>
@@ -38,9 +40,9 @@ constexpr int kMadvPopulateRead = 22;                       // MADV_POPULATE_REA
 
 const std::string kNoName;
 
-std::string JoinPath(const std::string &dir, const std::string &name) {
-    if (dir.empty() || dir.back() == '/') return dir + name;
-    return dir + "/" + name;
+// A table without a path lives in the working directory.
+std::string TablePath(const std::string &dir, const std::string &name) {
+    return dir.empty() ? name : JoinPath(dir, name);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -759,13 +761,13 @@ void TDbf::SetTableName(const std::string &name) {
     tableName_ = name;
 }
 
-std::string TDbf::FullTableFileName() const { return JoinPath(filePath_, tableName_); }
+std::string TDbf::FullTableFileName() const { return TablePath(filePath_, tableName_); }
 
 std::string TDbf::IndexFileName() const {
     std::string base = tableName_;
     const std::size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.erase(dot);
-    return JoinPath(filePath_, base + ".mdx");
+    return TablePath(filePath_, base + ".mdx");
 }
 
 void TDbf::SetTableLevel(int level) {

@@ -101,13 +101,7 @@ bool FixCaseAfterApostrophe(std::string& text)
 
 std::string LowerCaseRu(const std::string& text)
 {
-    std::string result(text);
-    for (char& c : result) {
-        c = LowerChar(c);
-        if (c == '\xB8')  // ё folds to е so both spellings compare equal
-            c = '\xE5';
-    }
-    return result;
+    return mapBytes(text, case_detail::FoldMap);
 }
 
 std::string UpperCaseRu(const std::string& text)

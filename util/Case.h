@@ -46,6 +46,14 @@ constexpr ByteMap makeUpperMap()
     return m;
 }
 
+// Lower case, and "ё" as "е": the fold of every case-insensitive comparison.
+constexpr ByteMap makeFoldMap()
+{
+    ByteMap m = makeLowerMap();
+    m[0xA8] = m[0xB8] = 0xE5;
+    return m;
+}
+
 constexpr ByteMap makeSwapMap()
 {
     ByteMap m{};
@@ -83,6 +91,7 @@ constexpr ByteMap makeKeyboardMap()
 
 inline constexpr ByteMap LowerMap = makeLowerMap();
 inline constexpr ByteMap UpperMap = makeUpperMap();
+inline constexpr ByteMap FoldMap = makeFoldMap();
 
 } // namespace case_detail
 
@@ -115,6 +124,12 @@ inline constexpr std::string_view WideLetters = "\xE6\xC6\xEC\xCC\xF4\xD4\xF8\xD
 inline char LowerChar(char c)
 {
     return static_cast<char>(case_detail::LowerMap[static_cast<unsigned char>(c)]);
+}
+
+// One character as LowerCaseRu folds it: lower-cased, "ё" and "Ё" as "е".
+inline char FoldChar(char c)
+{
+    return static_cast<char>(case_detail::FoldMap[static_cast<unsigned char>(c)]);
 }
 
 // The upper-case partner of a Latin or Russian small letter; every other byte as it is.

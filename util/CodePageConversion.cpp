@@ -1,6 +1,9 @@
 #include "util/CodePageConversion.h"
 
+#include "util/Utf8Text.h"
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -12,14 +15,6 @@ namespace {
 constexpr const char* kWin1251 = "WINDOWS-1251";
 constexpr const char* kKoi8r = "KOI8-R";
 constexpr const char* kUtf8 = "UTF-8";
-
-bool IsAscii(std::string_view text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
 
 // What one iconv call makes of a whole short text; nothing when iconv stops
 // at a character (the target lacks it, or it is malformed or cut).
@@ -64,6 +59,8 @@ public:
     }
 
     bool Usable() const { return usable_; }
+
+    std::string_view Bytes(unsigned char c) const { return {bytes_[c], length_[c]}; }
 
     std::string Convert(std::string_view text) const
     {
@@ -174,11 +171,17 @@ private:
     unsigned char byteOf_[0x10000] = {}; // code point -> byte; 0 where the page lacks it
 };
 
+const ByteTable& Win1251ToUtf8()
+{
+    static const ByteTable table(kUtf8, kWin1251);
+    return table;
+}
+
 template <class Table>
 std::string ConvertBy(std::string_view text, const Table& table)
 {
     // Every one of these code pages keeps bytes below 128 as they are.
-    if (IsAscii(text) || !table.Usable())
+    if (IsAsciiText(text) || !table.Usable())
         return std::string(text);
     return table.Convert(text);
 }
@@ -188,10 +191,8 @@ std::string ConvertBy(std::string_view text, const Table& table)
 std::string ConvertCodePage(std::string_view text, TCodePage from, TCodePage to)
 {
     using P = TCodePage;
-    if (from == P::Windows1251 && to == P::Utf8) {
-        static const ByteTable table(kUtf8, kWin1251);
-        return ConvertBy(text, table);
-    }
+    if (from == P::Windows1251 && to == P::Utf8)
+        return ConvertBy(text, Win1251ToUtf8());
     if (from == P::Koi8r && to == P::Utf8) {
         static const ByteTable table(kUtf8, kKoi8r);
         return ConvertBy(text, table);
@@ -215,3 +216,29 @@ std::string ConvertCodePage(std::string_view text, TCodePage from, TCodePage to)
     return std::string(text);
 }
 
+
+std::string_view Windows1251CharUtf8(unsigned char byte)
+{
+    return Win1251ToUtf8().Bytes(byte);
+}
+
+const std::array<char16_t, 256>& Windows1251Utf16Table()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const std::string_view u = Win1251ToUtf8().Bytes(static_cast<unsigned char>(b));
+            const auto at = [&](std::size_t i) { return static_cast<unsigned char>(u[i]); };
+            if (u.size() == 1)
+                t[b] = at(0);
+            else if (u.size() == 2)
+                t[b] = static_cast<char16_t>(((at(0) & 0x1F) << 6) | (at(1) & 0x3F));
+            else if (u.size() == 3)
+                t[b] = static_cast<char16_t>(((at(0) & 0x0F) << 12) | ((at(1) & 0x3F) << 6) | (at(2) & 0x3F));
+            else
+                t[b] = u'\uFFFD';
+        }
+        return t;
+    }();
+    return table;
+}

@@ -5,6 +5,7 @@
 #include "util/Extraction.h"
 #include "util/FileReplace.h"
 #include "util/Searching.h"
+#include "util/Utf8Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,19 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string HeaderMarker = ";Tessvane";
-
-// A file, not a directory.
-bool fileExists(const std::string& name)
-{
-    std::error_code ec;
-    return !name.empty() && fs::exists(fs::path(name), ec) && !fs::is_directory(fs::path(name), ec);
-}
-
-bool entryExists(const std::string& name)
-{
-    std::error_code ec;
-    return fs::exists(fs::path(name), ec);
-}
 
 bool firstLineOf(const std::string& name, std::string& line)
 {
@@ -85,12 +73,15 @@ struct IniSection {
 };
 
 // Sections in brackets, lines of a key, "=" and a value; names match without regard to case.
+// Comments and names are read as IniFile reads them. One difference: a section that
+// repeats stays a section of its own here, and the first of its name answers, where
+// IniFile joins the repeat to the first.
 std::vector<IniSection> readIni(const std::string& fileName)
 {
     std::vector<IniSection> sections;
     for (const std::string& raw : ReadTextFileLines(fileName)) {
         const std::string line = trimIni(raw);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
+        if (line.empty() || line[0] == ';')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             sections.push_back({trimIni(line.substr(1, line.size() - 2)), {}});
@@ -107,150 +98,48 @@ std::vector<IniSection> readIni(const std::string& fileName)
     return sections;
 }
 
+// Section and key names match without regard to letter case, as IniFile matches them.
+std::string nameKey(std::string_view name)
+{
+    std::string key;
+    FoldLetterCaseInto(key, name);
+    return key;
+}
+
 std::string iniValue(const std::vector<IniSection>& sections, const std::string& section, const std::string& key)
 {
-    const std::string wantedSection = LowerCaseRu(section);
-    const std::string wantedKey = LowerCaseRu(key);
+    const std::string wantedSection = nameKey(section);
+    const std::string wantedKey = nameKey(key);
     for (const IniSection& s : sections) {
-        if (LowerCaseRu(s.name) != wantedSection)
+        if (nameKey(s.name) != wantedSection)
             continue;
         for (const auto& [k, v] : s.entries)
-            if (LowerCaseRu(k) == wantedKey)
+            if (nameKey(k) == wantedKey)
                 return v;
         return {};
     }
     return {};
 }
 
-// The day number in the general format: up to 15 significant digits, "." always.
-std::string dayNumberText(double value)
-{
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
 } // namespace
-
-bool ReadFileBytes(const std::string& path, std::string& bytes)
-{
-    bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // Read straight into the text, sized by the file; a file that grows meanwhile is read on.
-    struct stat st {};
-    size_t capacity = 65536;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        capacity = static_cast<size_t>(st.st_size) + 1;
-    size_t used = 0;
-    bytes.resize(capacity);
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            bytes.clear();
-            return false;
-        }
-        if (n == 0)
-            break;
-        used += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(used);
-    return true;
-}
-
-namespace {
-
-// Calls `line(start, length)` for each line of the text.
-template <class Line>
-void forEachLine(std::string_view text, const Line& line)
-{
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-        line(start, i - start);
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        line(start, text.size() - start);
-}
-
-// Lines end at LF in most files (CR LF included): the count of LFs sizes the list.
-std::size_t likelyLineCount(std::string_view text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-}
-
-} // namespace
-
-std::vector<std::string> SplitTextLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    lines.reserve(likelyLineCount(text));
-    forEachLine(text, [&](std::size_t start, std::size_t length) { lines.emplace_back(text.substr(start, length)); });
-    return lines;
-}
-
-std::vector<std::string_view> SplitTextLineViews(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    lines.reserve(likelyLineCount(text));
-    forEachLine(text, [&](std::size_t start, std::size_t length) { lines.push_back(text.substr(start, length)); });
-    return lines;
-}
-
-std::string ReadTextFile(const std::string& fileName)
-{
-    std::error_code ec;
-    std::string data;
-    if (fs::is_directory(fs::path(fileName), ec) || !ReadFileBytes(fileName, data))
-        throw std::runtime_error("Unable to read file \"" + fileName + "\"");
-    return data;
-}
-
-std::vector<std::string> ReadTextFileLines(const std::string& fileName)
-{
-    return SplitTextLines(ReadTextFile(fileName));
-}
-
-void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += '\n';
-    }
-    std::string reason;
-    if (!WriteFileAtomically(fileName, text, &reason))
-        throw std::runtime_error("Unable to write file \"" + fileName + "\": " + reason);
-}
 
 bool CreateTextFileIfMissing(const std::string& fileName, const std::string& text)
 {
-    if (!fileExists(fileName)) {
+    if (!FileExists(fileName)) {
         try {
             WriteTextFileLines(fileName, {text});
         } catch (const std::exception&) {
         }
     }
-    return fileExists(fileName);
+    return FileExists(fileName);
 }
 
 bool WriteVersionHeader(const std::string& fileName, const std::string& firstText, const std::string& secondText)
 {
     try {
-        const std::string header = firstText + ", " + secondText + " (" + dayNumberText(CurrentDateTime()) + ")";
+        const std::string header = firstText + ", " + secondText + " (" + CurrentDayNumberText() + ")";
         std::vector<std::string> lines;
-        if (fileExists(fileName)) {
+        if (FileExists(fileName)) {
             lines = ReadTextFileLines(fileName);
             if (!lines.empty() && lines.front().find(HeaderMarker) != std::string::npos)
                 lines.front() = header;
@@ -266,7 +155,7 @@ bool WriteVersionHeader(const std::string& fileName, const std::string& firstTex
 
 void ReadIniSections(const std::string& iniFileName, std::vector<std::string>& list)
 {
-    if (!fileExists(iniFileName))
+    if (!FileExists(iniFileName))
         return;
     try {
         const auto sections = readIni(iniFileName);
@@ -279,21 +168,21 @@ void ReadIniSections(const std::string& iniFileName, std::vector<std::string>& l
 
 void MergeIniSectionValues(const std::string& iniFileName, const std::string& key, std::vector<std::string>& list)
 {
-    if (!fileExists(iniFileName))
+    if (!FileExists(iniFileName))
         return;
     try {
         const auto sections = readIni(iniFileName);
-        const std::string wantedKey = LowerCaseRu(key);
+        const std::string wantedKey = nameKey(key);
         // A section answers with the key's value in the first section of its
         // name, found once per name.
         std::unordered_map<std::string, std::string> valueByName;
         // Each value with its lower-case form, the sort key.
         std::vector<std::pair<std::string, std::string>> values;
         for (const IniSection& s : sections) {
-            auto [it, added] = valueByName.try_emplace(LowerCaseRu(s.name));
+            auto [it, added] = valueByName.try_emplace(nameKey(s.name));
             if (added)
                 for (const auto& [k, v] : s.entries)
-                    if (LowerCaseRu(k) == wantedKey) {
+                    if (nameKey(k) == wantedKey) {
                         it->second = v;
                         break;
                     }
@@ -316,7 +205,7 @@ void MergeIniSectionValues(const std::string& iniFileName, const std::string& ke
 std::string ReadIniDateTimeStr(const std::string& iniFileName, const std::string& section, const std::string& key)
 {
     double value = 37622.00002; // 1 January 2003, just after midnight
-    if (fileExists(iniFileName)) {
+    if (FileExists(iniFileName)) {
         try {
             double stored = 0;
             // Stored as a day number; a value that does not convert leaves the default.
@@ -332,7 +221,7 @@ void DeleteFileWithoutMarker(const std::string& directory, const std::string& fi
 {
     const std::string name = directory + fileName;
     std::string line;
-    if (fileExists(name) && firstLineOf(name, line) && line.find(HeaderMarker) == std::string::npos)
+    if (FileExists(name) && firstLineOf(name, line) && line.find(HeaderMarker) == std::string::npos)
         removeQuietly(name);
 }
 
@@ -340,7 +229,7 @@ void DeleteStaleFileCopy(const std::string& firstDirectory, const std::string& s
                          const std::string& fileName, const std::string& headerText)
 {
     const std::string first = firstDirectory + fileName;
-    if (!fileExists(first))
+    if (!FileExists(first))
         return;
     bool firstConverts = false;
     double firstStamp = 0;
@@ -349,7 +238,7 @@ void DeleteStaleFileCopy(const std::string& firstDirectory, const std::string& s
         return;
     }
     const std::string second = secondDirectory + fileName;
-    if (!fileExists(second))
+    if (!FileExists(second))
         return;
     bool secondConverts = false;
     double secondStamp = 0;
@@ -362,7 +251,7 @@ void DeleteStaleFileCopy(const std::string& firstDirectory, const std::string& s
 std::int64_t FileSizeOf(const std::string& fileName)
 {
     std::error_code ec;
-    if (fileName.empty() || !fs::is_regular_file(fs::path(fileName), ec))
+    if (!FileExists(fileName))
         return 0;
     const auto size = fs::file_size(fs::path(fileName), ec);
     return ec ? 0 : static_cast<std::int64_t>(size);
@@ -372,7 +261,7 @@ bool RotateFileBySize(const std::string& directory, const std::string& fileName,
 {
     try {
         const std::string path = directory + fileName;
-        if (!fileExists(path) || FileSizeOf(path) <= maxSize)
+        if (!FileExists(path) || FileSizeOf(path) <= maxSize)
             return false;
         const auto firstDot = fileName.find('.');
         const auto lastDot = fileName.rfind('.');
@@ -390,7 +279,7 @@ bool RotateFileBySize(const std::string& directory, const std::string& fileName,
         for (long long n = 0; n < bound; ++n) {
             const std::string candidate =
                 base + PadIntStr(static_cast<int>(n), counterWidth, false) + "." + ext;
-            if (entryExists(directory + candidate))
+            if (PathExists(directory + candidate))
                 continue;
             std::error_code ec;
             fs::rename(fs::path(path), fs::path(directory + candidate), ec);

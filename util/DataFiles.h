@@ -3,27 +3,12 @@
 // concatenation: callers pass a directory that ends with "/".
 #pragma once
 
+#include "util/TextFiles.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Reads a whole file as bytes, sized by the file; false when it cannot be read.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
-// The lines of a text: each ends at LF, CR LF or a lone CR; a final line end
-// adds no empty line, and an empty text has no line.
-std::vector<std::string> SplitTextLines(std::string_view text);
-// The same lines as views into the text.
-std::vector<std::string_view> SplitTextLineViews(std::string_view text);
-
-// The whole file. Throws std::runtime_error when it cannot be read.
-std::string ReadTextFile(const std::string& fileName);
-// Lines end at a line feed, a carriage return or both; an empty file has no line.
-// Throws std::runtime_error when the file cannot be read.
-std::vector<std::string> ReadTextFileLines(const std::string& fileName);
-// Replaces the file by the lines, a line feed after each, through a temporary file and a
-// rename so a failure never leaves half a file. Throws std::runtime_error on failure.
-void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines);
 
 // Writes a one-line file holding the text unless the file exists; true when it exists
 // afterwards. Errors are swallowed.

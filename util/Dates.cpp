@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -160,6 +161,13 @@ double CurrentDateTime()
     p.Second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second
     p.MSec = static_cast<int>(msec < 0 ? 0 : msec);
     return EncodeDateTime(p);
+}
+
+std::string CurrentDayNumberText()
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, CurrentDateTime(), std::chars_format::general, 15);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
 std::string FormatDateTime(const std::string& format, double value)

@@ -47,6 +47,8 @@ double EncodeDateTime(const DateTimeParts& parts);
 DateTimeParts DecodeDateTime(double value);
 // The local date and time now, milliseconds included.
 double CurrentDateTime();
+// CurrentDateTime() in the general number format: up to 15 significant digits, "." always.
+std::string CurrentDayNumberText();
 // The value written by the format letters above (format first, value second); letters
 // are matched in either case.
 std::string FormatDateTime(const std::string& format, double value);

@@ -10,14 +10,8 @@ namespace {
 int compareFolded(const std::string& first, const std::string& second, std::size_t length)
 {
     for (std::size_t i = 0; i < length; ++i) {
-        char a = LowerChar(first[i]);
-        char b = LowerChar(second[i]);
-        if (a == '\xB8')
-            a = '\xE5';
-        if (b == '\xB8')
-            b = '\xE5';
-        const auto ua = static_cast<unsigned char>(a);
-        const auto ub = static_cast<unsigned char>(b);
+        const auto ua = static_cast<unsigned char>(FoldChar(first[i]));
+        const auto ub = static_cast<unsigned char>(FoldChar(second[i]));
         if (ua != ub)
             return ua < ub ? -1 : 1;
     }

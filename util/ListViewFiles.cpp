@@ -3,6 +3,7 @@
 #include "util/CodePageConversion.h"
 #include "util/DataFiles.h"
 #include "util/Extraction.h"
+#include "util/Utf8Text.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -20,34 +21,13 @@ std::string toWindows1251(const std::string& text)
     return ConvertCodePage(text, TCodePage::Utf8, TCodePage::Windows1251);
 }
 
-// The library's letters in their UTF-8 form: A..Z, А..Я and Ё lower-cased, every other
-// byte as it is. "Ё" pairs with "ё" only, as in the windows-1251 case map.
+// Captions as the list compares them: "Ё" pairs with "ё" only, as in the
+// windows-1251 case map.
 std::string foldUtf8Case(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out += static_cast<char>(c + 0x20);
-            continue;
-        }
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
-        if (c == 0xD0 && next >= 0x90 && next <= 0x9F) { // А..П
-            out += '\xD0';
-            out += static_cast<char>(next + 0x20);
-            ++i;
-        } else if (c == 0xD0 && next >= 0xA0 && next <= 0xAF) { // Р..Я
-            out += '\xD1';
-            out += static_cast<char>(next - 0x20);
-            ++i;
-        } else if (c == 0xD0 && next == 0x81) { // Ё
-            out += "\xD1\x91";
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    AppendFoldedUtf8(out, text);
     return out;
 }
 
@@ -55,8 +35,7 @@ std::string foldUtf8Case(const std::string& text)
 
 void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, bool fileIsUtf8)
 {
-    std::error_code ec;
-    if (fileName.empty() || !std::filesystem::exists(std::filesystem::path(fileName), ec))
+    if (!PathExists(fileName))
         return;
     const std::string text = ReadTextFile(fileName);
     for (const std::string_view textLine : SplitTextLineViews(text)) {

@@ -89,9 +89,8 @@ bool TryStrToInt32(const std::string& text, std::int32_t& value)
     return true;
 }
 
-bool TryStrToFloat(const std::string& text, double& value)
+bool ParseDecimal(std::string_view text, char separator, double& value)
 {
-    const char separator = ProcessFormats().DecimalSeparator;
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20)
@@ -99,51 +98,56 @@ bool TryStrToFloat(const std::string& text, double& value)
     while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20)
         --end;
 
-    // Rebuilt in the "C" form from_chars reads, whatever the separator.
-    std::string normal;
     std::size_t i = begin;
-    if (i < end && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-')
-            normal += '-';
+    const bool negative = i < end && text[i] == '-';
+    if (i < end && (text[i] == '+' || text[i] == '-'))
         ++i;
-    }
+    const std::size_t numberBegin = i;
+    std::size_t pointAt = std::string_view::npos;
     int mantissaDigits = 0;
-    bool point = false;
     for (; i < end; ++i) {
         const char c = text[i];
-        if (isDigit(c)) {
-            normal += c;
+        if (isDigit(c))
             ++mantissaDigits;
-        } else if (c == separator && !point) {
-            normal += '.';
-            point = true;
-        } else {
+        else if (c == separator && pointAt == std::string_view::npos)
+            pointAt = i;
+        else
             break;
-        }
     }
     if (mantissaDigits == 0)
         return false;
     if (i < end && (text[i] == 'e' || text[i] == 'E')) {
-        normal += 'e';
         ++i;
         if (i < end && (text[i] == '+' || text[i] == '-'))
-            normal += text[i++];
+            ++i;
         int exponentDigits = 0;
-        for (; i < end && isDigit(text[i]); ++i) {
-            normal += text[i];
+        for (; i < end && isDigit(text[i]); ++i)
             ++exponentDigits;
-        }
         if (exponentDigits == 0)
             return false;
     }
     if (i != end)
         return false;
+
+    // from_chars reads the "C" form: another separator is put back to ".".
+    std::string_view number = text.substr(numberBegin, end - numberBegin);
+    std::string normal;
+    if (pointAt != std::string_view::npos && separator != '.') {
+        normal.assign(number);
+        normal[pointAt - numberBegin] = '.';
+        number = normal;
+    }
     double parsed = 0;
-    const auto [ptr, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), parsed);
-    if (ec != std::errc() || ptr != normal.data() + normal.size() || !std::isfinite(parsed))
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), parsed);
+    if (ec != std::errc() || ptr != number.data() + number.size() || !std::isfinite(parsed))
         return false;
-    value = parsed;
+    value = negative ? -parsed : parsed;
     return true;
+}
+
+bool TryStrToFloat(const std::string& text, double& value)
+{
+    return ParseDecimal(text, ProcessFormats().DecimalSeparator, value);
 }
 
 int PosText(const std::string& substring, const std::string& text)
@@ -178,13 +182,6 @@ std::string_view TrimBlanksView(std::string_view text)
     return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
 }
 
-// Byte for byte as LowerCaseRu folds them.
-char FoldForCompare(char c)
-{
-    c = LowerChar(c);
-    return c == '\xB8' ? '\xE5' : c;
-}
-
 } // namespace
 
 // Runs on every bill line: compares in place, without copying or folding whole texts.
@@ -199,7 +196,7 @@ bool StartsWithText(const std::string& prefix, const std::string& text, bool tri
     if (!ignoreCase)
         return t.substr(0, p.size()) == p;
     for (std::size_t i = 0; i < p.size(); ++i)
-        if (FoldForCompare(t[i]) != FoldForCompare(p[i]))
+        if (FoldChar(t[i]) != FoldChar(p[i]))
             return false;
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The library's integer conversion: optional leading blanks or tabs, an optional sign,
 // an optional radix prefix ("$", "x", "0x" hexadecimal, "%" binary, "&" octal), digits and
@@ -14,6 +15,9 @@ bool TryStrToInt32(const std::string& text, std::int32_t& value);
 // blanks and control characters at both ends ignored, an optional sign, digits with at
 // most one decimal point (digits on at least one side), an optional exponent.
 bool TryStrToFloat(const std::string& text, double& value);
+// The same with `separator` as the decimal point, whatever the process says. `value`
+// is set only on success; a value past the range of double is no number.
+bool ParseDecimal(std::string_view text, char separator, double& value);
 
 // The 1-based position of the first occurrence of `substring` in `text`, ignoring case
 // and "ё"/"е" (LowerCaseRu on both); 0 when absent, and 0 for an empty substring.

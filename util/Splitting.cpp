@@ -21,13 +21,6 @@ std::size_t findSeparator(const std::string& pattern, const std::string& text, b
     return pos > 0 ? static_cast<std::size_t>(pos - 1) : std::string::npos;
 }
 
-// One character as LowerCaseRu folds it.
-char foldChar(char c)
-{
-    const char lower = LowerChar(c);
-    return lower == '\xB8' ? '\xE5' : lower;
-}
-
 // A name as the name=value lookup compares it: case ignored, "ё" and "е" still different.
 std::string nameKey(const std::string& name)
 {
@@ -71,7 +64,7 @@ bool ListContainsText(const std::string& text, const std::vector<std::string>& l
     if (text.empty())
         return false;
     // Folds on the fly: the filter engine asks this for every record, so no copies per item.
-    const auto sameFolded = [](char a, char b) { return foldChar(a) == foldChar(b); };
+    const auto sameFolded = [](char a, char b) { return FoldChar(a) == FoldChar(b); };
     return std::any_of(list.begin(), list.end(), [&](const std::string& item) {
         return std::search(item.begin(), item.end(), text.begin(), text.end(), sameFolded) != item.end();
     });

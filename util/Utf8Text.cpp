@@ -1,6 +1,17 @@
 #include "util/Utf8Text.h"
 
+#include "util/Case.h"
+
 #include <cstddef>
+#include <string>
+
+bool IsAsciiText(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
 
 bool IsUtf8Text(std::string_view s)
 {
@@ -36,4 +47,45 @@ bool IsUtf8Text(std::string_view s)
         i += extra + 1;
     }
     return true;
+}
+
+void AppendFoldedUtf8(std::string& out, std::string_view text, bool yoAsYe)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out.push_back(static_cast<char>(c + 0x20));
+        } else if ((c == 0xD0 || c == 0xD1) && i + 1 < text.size()) {
+            const auto d = static_cast<unsigned char>(text[i + 1]);
+            ++i;
+            if (c == 0xD0 && d == 0x81) {  // Ё
+                out += yoAsYe ? "\xD0\xB5" : "\xD1\x91";
+            } else if (c == 0xD1 && d == 0x91 && yoAsYe) {  // ё
+                out += "\xD0\xB5";
+            } else if (c == 0xD0 && d >= 0x90 && d <= 0x9F) {  // А..П
+                out.push_back('\xD0');
+                out.push_back(static_cast<char>(d + 0x20));
+            } else if (c == 0xD0 && d >= 0xA0 && d <= 0xAF) {  // Р..Я
+                out.push_back('\xD1');
+                out.push_back(static_cast<char>(d - 0x20));
+            } else {
+                out.push_back(static_cast<char>(c));
+                out.push_back(static_cast<char>(d));
+            }
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+}
+
+void FoldLetterCaseInto(std::string& out, std::string_view text, bool yoAsYe)
+{
+    out.clear();
+    out.reserve(text.size());
+    if (IsUtf8Text(text)) {
+        AppendFoldedUtf8(out, text, yoAsYe);
+        return;
+    }
+    for (char ch : text)
+        out.push_back(yoAsYe ? FoldChar(ch) : LowerChar(ch));
 }

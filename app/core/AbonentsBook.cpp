@@ -10,12 +10,6 @@
 
 namespace {
 
-bool FileExists(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 // The version header step before each change of the book, then the book read
 // as an ini file. The header line creates a missing book; on an existing one
 // it stays only until the ini rewrite drops it. Both writes are atomic.

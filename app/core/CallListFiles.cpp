@@ -1,7 +1,9 @@
 #include "app/core/CallListFiles.h"
 
 #include "app/core/CodePages.h"
+#include "util/FileReplace.h"
 #include "util/Paths.h"
+#include "util/TextFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,12 +13,6 @@
 #include <vector>
 
 namespace {
-
-bool IsFile(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
 
 // One line into cells: the text before the first "=", then the pieces
 // between the "#" after it. Returns the number of sub-items the line gave.
@@ -71,7 +67,7 @@ std::string CallListOwnerOfPath(const std::string& path)
 bool LoadCallListFile(TListRows& list, const std::string& path, const std::string& owner, int rowLimit,
                       bool clear, const TLineProgress& progress)
 {
-    if (!IsFile(path))
+    if (!FileExists(path))
         return false;
     std::string content;
     if (!ReadFileBytes(path, content))

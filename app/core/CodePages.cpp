@@ -2,11 +2,7 @@
 
 #include "util/CodePageConversion.h"
 
-#include <algorithm>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 std::string ConvertCoding(std::string_view text, int mode)
 {
@@ -56,28 +52,4 @@ int InverseCodingMode(int mode)
     default:
         return cmNone;
     }
-}
-
-bool DeleteFileByName(const std::string& name)
-{
-    return !name.empty() && ::unlink(name.c_str()) == 0;
-}
-
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines)
-{
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes))
-        return false;
-    lines = SplitTextLines(bytes);
-    return true;
-}
-
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, std::string* reason)
-{
-    std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line;
-        bytes += '\n';
-    }
-    return WriteFileAtomically(path, bytes, reason);
 }

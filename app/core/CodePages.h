@@ -1,13 +1,10 @@
 #pragma once
-// Code-page conversion by numbered coding mode and small file routines shared
-// by the application. No Qt: plain byte strings.
+// Code-page conversion by numbered coding mode. No Qt: plain byte strings.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "util/DataFiles.h"    // ReadFileBytes, SplitTextLines
-#include "util/FileReplace.h"  // WriteFileAtomically
 
 // Coding modes of `ConvertCoding`.
 enum TCodingMode : int {
@@ -35,15 +32,3 @@ std::string GetConvertedLine(const std::vector<std::string>* list, int index, in
 // The mode that undoes `mode` (used by `SetInterfaceCoding` for
 // `CodingUiToFile`): 1,4→11, 2→10, 5→6, 6→5, 10→2, 11→1, others→0.
 int InverseCodingMode(int mode);
-
-// Deletes the file; true when it was deleted.
-bool DeleteFileByName(const std::string& name);
-
-
-// Reads a text file into lines; LF, CR LF and CR all end a line. A final line
-// end adds no empty line. False when the file cannot be read.
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
-
-// Writes the lines, each ended by LF, atomically; on failure `reason` says why.
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines,
-                    std::string* reason = nullptr);

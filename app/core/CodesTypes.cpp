@@ -2,6 +2,7 @@
 
 #include "app/core/CodePages.h"
 #include "util/ListViewFiles.h"
+#include "util/TextFiles.h"
 
 #include <exception>
 
@@ -9,12 +10,6 @@
 #include <system_error>
 
 namespace {
-
-bool FileExists(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "app/core/NameValueLookup.h"
 #include "app/core/StoredText.h"
 #include "dbf/TDbf.h"
+#include "util/TextFiles.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -210,8 +211,7 @@ TCountsResult CountRows(const TRowSource& rows)
 std::string FindCountsAbonentName(const std::string& abonentsPath, bool saveFileInUTF8,
                                   const std::string& number, bool& fileExists)
 {
-    std::error_code ec;
-    fileExists = std::filesystem::is_regular_file(abonentsPath, ec);
+    fileExists = FileExists(abonentsPath);
     if (!fileExists || number.empty())
         return {};
     const TNameValueLookup lookup = TNameValueLookup::FromFile(abonentsPath, saveFileInUTF8);

@@ -15,11 +15,6 @@ std::string Banner(char fill, int before, std::string_view words, int after)
            std::string(static_cast<std::size_t>(after), fill);
 }
 
-bool IsAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The text in windows-1251, from whatever the store holds it in.
 std::string ToWindows1251(std::string_view stored)
 {
@@ -73,7 +68,7 @@ TMemoCoding PrintCoding(int modeConvertCoding)
 std::string PrintDataText(std::string_view stored, int modeConvertCoding)
 {
     const TMemoCoding coding = PrintCoding(modeConvertCoding);
-    if (coding == TMemoCoding::Stored || IsAscii(stored))
+    if (coding == TMemoCoding::Stored || IsAsciiText(stored))
         return std::string(stored);
     // A bill text is windows-1251 already; a name or indication is UTF-8.
     switch (coding) {
@@ -99,7 +94,7 @@ std::string PrintFixedText(std::string_view russian, std::string_view english, i
 std::string MemoTextUtf8(const TfrMemoView& memo)
 {
     const std::string& text = memo.Text;
-    if (IsAscii(text))
+    if (IsAsciiText(text))
         return text;
     switch (memo.Coding) {
     case TMemoCoding::Stored: return StoredTextToUtf8(text);

@@ -1,6 +1,7 @@
 #include "app/core/Formats.h"
 
 #include "util/Dates.h"
+#include "util/Searching.h"
 
 #include <algorithm>
 #include <charconv>
@@ -22,19 +23,6 @@ constexpr double kPastLastDay = 2958466;
 bool InDateRange(double dateTime)
 {
     return std::isfinite(dateTime) && dateTime > kFirstDay - 1 && dateTime < kPastLastDay;
-}
-
-// The day number and the milliseconds of the day. As day numbers go, the
-// date is the whole part and the time the fraction's size, also before 1900.
-void Split(double dateTime, std::int64_t& day, std::int64_t& ms)
-{
-    double whole = std::trunc(dateTime);
-    day = static_cast<std::int64_t>(whole);
-    ms = std::llround(std::fabs(dateTime - whole) * static_cast<double>(kMsPerDay));
-    if (ms >= kMsPerDay) { // rounded up to the next midnight
-        ms -= kMsPerDay;
-        day += dateTime < 0 ? -1 : 1;
-    }
 }
 
 std::string_view TrimBlanks(std::string_view s)
@@ -104,23 +92,19 @@ std::optional<double> EncodeTime(int hour, int minute, int second, int milliseco
 
 void DecodeDate(double dateTime, int& year, int& month, int& day)
 {
-    if (!InDateRange(dateTime))
-        dateTime = 0;
-    std::int64_t d, ms;
-    Split(dateTime, d, ms);
-    CivilFromDays(d + kEpochOffset, year, month, day);
+    const DateTimeParts p = DecodeDateTime(InDateRange(dateTime) ? dateTime : 0);
+    year = p.Year;
+    month = p.Month;
+    day = p.Day;
 }
 
 void DecodeTime(double dateTime, int& hour, int& minute, int& second, int& millisecond)
 {
-    if (!InDateRange(dateTime))
-        dateTime = 0;
-    std::int64_t d, ms;
-    Split(dateTime, d, ms);
-    hour = static_cast<int>(ms / 3600000);
-    minute = static_cast<int>(ms / 60000 % 60);
-    second = static_cast<int>(ms / 1000 % 60);
-    millisecond = static_cast<int>(ms % 1000);
+    const DateTimeParts p = DecodeDateTime(InDateRange(dateTime) ? dateTime : 0);
+    hour = p.Hour;
+    minute = p.Minute;
+    second = p.Second;
+    millisecond = p.MSec;
 }
 
 std::optional<double> ParseDate(std::string_view text, int mode)
@@ -209,26 +193,21 @@ std::string FormatDateTime(double dateTime, int mode)
 {
     if (!InDateRange(dateTime))
         return {};
-    return FormatDate(dateTime, mode) + ' ' + FormatTime(dateTime);
+    // The separators quoted: these texts keep them whatever the process formats say.
+    return FormatDateTime(mode == kDateModeBill ? "dd.mm.yyyy hh\":\"nn\":\"ss" : "yyyy.mm.dd hh\":\"nn\":\"ss",
+                          dateTime);
 }
 
 std::optional<double> ParseNumber(std::string_view text)
 {
-    std::string_view s = TrimBlanks(text);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    // Digits and a point must come first: no second sign, no "inf" or "nan".
-    if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == '.'))
+    // Only blanks and tabs around the number; other control characters make it no number.
+    const std::string_view s = TrimBlanks(text);
+    if (!s.empty() && (static_cast<unsigned char>(s.front()) <= 0x20 || static_cast<unsigned char>(s.back()) <= 0x20))
         return std::nullopt;
     double value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value,
-                                     std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size())
+    if (!ParseDecimal(s, '.', value))
         return std::nullopt;
-    return negative ? -value : value;
+    return value;
 }
 
 std::string FormatNumber(double value, int precision)

@@ -1,6 +1,9 @@
 #include "app/core/IniFile.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
+#include "util/FileReplace.h"
+#include "util/Utf8Text.h"
 
 #include <cerrno>
 #include <charconv>
@@ -23,8 +26,22 @@ std::string_view Trim(std::string_view s)
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
+// A name with its letter case folded, Russian letters included; ASCII names (every key of the abonents book) stay as they are.
+std::string_view FoldedName(std::string_view name, std::string& buffer)
+{
+    if (IsAsciiText(name))
+        return name;
+    FoldLetterCaseInto(buffer, name);
+    return buffer;
+}
+
 bool SameName(std::string_view a, std::string_view b)
 {
+    if (a.size() != b.size())
+        return false;
+    thread_local std::string foldedA, foldedB;
+    a = FoldedName(a, foldedA);
+    b = FoldedName(b, foldedB);
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -33,9 +50,11 @@ bool SameName(std::string_view a, std::string_view b)
     return true;
 }
 
-// FNV-1a of the name with ASCII letters folded, after a seed.
+// FNV-1a of the folded name, after a seed.
 std::uint32_t FoldedHash(std::string_view name, std::uint64_t seed)
 {
+    thread_local std::string folded;
+    name = FoldedName(name, folded);
     std::uint64_t h = 1469598103934665603ULL ^ (seed * 0x9E3779B97F4A7C15ULL);
     for (char c : name) {
         h ^= static_cast<unsigned char>(AsciiLower(c));

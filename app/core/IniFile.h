@@ -1,7 +1,8 @@
 #pragma once
 // A small ini reader and writer on byte strings, for "settings.ini" and
 // "abonents.dat". Its behaviour is the one those files rely on:
-// - section and key names match without regard to ASCII letter case and keep
+// - section and key names match without regard to letter case (Russian letters
+//   too, in the name's own encoding; "ё" and "е" stay apart) and keep
 //   the spelling they were first written with;
 // - of two equal keys the first wins; repeated section lines merge into the
 //   first section of that name;

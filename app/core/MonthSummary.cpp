@@ -2,6 +2,7 @@
 
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
+#include "util/FileReplace.h"
 #include "util/Dates.h"
 #include "util/Extraction.h"
 #include "util/Paths.h"

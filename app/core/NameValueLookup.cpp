@@ -1,6 +1,7 @@
 #include "app/core/NameValueLookup.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/core/StoredText.h"
 
 #include <algorithm>

@@ -3,17 +3,12 @@
 #include "app/core/CodePages.h"
 #include "dbf/TDbf.h"
 #include "util/Paths.h"
+#include "util/TextFiles.h"
 
 #include <cctype>
 #include <filesystem>
 
 namespace {
-
-bool PathExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
 
 void AddRecordIndexTags(TDbf& table)
 {

@@ -1,6 +1,7 @@
 #include "app/core/RegisterFields.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "util/Searching.h"
 
 #include <filesystem>
@@ -69,8 +70,7 @@ TRegisterFields BuiltInRegisterFields()
 TRegisterFieldsLoad LoadRegisterFields(const std::string& path)
 {
     TRegisterFieldsLoad result;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
+    if (PathExists(path)) {
         if (!ReadTextLines(path, result.List)) {
             result.List.clear();
             result.ReadFailed = true;

@@ -80,7 +80,7 @@ std::string TCodesTypesForm::CodesTypesFile() const
 
 void TCodesTypesForm::FormCreate()
 {
-    const TLanguageLines lng = ReadLanguageLines(CodesTypesDir + CodesTypesLanguage + ".lng");
+    const TLanguageLines lng = ReadLanguageLines(LanguageFilePath(CodesTypesDir, CodesTypesLanguage));
     if (lng.Exists && lng.Count() > 51) {
         setWindowTitle(lng.Line(50, cmWin1251ToUtf8));
         StringListView->headerItem()->setText(0, lng.Line(51, cmWin1251ToUtf8));

@@ -1,6 +1,7 @@
 #include "app/forms/ListsContext.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/core/StoredText.h"
 
 #include <filesystem>
@@ -53,11 +54,15 @@ QString TLanguageLines::Line(int index, int mode) const
     return CodedTextToUi(GetConvertedLine(&Lines, index, mode), mode);
 }
 
+std::string LanguageFilePath(const std::string& directory, const std::string& language)
+{
+    return directory + language + ".lng";
+}
+
 TLanguageLines ReadLanguageLines(const std::string& fileName)
 {
     TLanguageLines result;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fileName, ec))
+    if (!FileExists(fileName))
         return result;
     result.Exists = true;
     if (!ReadTextLines(fileName, result.Lines)) {

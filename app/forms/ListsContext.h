@@ -37,6 +37,10 @@ struct TLanguageLines {
 
 TLanguageLines ReadLanguageLines(const std::string& fileName);
 
+// The file of `language` in `directory`: the two and ".lng" put one after the
+// other, so the directory ends with "/".
+std::string LanguageFilePath(const std::string& directory, const std::string& language);
+
 // A text after coding mode `mode` as the letters the user must read: modes that
 // end in UTF-8 are read as UTF-8, modes that end in KOI8-R (5, 10) as KOI8-R,
 // modes that end in windows-1251 (6, 11) as windows-1251; with no conversion

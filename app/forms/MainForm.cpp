@@ -401,12 +401,6 @@ std::string DataFile(const std::string& fileName)
     return JoinPath(DataDir, fileName);
 }
 
-bool IsFile(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 QStringList ComboItems(const QComboBox& combo)
 {
     QStringList items;

@@ -39,6 +39,7 @@
 #include "app/core/Settings.h"
 #include "app/forms/Dialogs.h"
 #include "dbf/TDbf.h"
+#include "util/TextFiles.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -80,8 +81,7 @@ std::string ProgramDataDir();
 // A file in DataDir.
 std::string DataFile(const std::string& fileName);
 
-// A regular file at `path`; a missing list file is said with kFileNotExists.
-bool IsFile(const std::string& path);
+// A missing list file is said with kFileNotExists.
 inline constexpr const char* kFileNotExists = "File is not exists!";
 
 // The texts of a combo box's items, in order.

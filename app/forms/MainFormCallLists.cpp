@@ -48,7 +48,7 @@ void TMainForm::mnLoadFilteredClick()
     if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
         return;
     const std::string path = OpenDialog.FileName.toStdString();
-    if (!IsFile(path)) {
+    if (!FileExists(path)) {
         ShowMessageBox(kFileNotExists);
         return;
     }
@@ -89,7 +89,7 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
         splash.emplace(true, false);
     try {
         std::vector<std::string> owners;
-        if (IsFile(ownersPath)) {
+        if (FileExists(ownersPath)) {
             owners = ReadTextFileLines(ownersPath);
             // Only the file's owners are loaded; the owners of earlier imports stay in the list after them.
             SetComboLines(edFilterOwner, MergeOwnerItems(owners, ComboLines(*edFilterOwner)));
@@ -133,7 +133,7 @@ void TMainForm::FillStagingCodesTypes()
 {
     BusyCursorScope busy;
     const std::string codesPath = DataFile(kCodesTypesFileName);
-    if (!IsFile(codesPath))
+    if (!FileExists(codesPath))
         return;
     const TNameValueLookup codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
     FilterViewModel::BulkUpdate batch(*lvDetalizItems);

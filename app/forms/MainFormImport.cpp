@@ -4,6 +4,7 @@
 #include "app/core/AbonentsBook.h"
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/core/CodesTypes.h"
 #include "app/core/MonthSummary.h"
 #include "app/forms/DisplayText.h"
@@ -138,7 +139,7 @@ void TMainForm::mnAddDetalizationClick()
     if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
         return;
     const std::string fileName = OpenDialog.FileName.toStdString();
-    if (!IsFile(fileName)) {
+    if (!FileExists(fileName)) {
         ShowMessageBox(kFileNotExists);
         return;
     }
@@ -175,7 +176,7 @@ void TMainForm::mnAddDetalizationClick()
 TNameValueLookup TMainForm::LoadImportBook(BusyCursorScope& busy)
 {
     const std::string bookPath = DataFile(kAbonentsFileName);
-    if (IsFile(bookPath))
+    if (FileExists(bookPath))
         return ReadListFile(bookPath, Settings.SaveFileInUTF8);
     busy.Restore();
     ShowMessageBox(kFileNotExists);
@@ -196,7 +197,7 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
     busy.emplace(); // a missing book's message gave the cursor back; the import still runs
     TNameValueLookup codes;
     const std::string codesPath = DataFile(kCodesTypesFileName);
-    if (IsFile(codesPath))
+    if (FileExists(codesPath))
         codes = ReadListFile(codesPath, Settings.SaveFileInUTF8);
 
     OwnerNumber.clear();
@@ -282,12 +283,12 @@ void TMainForm::mnShowMonthSummaryClick()
     if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
         return;
     const std::string fileName = OpenDialog.FileName.toStdString();
-    if (!IsFile(fileName)) {
+    if (!FileExists(fileName)) {
         ShowMessageBox(QStringLiteral("File ") + OpenDialog.FileName + QStringLiteral(" is not exists!"));
         return;
     }
     QString caption;
-    const TLanguageLines language = ReadLanguageLines(DataDir + Settings.Language + ".lng");
+    const TLanguageLines language = ReadLanguageLines(LanguageFilePath(DataDir, Settings.Language));
     if (language.Count() > 109)
         caption = language.Line(110, cmWin1251ToUtf8);
     ShowTextFile(caption, fileName, Settings.modeConvertCodingIFace + 4);

@@ -251,7 +251,7 @@ void FillTableFromList(TMainForm& form, const char* fileName, bool byDate, bool 
     BeginTableFillProgress(splash, form.Settings.ShowSplash, keepSecondStep);
     CommitAtEnd commit(form.TableDet);
     const std::string path = DataFile(fileName);
-    if (!IsFile(path)) {
+    if (!FileExists(path)) {
         busy.Restore();
         ShowMessageBox(kFileNotExists);
     } else {
@@ -300,7 +300,7 @@ void TMainForm::mnFillNumberAbonentsFilterClick()
 bool TMainForm::FillListAbonentNames(FilterViewModel& list)
 {
     const std::string bookPath = DataFile(kAbonentsFileName);
-    if (!IsFile(bookPath))
+    if (!FileExists(bookPath))
         return false;
     const TNameValueLookup book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
     FilterViewModel::BulkUpdate batch(list);
@@ -322,7 +322,7 @@ void TMainForm::mnReturnCodesTypesClick()
     BusyCursorScope busy;
     CommitAtEnd commit(TableDet);
     const std::string codesPath = DataFile(kCodesTypesFileName);
-    if (!IsFile(codesPath)) {
+    if (!FileExists(codesPath)) {
         busy.Restore();
         ShowMessageBox(kFileNotExists);
     } else {

@@ -3,8 +3,10 @@
 #include "app/forms/MainForm.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/core/IniFile.h"
 #include "app/forms/DisplayText.h"
+#include "app/forms/ListsContext.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
@@ -25,12 +27,6 @@
 #include <filesystem>
 
 namespace {
-
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
 
 QString FromUtf8(const std::string& text)
 {
@@ -94,9 +90,8 @@ void TMainForm::FormCreate()
     }
     ApplySettingsToWindow();
 
-    // Language file: DataDir, the setting and ".lng" put one after the other.
-    const std::string languageFile = DataDir + Settings.Language + ".lng";
-    if (FileExists(languageFile)) {
+    const std::string languageFile = LanguageFilePath(DataDir, Settings.Language);
+    if (PathExists(languageFile)) {
         try {
             ApplyLanguageFile(languageFile);
         } catch (...) {
@@ -128,7 +123,7 @@ void TMainForm::FormCreate()
     }
 
     // Settings file, second read: the code and type texts, now that their combos have lists.
-    if (FileExists(DataFile(kSettingsFileName))) {
+    if (PathExists(DataFile(kSettingsFileName))) {
         try {
             IniFile ini;
             ini.Load(DataFile(kSettingsFileName));
@@ -231,7 +226,7 @@ void TMainForm::CollectSettingsFromWindow()
 void TMainForm::LoadOperatorCodes()
 {
     const std::string fileName = DataFile("opercode.dat");
-    if (!FileExists(fileName))
+    if (!PathExists(fileName))
         return;
     std::vector<std::string> lines;
     // An unreadable file leaves the list as it is; the start goes on.

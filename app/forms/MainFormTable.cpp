@@ -3,6 +3,7 @@
 #include "app/forms/MainForm.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/core/Formats.h"
 #include "app/core/RecordTable.h"
 #include "app/forms/DisplayText.h"
@@ -10,6 +11,7 @@
 #include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
+#include "util/Dates.h"
 #include "util/Paths.h"
 
 #include <QComboBox>
@@ -29,21 +31,6 @@
 namespace {
 
 const char* const kOwnerListFileName = "Vostrel.dat";
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
-
-// The current date and time as a day number, with up to 15 significant digits and
-// "." whatever the process locale.
-std::string CurrentDayNumberText()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(now.date()))
-                        + now.time().msecsSinceStartOfDay() / 86400000.0;
-    return FormatNumber(days, 15);
-}
 
 // A failure to open the table with its reason on a second line.
 QString WithReason(const QString& text, const std::exception& error)
@@ -81,9 +68,9 @@ bool TMainForm::OpenRecordTableAtActivation()
     TableDet.SetExclusive(true);
 
     try {
-        if (!FileExists(TableDet.FullTableFileName()))
+        if (!PathExists(TableDet.FullTableFileName()))
             CreateRecordTable(TableDet, true, true);
-        if (FileExists(JoinPath(TableDet.FilePath(), kRecordIndexFileName)))
+        if (PathExists(JoinPath(TableDet.FilePath(), kRecordIndexFileName)))
             TableDet.UpdateIndexDefs();
     } catch (const std::exception& error) {
         ShowErrorBox(WithReason(QStringLiteral("Error on Check DataBase and Index File!\r\n"
@@ -115,7 +102,7 @@ bool TMainForm::OpenRecordTableAtActivation()
     try {
         // Both tags brought up to date, the index file written once at most.
         TableDet.AddIndexes({{"Owner", "Owner"}, {"DateTime", "DateTime"}});
-        if (!FileExists(JoinPath(TableDet.FilePath(), kRecordIndexFileName)))
+        if (!PathExists(JoinPath(TableDet.FilePath(), kRecordIndexFileName)))
             ShowErrorBox(QStringLiteral("Index not Created or Not Write to Disk"));
     } catch (const std::exception& error) {
         ShowErrorBox(WithReason(QStringLiteral("AddIndex Error"), error));
@@ -160,7 +147,7 @@ void TMainForm::LoadMainBase(const std::string& fileName, bool showProgress, boo
         form->Flush();
     }
     try {
-        if (FileExists(fileName)) {
+        if (PathExists(fileName)) {
             std::vector<std::string> lines;
             if (!ReadTextLines(fileName, lines))
                 throw std::runtime_error("The owner list cannot be read");

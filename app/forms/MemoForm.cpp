@@ -1,6 +1,7 @@
 #include "app/forms/MemoForm.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/forms/DesignFonts.h"
 
 #include <QCloseEvent>

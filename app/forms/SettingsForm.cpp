@@ -202,7 +202,7 @@ void TSettingsForm::FormCreate()
 
 void TSettingsForm::ApplySettingsLanguage(const std::string& language)
 {
-    const TLanguageLines lng = ReadLanguageLines(DataDir + language + ".lng");
+    const TLanguageLines lng = ReadLanguageLines(LanguageFilePath(DataDir, language));
     if (!lng.Exists)
         return;
 

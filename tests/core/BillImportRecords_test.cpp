@@ -4,6 +4,7 @@
 // VOSTREL_WRITE_EXPECTED=1 writes the file anew (only after a wanted change of behaviour).
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/core/MonthSummary.h"
 #include "util/Searching.h"
 #include "ListsTestUtil.h"

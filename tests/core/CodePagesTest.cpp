@@ -2,13 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -119,117 +114,4 @@ TEST(GetConvertedLine, PicksAndConvertsOrGivesEmpty)
     EXPECT_EQ(GetConvertedLine(&lines, 10, 1), "");
     EXPECT_EQ(GetConvertedLine(&lines, -1, 1), "");
     EXPECT_EQ(GetConvertedLine(nullptr, 0, 1), "");
-}
-
-TEST(SplitTextLines, AcceptsLfCrLfAndCr)
-{
-    using Lines = std::vector<std::string>;
-    const std::pair<std::string, Lines> cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\nb", {"a", "b"}},
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\rb\r", {"a", "b"}},
-        {"a\n\nb", {"a", "", "b"}},
-        {"a\r\n\r\n", {"a", ""}},
-        {"a\n\r\nb\rc", {"a", "", "b", "c"}},
-        {"\n", {""}},
-    };
-    for (const auto& [text, lines] : cases) {
-        EXPECT_EQ(SplitTextLines(text), lines) << "text \"" << text << "\"";
-        const std::vector<std::string_view> views = SplitTextLineViews(text);
-        EXPECT_EQ(Lines(views.begin(), views.end()), lines) << "text \"" << text << "\"";
-    }
-}
-
-class FileRoutines : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("codepages_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static std::string FileText(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    size_t EntryCount() const
-    {
-        return static_cast<size_t>(
-            std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-    }
-
-    fs::path dir_;
-};
-
-TEST_F(FileRoutines, WriteFileAtomicallyReplacesAndKeepsPermissions)
-{
-    const fs::path path = dir_ / "f.dat";
-    ASSERT_TRUE(WriteFileAtomically(path.string(), std::string("one\0two", 7)));
-    EXPECT_EQ(FileText(path), std::string("one\0two", 7));
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ASSERT_TRUE(WriteFileAtomically(path.string(), "new"));
-    EXPECT_EQ(FileText(path), "new");
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(EntryCount(), 1u);
-    ASSERT_TRUE(WriteFileAtomically(path.string(), ""));
-    EXPECT_EQ(FileText(path), "");
-}
-
-TEST_F(FileRoutines, WriteFileAtomicallyFailsWithoutDirectory)
-{
-    EXPECT_FALSE(WriteFileAtomically((dir_ / "no" / "f.dat").string(), "x"));
-    EXPECT_FALSE(WriteFileAtomically("", "x"));
-    // A directory in the way: the rename fails and no temporary file stays.
-    fs::create_directories(dir_ / "d" / "inner");
-    EXPECT_FALSE(WriteFileAtomically((dir_ / "d").string(), "x"));
-    EXPECT_EQ(EntryCount(), 1u);
-}
-
-TEST_F(FileRoutines, WriteFileAtomicallyLeavesAReadOnlyFile)
-{
-    // Also for a process that could override the permissions.
-    const fs::path path = dir_ / "f.dat";
-    ASSERT_TRUE(WriteFileAtomically(path.string(), "old"));
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    EXPECT_FALSE(WriteFileAtomically(path.string(), "new"));
-    EXPECT_EQ(FileText(path), "old");
-    EXPECT_EQ(EntryCount(), 1u);
-}
-
-TEST_F(FileRoutines, DeleteFileByNameReportsWhetherItDeleted)
-{
-    const fs::path path = dir_ / "f.dat";
-    std::ofstream(path) << "x";
-    EXPECT_TRUE(DeleteFileByName(path.string()));
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_FALSE(DeleteFileByName(path.string()));
-    EXPECT_FALSE(DeleteFileByName(""));
-}
-
-TEST_F(FileRoutines, TextLinesRoundTripWithLf)
-{
-    const fs::path path = dir_ / "opercode.dat";
-    const std::vector<std::string> lines{"7701", "", kUslugaWin1251, "last"};
-    ASSERT_TRUE(WriteTextLines(path.string(), lines));
-    EXPECT_EQ(FileText(path), "7701\n\n" + kUslugaWin1251 + "\nlast\n");
-    std::vector<std::string> read{"stale"};
-    ASSERT_TRUE(ReadTextLines(path.string(), read));
-    EXPECT_EQ(read, lines);
-
-    std::ofstream(dir_ / "crlf.dat", std::ios::binary) << "a\r\nb\r\n";
-    ASSERT_TRUE(ReadTextLines((dir_ / "crlf.dat").string(), read));
-    EXPECT_EQ(read, (std::vector<std::string>{"a", "b"}));
-
-    EXPECT_FALSE(ReadTextLines((dir_ / "missing.dat").string(), read));
 }

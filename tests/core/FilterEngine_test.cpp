@@ -1,6 +1,7 @@
 #include "app/core/FilterEngine.h"
 
 #include "FilterTestTable.h"
+#include "app/core/Formats.h"
 #include "tests/CaseName.h"
 #include "util/Splitting.h"
 
@@ -499,6 +500,31 @@ TEST(ParseRecordDateTest, ReadsLeapDays)
     EXPECT_EQ(d, MakeDateKey(2008, 2, 29));
     EXPECT_FALSE(ParseRecordDate("2007.02.29 12:00:00", d));
     EXPECT_FALSE(ParseRecordDate("2007.00.10", d));
+}
+
+// The fast reader of the table's fixed form judges every text as the general
+// date-time reader does.
+TEST(ParseRecordDateTest, AgreesWithTheGeneralReader)
+{
+    const char* texts[] = {
+        "2008.02.29 12:00:00", "2007.02.29 12:00:00", "2008.02.29", "2007.02.29", "2024.12.31 23:59:59",
+        "2024.12.31 24:00:00", "2024.12.31 23:60:00", "2024.12.31 23:59:60", "2024.13.01", "2024.00.10",
+        "2024.01.00", "2024.01.32", "0000.01.01", "0001.01.01 00:00:00", "9999.12.31 23:59:59",
+        "1900.02.29", "2000.02.29", "2024.04.31", "2024.1.5", "2024.01.05 1:02:03", "2024.01.05 01:02",
+        " 2024.01.05", "2024.01.05 ", "2024.01.05  01:02:03", "2024.01.05T01:02:03", "2024-01-05",
+        "2024.01.05 01:02:03x", "05.01.2024", "2024.0a.05", "20240105", "", "abc",
+    };
+    for (const char* text : texts) {
+        TDateKey fast = 0;
+        const bool fastRead = ParseRecordDate(text, fast);
+        const std::optional<double> value = ParseDateTime(text, kDateModeTable);
+        EXPECT_EQ(fastRead, value.has_value()) << text;
+        if (fastRead && value) {
+            int year, month, day;
+            DecodeDate(*value, year, month, day);
+            EXPECT_EQ(fast, MakeDateKey(year, month, day)) << text;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

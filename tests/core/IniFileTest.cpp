@@ -56,6 +56,21 @@ TEST(IniFile, NamesMatchWithoutCaseAndKeepTheirSpelling)
     EXPECT_EQ(ini.ToText(), "[Window]\nMainHeight=7\nNewKey=x\n\n[Other]\nKey=y\n");
 }
 
+// Russian letters have case too, in the name's own encoding; "ё" and "е" are two letters.
+TEST(IniFile, RussianNamesMatchWithoutCase)
+{
+    IniFile ini = Parse("[\xC4\xC0\xD2\xC0]\n\xCA\xEB\xFE\xF7=1\n"  // [ДАТА] Ключ=1 in windows-1251
+                        "[\xD0\x9D\xD0\x9E\xD0\x9C\xD0\x95\xD0\xA0]\nx=2\n"  // [НОМЕР] in UTF-8
+                        "[\xA8\xEB\xEA\xE0]\ny=3\n");  // [Ёлка] in windows-1251
+    EXPECT_EQ(ini.ReadString("\xE4\xE0\xF2\xE0", "\xEA\xCB\xDE\xD7", ""), "1");  // [дата] кЛЮЧ
+    EXPECT_EQ(ini.ReadString("\xD0\xBD\xD0\xBE\xD0\xBC\xD0\xB5\xD1\x80", "X", ""), "2");  // [номер]
+    EXPECT_EQ(ini.ReadString("\xB8\xcb\xca\xc0", "y", ""), "3");  // [ёЛКА]
+    EXPECT_FALSE(ini.SectionExists("\xE5\xEB\xEA\xE0"));  // [елка]
+    ini.WriteString("\xE4\xE0\xF2\xE0", "\xEA\xEB\xFE\xF7", "4");
+    EXPECT_EQ(ini.ReadSections().size(), 3u);
+    EXPECT_EQ(ini.ReadString("\xC4\xC0\xD2\xC0", "\xCA\xEB\xFE\xF7", ""), "4");
+}
+
 TEST(IniFile, FirstOfTwoEqualKeysWins)
 {
     IniFile ini = Parse("[S]\nk=1\nK=2\n");

@@ -4,6 +4,8 @@
 #include "DialogRecorder.h"
 
 #include "app/core/CodePages.h"
+#include "util/FileReplace.h"
+#include "util/TextFiles.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
 #include "tests/CaseName.h"

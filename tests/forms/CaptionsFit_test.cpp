@@ -4,6 +4,8 @@
 
 #include "DialogRecorder.h"
 #include "app/core/CodePages.h"
+#include "util/FileReplace.h"
+#include "util/TextFiles.h"
 #include "app/forms/AbonentForm.h"
 #include "app/forms/AbonentsBookForm.h"
 #include "app/forms/AboutForm.h"

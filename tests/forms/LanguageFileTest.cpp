@@ -6,6 +6,7 @@
 
 #include "DialogRecorder.h"
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/core/StoredText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/ListsContext.h"

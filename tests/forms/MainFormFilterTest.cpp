@@ -6,6 +6,7 @@
 #include "DialogRecorder.h"
 #include "MainWindowTest.h"
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
 #include "dbf/TDbf.h"

@@ -6,6 +6,8 @@
 
 #include "DialogRecorder.h"
 #include "app/core/CodePages.h"
+#include "util/FileReplace.h"
+#include "util/TextFiles.h"
 #include "app/forms/MainForm.h"
 
 #include <QAction>

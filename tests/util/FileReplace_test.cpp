@@ -36,6 +36,7 @@ const std::vector<std::pair<const char*, std::function<bool(const std::string&)>
 {
     static const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> writers{
         {"WriteFileAtomically", [](const std::string& path) { return WriteFileAtomically(path, "1=new\n"); }},
+        {"WriteTextLines", [](const std::string& path) { return WriteTextLines(path, {"1=new"}); }},
         {"WriteVersionHeader",
          [](const std::string& path) { return WriteVersionHeader(path, "Ralvint v.2.3.3.68", ""); }},
         {"SaveListViewToFile",
@@ -99,8 +100,20 @@ TEST_F(FileReplace, TheReplacementKeepsThePermissions)
             EXPECT_TRUE(writer(path("abonents.dat"))) << name;
             EXPECT_NE(read("abonents.dat"), "1=old") << name;
             EXPECT_EQ(perms("abonents.dat"), static_cast<fs::perms>(mode)) << name << " " << std::oct << mode;
+            EXPECT_EQ(entries(), std::vector<std::string>{"abonents.dat"}) << name;
         }
     }
+    // The bytes as given, a NUL or none at all included, into a new file and over an old one.
+    fs::remove(path("abonents.dat"));
+    ASSERT_TRUE(WriteFileAtomically(path("abonents.dat"), std::string("one\0two", 7)));
+    EXPECT_EQ(read("abonents.dat"), std::string("one\0two", 7));
+    ::chmod(path("abonents.dat").c_str(), 0640);
+    for (const std::string& bytes : {std::string("new"), std::string()}) {
+        ASSERT_TRUE(WriteFileAtomically(path("abonents.dat"), bytes));
+        EXPECT_EQ(read("abonents.dat"), bytes);
+        EXPECT_EQ(perms("abonents.dat"), static_cast<fs::perms>(0640));
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"abonents.dat"});
 }
 
 TEST_F(FileReplace, ALinkStaysALinkAndItsFileIsReplaced)
