@@ -93,7 +93,7 @@ bool EndsWith(std::string_view text, std::string_view tail)
 
 // Column 0 the Owner, then the fields from the second on, as far as the table has them;
 // all sliced from the one read of the record.
-void FillRow(const TDbfRow& record, int ownerField, int lastField, TFilterRow& row)
+void FillRow(const TDbfRow& record, int ownerField, int lastField, TRowTexts& row)
 {
     row.fill(std::string_view());
     row[0] = record.Field(ownerField);
@@ -253,7 +253,7 @@ void ScanPiece(const TScanPlan& plan, TPieceTests& tests, TPiece& piece)
     const TDbfOrderView& rows = plan.rows;
     const bool exclude = c.Exclude;
     std::int64_t k = piece.Begin;
-    TFilterRow row;
+    TRowTexts row;
     try {
         // In DateTime order the records of one day lie together, and a record that begins
         // "yyyy.mm.dd" reads as that day or as no date at all (the general form takes one
@@ -416,7 +416,7 @@ TFilterResult ScanInPieces(TDbf& table, const TFilterCriteria& c, const TFilterR
         // visited, the rows kept, up to where the owner's records end or a test failed.
         bool ownerRun = false;
         std::int64_t endedAt = -1;
-        TFilterRow row;
+        TRowTexts row;
         for (std::size_t i = 0; i < pieces.size() && endedAt < 0; ++i) {
             workers.Get(i);
             TPiece& piece = pieces[i];
@@ -447,7 +447,7 @@ TFilterResult ScanInPieces(TDbf& table, const TFilterCriteria& c, const TFilterR
                     continue;
                 if (rowSink != nullptr) {
                     const TPackedRow& packed = piece.Packed.Rows()[kept];
-                    for (int column = 0; column < kPackedColumns; ++column)
+                    for (int column = 0; column < kRowColumns; ++column)
                         row[static_cast<std::size_t>(column)] = packed.Text(column);
                     (*rowSink)(row);
                     ++result.Rows;
@@ -503,7 +503,7 @@ TFilterResult ScanByFieldValue(TDbf& table, const std::string& value, int fieldP
                 throw std::out_of_range("The record table has no field " + std::to_string(fieldPosition));
             const int ownerField = table.FieldByName("Owner").Index();
             const int lastField = std::min(table.FieldCount(), 12) - 1;
-            TFilterRow row;
+            TRowTexts row;
             for (; !table.Eof(); table.Next()) {
                 ++result.Visited;
                 const TDbfRow record = table.CurrentRow();

@@ -1,5 +1,6 @@
 #include "app/core/Counts.h"
 
+#include "CellRows.h"
 #include "FilterTestTable.h"
 
 #include <gtest/gtest.h>
@@ -53,14 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MostFrequentTest, ::testing::Values(
 // ---------------------------------------------------------------------------------------------
 // Counting rows of the filter view.
 
-struct Rows {
-    std::vector<std::vector<std::string>> cells;
-    TRowSource Source() const
-    {
-        return TRowSource{static_cast<int>(cells.size()), [this](int row, int column) {
-                              return std::string_view(cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
-                          }};
-    }
+struct Rows : CellRows {
+    using CellRows::CellRows;
 };
 
 std::vector<std::string> ViewRow(std::string number, std::string code, std::string type, std::string sec,
