@@ -62,7 +62,7 @@ private:
 // The rows of the filter view (and of the counts row and the legacy staging list), kept
 // packed so that a million rows stay cheap; the Qt models only show them. Out-of-range
 // positions read as empty texts and are ignored by writers; at most INT_MAX rows.
-class TRowStore : public TListRows {
+class TRowStore final : public TListRows {
 public:
     TRowStore();
     ~TRowStore() override;
