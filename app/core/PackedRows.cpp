@@ -7,10 +7,17 @@
 
 namespace {
 
-// Blocks grow from the first to the last size: a piece of a scan that keeps a few rows
-// holds a small block, one that keeps thousands wastes little in its last.
+// The blocks of a piece of a scan, and of the store.
 constexpr std::size_t kFirstBlockBytes = std::size_t(4) << 10;
 constexpr std::size_t kLastBlockBytes = std::size_t(64) << 10;
+constexpr std::size_t kStoreBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t kPageBytes = 4096;
+constexpr std::size_t kSpareAfterBlocks = 4;  // blocks before a helper prepares more
+constexpr std::size_t kSpareBatch = 8;        // blocks a helper prepares at a time
+
+// Garbage left by rewritten or removed rows is reclaimed once it is this large
+// and more than half the store's text.
+constexpr std::uint64_t kCompactThreshold = 1u << 20;
 
 // Copies a short cell text without a library call: most cells are a few bytes, where
 // the call costs more than the copy.
@@ -58,22 +65,142 @@ void PackRowTexts(const TRowTexts& texts, const TPackedEnds& ends, char* to)
     }
 }
 
+TTextBlocks::TTextBlocks(std::size_t firstBlockBytes, std::size_t lastBlockBytes)
+    : firstBlockBytes_(firstBlockBytes), lastBlockBytes_(lastBlockBytes)
+{
+}
+
+TTextBlocks::~TTextBlocks() { DropSpareBlocks(); }
+
+TTextBlocks::TTextBlocks(TTextBlocks&& other) noexcept
+    : firstBlockBytes_(other.firstBlockBytes_), lastBlockBytes_(other.lastBlockBytes_)
+{
+    *this = std::move(other);
+}
+
+TTextBlocks& TTextBlocks::operator=(TTextBlocks&& other) noexcept
+{
+    DropSpareBlocks();
+    firstBlockBytes_ = other.firstBlockBytes_;
+    lastBlockBytes_ = other.lastBlockBytes_;
+    inBulk_ = other.inBulk_;
+    blocks_ = std::move(other.blocks_);
+    spare_ = std::move(other.spare_);
+    nextSpare_ = std::move(other.nextSpare_);
+    next_ = other.next_;
+    free_ = other.free_;
+    blockBytes_ = other.blockBytes_;
+    bytes_ = other.bytes_;
+    other.blocks_.clear();
+    other.spare_.clear();
+    other.next_ = nullptr;
+    other.free_ = 0;
+    other.blockBytes_ = 0;
+    other.bytes_ = 0;
+    return *this;
+}
+
+char* TTextBlocks::Allocate(std::size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    if (bytes > free_) {
+        const std::size_t grown = blocks_.empty() ? firstBlockBytes_ : std::min(2 * blockBytes_, lastBlockBytes_);
+        const std::size_t size = std::max(bytes, grown);
+        if (spare_.empty() && nextSpare_.valid())
+            spare_ = nextSpare_.get();
+        if (size == lastBlockBytes_ && !spare_.empty()) {
+            blocks_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        } else {
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        }
+        blockBytes_ = size;
+        next_ = blocks_.back().get();
+        free_ = size;
+        PrepareSpareBlocks();
+    }
+    char* at = next_;
+    next_ += bytes;
+    free_ -= bytes;
+    bytes_ += bytes;
+    return at;
+}
+
+// A big fill (a million rows) spends much of its time in the kernel, which maps and
+// clears each new page on its first write. Once there are a few blocks, a helper
+// thread gets the next blocks ready, pages written, while the texts are stored.
+void TTextBlocks::PrepareSpareBlocks()
+{
+    if (!inBulk_ || blocks_.size() < kSpareAfterBlocks || nextSpare_.valid() || spare_.size() > kSpareBatch / 2)
+        return;
+    try {
+        nextSpare_ = std::async(std::launch::async, [size = lastBlockBytes_] {
+            std::vector<Block> ready;
+            for (std::size_t i = 0; i < kSpareBatch; ++i) {
+                ready.push_back(std::make_unique_for_overwrite<char[]>(size));
+                for (std::size_t at = 0; at < size; at += kPageBytes)
+                    ready.back()[at] = 0;
+            }
+            return ready;
+        });
+    } catch (const std::exception&) {
+        // No helper: the blocks are made when needed.
+    }
+}
+
+void TTextBlocks::DropSpareBlocks()
+{
+    if (nextSpare_.valid())
+        nextSpare_.wait();
+    nextSpare_ = {};
+    spare_.clear();
+}
+
+void TTextBlocks::Adopt(std::vector<Block>&& blocks, std::uint64_t bytes)
+{
+    blocks_.reserve(blocks_.size() + blocks.size());
+    for (Block& b : blocks)
+        blocks_.push_back(std::move(b));
+    bytes_ += bytes;
+}
+
+std::vector<TTextBlocks::Block> TTextBlocks::TakeBlocks()
+{
+    next_ = nullptr;
+    free_ = 0;
+    std::vector<Block> taken;
+    taken.swap(blocks_);
+    return taken;
+}
+
+void TTextBlocks::SetInBulk(bool inBulk)
+{
+    inBulk_ = inBulk;
+    if (!inBulk)
+        DropSpareBlocks();  // the blocks made ahead and not used go back at the fill's end
+}
+
+void TTextBlocks::Clear()
+{
+    DropSpareBlocks();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    next_ = nullptr;
+    free_ = 0;
+    blockBytes_ = 0;
+    bytes_ = 0;
+}
+
+TPackedRows::TPackedRows() : text_(kFirstBlockBytes, kLastBlockBytes) {}
+
 void TPackedRows::Append(const TRowTexts& texts)
 {
     TPackedRow row;
     const std::size_t length = PackedRowEnds(texts, row.Ends);
-    if (length > 0) {
-        if (length > free_) {
-            const std::size_t size = std::max(length, blocks_.empty() ? kFirstBlockBytes : std::min(2 * blockBytes_, kLastBlockBytes));
-            blockBytes_ = size;
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-            next_ = blocks_.back().get();
-            free_ = size;
-        }
-        row.Data = next_;
-        PackRowTexts(texts, row.Ends, next_);
-        next_ += length;
-        free_ -= length;
+    row.Data = text_.Allocate(length);
+    if (row.Data != nullptr) {
+        PackRowTexts(texts, row.Ends, row.Data);
         bytes_ += length;
     }
     rows_.push_back(row);
@@ -88,108 +215,7 @@ void TPackedRows::Truncate(std::size_t count)
     rows_.resize(count);
 }
 
-std::vector<TPackedRows::Block> TPackedRows::TakeBlocks()
-{
-    next_ = nullptr;
-    free_ = 0;
-    std::vector<Block> taken;
-    taken.swap(blocks_);
-    return taken;
-}
-
-namespace {
-
-constexpr std::size_t kArenaBlockBytes = std::size_t(1) << 20;
-constexpr std::size_t kPageBytes = 4096;
-constexpr std::size_t kSpareAfterBlocks = 4;  // arena blocks before a helper prepares more
-constexpr std::size_t kSpareBatch = 8;        // blocks a helper prepares at a time
-
-// Garbage left by rewritten or removed rows is reclaimed once it is this large
-// and more than half the arena.
-constexpr std::uint64_t kCompactThreshold = 1u << 20;
-
-} // namespace
-
-char* TRowStore::TextArena::Allocate(std::size_t bytes)
-{
-    if (bytes == 0)
-        return nullptr;
-    if (bytes > free_) {
-        if (spare_.empty() && nextSpare_.valid())
-            spare_ = nextSpare_.get();
-        if (bytes <= kArenaBlockBytes && !spare_.empty()) {
-            blocks_.push_back(std::move(spare_.back()));
-            spare_.pop_back();
-        } else {
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(bytes, kArenaBlockBytes)));
-        }
-        next_ = blocks_.back().get();
-        free_ = std::max(bytes, kArenaBlockBytes);
-        PrepareSpareBlocks();
-    }
-    char* at = next_;
-    next_ += bytes;
-    free_ -= bytes;
-    bytes_ += bytes;
-    return at;
-}
-
-// A big fill (a million rows) spends much of its time in the kernel, which maps and
-// clears each new page on its first write. Once the arena is a few blocks large, a helper
-// thread gets the next blocks ready, pages written, while the rows are stored.
-void TRowStore::TextArena::PrepareSpareBlocks()
-{
-    if (!inBulk_ || blocks_.size() < kSpareAfterBlocks || nextSpare_.valid() || spare_.size() > kSpareBatch / 2)
-        return;
-    try {
-        nextSpare_ = std::async(std::launch::async, [] {
-            std::vector<Block> ready;
-            for (std::size_t i = 0; i < kSpareBatch; ++i) {
-                ready.push_back(std::make_unique_for_overwrite<char[]>(kArenaBlockBytes));
-                for (std::size_t at = 0; at < kArenaBlockBytes; at += kPageBytes)
-                    ready.back()[at] = 0;
-            }
-            return ready;
-        });
-    } catch (const std::exception&) {
-        // No helper: the blocks are made when needed.
-    }
-}
-
-void TRowStore::TextArena::Adopt(std::vector<std::unique_ptr<char[]>>&& blocks, std::uint64_t bytes)
-{
-    blocks_.reserve(blocks_.size() + blocks.size());
-    for (Block& b : blocks)
-        blocks_.push_back(std::move(b));
-    bytes_ += bytes;
-}
-
-void TRowStore::TextArena::SetInBulk(bool inBulk)
-{
-    inBulk_ = inBulk;
-    if (inBulk)
-        return;
-    // The blocks made ahead and not used go back at the fill's end.
-    if (nextSpare_.valid())
-        nextSpare_.wait();
-    nextSpare_ = {};
-    spare_.clear();
-}
-
-void TRowStore::TextArena::Clear()
-{
-    if (nextSpare_.valid())
-        nextSpare_.wait();
-    nextSpare_ = {};
-    spare_.clear();
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    next_ = nullptr;
-    free_ = 0;
-    bytes_ = 0;
-}
-
-TRowStore::TRowStore() = default;
+TRowStore::TRowStore() : arena_(kStoreBlockBytes, kStoreBlockBytes) {}
 TRowStore::~TRowStore() = default;
 
 std::string_view TRowStore::Item(int row, int column) const
@@ -292,7 +318,7 @@ void TRowStore::CompactIfWasteful()
 {
     if (wasted_ < kCompactThreshold || wasted_ * 2 < arena_.Bytes())
         return;
-    TextArena packed;
+    TTextBlocks packed(kStoreBlockBytes, kStoreBlockBytes);
     packed.SetInBulk(inBulk_);
     for (TPackedRow& s : slots_) {
         char* data = packed.Allocate(s.Length());

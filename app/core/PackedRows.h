@@ -36,9 +36,50 @@ struct TPackedRow {
     }
 };
 
-class TPackedRows {
+// Text bytes in blocks that never move, so growing never copies what is stored. The blocks
+// grow from the first size to the last: a piece of a scan that keeps a few rows holds a
+// small block, one that keeps thousands wastes little in its last.
+class TTextBlocks {
 public:
     using Block = std::unique_ptr<char[]>;
+
+    TTextBlocks(std::size_t firstBlockBytes, std::size_t lastBlockBytes);
+    ~TTextBlocks();
+    TTextBlocks(TTextBlocks&&) noexcept;
+    TTextBlocks& operator=(TTextBlocks&&) noexcept;
+
+    // Room for `bytes` bytes; null for none.
+    char* Allocate(std::size_t bytes);
+    // Keeps blocks filled elsewhere, holding `bytes` of text.
+    void Adopt(std::vector<Block>&& blocks, std::uint64_t bytes);
+    // Hands the blocks over to a keeper that outlives the texts' use.
+    std::vector<Block> TakeBlocks();
+    void Clear();
+    std::uint64_t Bytes() const { return bytes_; }  // bytes handed out or adopted
+    // While texts are added in bulk, a helper makes blocks of the last size ahead.
+    void SetInBulk(bool inBulk);
+
+private:
+    void PrepareSpareBlocks();
+    void DropSpareBlocks();
+
+    std::size_t firstBlockBytes_;
+    std::size_t lastBlockBytes_;
+    bool inBulk_ = false;
+    std::vector<Block> blocks_;
+    std::vector<Block> spare_;                   // ready for the next allocations
+    std::future<std::vector<Block>> nextSpare_;  // blocks a helper is getting ready
+    char* next_ = nullptr;
+    std::size_t free_ = 0;
+    std::size_t blockBytes_ = 0;  // the size of the last block
+    std::uint64_t bytes_ = 0;
+};
+
+class TPackedRows {
+public:
+    using Block = TTextBlocks::Block;
+
+    TPackedRows();
 
     void Append(const TRowTexts& texts);
     // Keeps the first `count` rows (their bytes stay in the blocks).
@@ -48,14 +89,11 @@ public:
     std::size_t Size() const { return rows_.size(); }
     std::uint64_t Bytes() const { return bytes_; }  // text bytes of the rows
     // Hands the blocks over to a keeper that outlives the rows' use.
-    std::vector<Block> TakeBlocks();
+    std::vector<Block> TakeBlocks() { return text_.TakeBlocks(); }
 
 private:
-    std::vector<Block> blocks_;
+    TTextBlocks text_;
     std::vector<TPackedRow> rows_;
-    char* next_ = nullptr;
-    std::size_t free_ = 0;
-    std::size_t blockBytes_ = 0;  // the size of the last block
     std::uint64_t bytes_ = 0;
 };
 
@@ -86,35 +124,10 @@ public:
     void SetInBulk(bool inBulk);
 
 private:
-    // Row texts live in large blocks that never move, so growing never copies
-    // what is already stored.
-    class TextArena {
-    public:
-        char* Allocate(std::size_t bytes);
-        // Keeps blocks filled elsewhere, holding `bytes` of row text.
-        void Adopt(std::vector<std::unique_ptr<char[]>>&& blocks, std::uint64_t bytes);
-        void Clear();
-        std::uint64_t Bytes() const { return bytes_; }
-        // Blocks are made ahead only while rows are added in bulk.
-        void SetInBulk(bool inBulk);
-
-    private:
-        using Block = std::unique_ptr<char[]>;
-        void PrepareSpareBlocks();
-
-        bool inBulk_ = false;
-
-        std::vector<Block> blocks_;
-        std::vector<Block> spare_;                   // ready for the next allocations
-        std::future<std::vector<Block>> nextSpare_;  // blocks a helper is getting ready
-        char* next_ = nullptr;
-        std::size_t free_ = 0;
-        std::uint64_t bytes_ = 0;
-    };
     void StoreRow(const TRowTexts& texts, int subItemCount);
     void CompactIfWasteful();
 
-    TextArena arena_;
+    TTextBlocks arena_;
     TrivialArray<TPackedRow> slots_;
     std::vector<std::uint8_t> subItemCounts_;  // beside slots_, one per row
     std::uint64_t wasted_ = 0;
