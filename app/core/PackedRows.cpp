@@ -4,6 +4,7 @@
 #include <climits>
 #include <exception>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -340,4 +341,27 @@ void TRowStore::Reorder(const std::vector<std::uint32_t>& order)
     }
     slots_.swap(sorted);
     subItemCounts_.swap(sortedCounts);
+}
+
+std::vector<std::uint32_t> TRowStore::SortedOrder(const RowCompare& compare) const
+{
+    std::vector<std::uint32_t> order(slots_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compare(Row(static_cast<int>(a)), Row(static_cast<int>(b))) < 0;
+    });
+    return order;
+}
+
+std::vector<std::uint32_t> TRowStore::SortedOrder(int column, const TextCompare& compare) const
+{
+    // The keys side by side: the sort then touches one small array, not every row.
+    std::vector<std::string_view> keys(slots_.size());
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        keys[i] = Item(static_cast<int>(i), column);
+    std::vector<std::uint32_t> order(slots_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return compare(keys[a], keys[b]) < 0; });
+    return order;
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string_view>
@@ -106,6 +107,29 @@ public:
     ~TRowStore() override;
     TRowStore(const TRowStore&) = delete;
     TRowStore& operator=(const TRowStore&) = delete;
+
+    // Read access to one stored row, valid until the store next changes.
+    class RowRef {
+    public:
+        std::string_view Item(int column) const { return store_->Item(row_, column); }
+        std::string_view Caption() const { return Item(0); }
+        std::string_view SubItem(int index) const { return Item(index + 1); }
+
+    private:
+        friend class TRowStore;
+        RowRef(const TRowStore* store, int row) : store_(store), row_(row) {}
+        const TRowStore* store_;
+        int row_;
+    };
+    // Negative, zero or positive, like a three-way text compare.
+    using RowCompare = std::function<int(const RowRef&, const RowRef&)>;
+    using TextCompare = std::function<int(std::string_view, std::string_view)>;
+
+    RowRef Row(int row) const { return RowRef(this, row); }
+    // The rows in a stable order (rows that compare equal keep theirs): order[i] is the
+    // row that comes i-th, as Reorder takes it.
+    std::vector<std::uint32_t> SortedOrder(const RowCompare& compare) const;
+    std::vector<std::uint32_t> SortedOrder(int column, const TextCompare& compare) const;
 
     int RowCount() const override { return static_cast<int>(slots_.size()); }
     std::string_view Item(int row, int column) const override;

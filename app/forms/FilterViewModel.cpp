@@ -1,15 +1,6 @@
 #include "app/forms/FilterViewModel.h"
 
-#include <algorithm>
 #include <climits>
-#include <cstring>
-#include <exception>
-#include <numeric>
-
-std::string_view FilterViewModel::RowRef::Item(int column) const
-{
-    return model_->rows_.Item(static_cast<int>(slot_), column);
-}
 
 FilterViewModel::FilterViewModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -100,7 +91,7 @@ std::string FilterViewModel::Item(int row, int column) const
 
 FilterViewModel::RowRef FilterViewModel::Row(int row) const
 {
-    return RowRef(this, row < 0 ? static_cast<std::size_t>(RowCount()) : static_cast<std::size_t>(row));
+    return rows_.Row(row);
 }
 
 int FilterViewModel::SubItemCount(int row) const
@@ -245,12 +236,7 @@ void FilterViewModel::Sort(const RowCompare& compare)
     AnnouncePendingRows();
     if (RowCount() < 2)
         return;
-    std::vector<std::uint32_t> order(static_cast<std::size_t>(RowCount()));
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compare(RowRef(this, a), RowRef(this, b)) < 0;
-    });
-    ApplyOrder(order);
+    ApplyOrder(rows_.SortedOrder(compare));
 }
 
 void FilterViewModel::SortByColumn(int column, const TextCompare& compare)
@@ -260,13 +246,5 @@ void FilterViewModel::SortByColumn(int column, const TextCompare& compare)
     AnnouncePendingRows();
     if (RowCount() < 2)
         return;
-    // The keys side by side: the sort then touches one small array, not every row.
-    std::vector<std::string_view> keys(static_cast<std::size_t>(RowCount()));
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        keys[i] = rows_.Item(static_cast<int>(i), column);
-    std::vector<std::uint32_t> order(static_cast<std::size_t>(RowCount()));
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return compare(keys[a], keys[b]) < 0; });
-    ApplyOrder(order);
+    ApplyOrder(rows_.SortedOrder(column, compare));
 }

@@ -22,21 +22,10 @@ public:
     static constexpr int ColumnCount = kRowColumns;
 
     // Read access to one stored row, valid until the model next changes.
-    class RowRef {
-    public:
-        std::string_view Item(int column) const;
-        std::string_view Caption() const { return Item(0); }
-        std::string_view SubItem(int index) const { return Item(index + 1); }
-
-    private:
-        friend class FilterViewModel;
-        RowRef(const FilterViewModel* model, std::size_t slot) : model_(model), slot_(slot) {}
-        const FilterViewModel* model_;
-        std::size_t slot_;
-    };
+    using RowRef = TRowStore::RowRef;
     // Negative, zero or positive, like a three-way text compare.
-    using RowCompare = std::function<int(const RowRef&, const RowRef&)>;
-    using TextCompare = std::function<int(std::string_view, std::string_view)>;
+    using RowCompare = TRowStore::RowCompare;
+    using TextCompare = TRowStore::TextCompare;
 
     explicit FilterViewModel(QObject* parent = nullptr);
     ~FilterViewModel() override;
