@@ -184,17 +184,12 @@ FilterViewModel& FullView()
     return *view;
 }
 
-TRowSource ViewRows(const FilterViewModel& view)
-{
-    return TRowSource{view.RowCount(), [&view](int row, int column) { return view.ItemView(row, column); }};
-}
-
 // "To Count && Find Max Activity in Filter" over a million rows.
 void BM_CountFilterView(benchmark::State& state)
 {
     FilterViewModel& view = FullView();
     for (auto _ : state) {
-        const TCountsResult r = CountRows(ViewRows(view));
+        const TCountsResult r = CountRows(view.Rows());
         if (!r.Ok)
             state.SkipWithError(r.Error.c_str());
         benchmark::DoNotOptimize(r.Values.Number);
@@ -210,7 +205,7 @@ void BM_FilterStatistic(benchmark::State& state)
         "\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9", "\xc2\xf5\xee\xe4\xff\xf9\xe8\xe9", "SMS", "MMS", "GPRS", "fax"};
     std::vector<TStatisticRow> list;
     for (auto _ : state) {
-        const TStatisticResult r = ComputeFilterStatistic(list, true, indications, "All", ViewRows(view));
+        const TStatisticResult r = ComputeFilterStatistic(list, true, indications, "All", view.Rows());
         if (!r.Ok)
             state.SkipWithError(r.Error.c_str());
         benchmark::DoNotOptimize(list.back().Cost);

@@ -16,7 +16,7 @@ void Fill(FilterViewModel& model, int rows)
     std::string number;
     for (int i = 0; i < rows; ++i) {
         number = std::to_string(9160000000LL + (i * 7919LL) % 1000000);
-        const std::array<std::string_view, FilterViewModel::ColumnCount> row{
+        const TRowTexts row{
             "9031234567", "2009.01.02 10:11:12", number, "", "Local call", "Outgoing",
             "65", "2", "3.50", "0", "3.50", ""};
         model.AppendRow(row);

@@ -23,8 +23,8 @@
 
 namespace {
 
-struct GeneratedView {
-    std::vector<std::array<std::string, 12>> cells;
+struct GeneratedView : TRowSource {
+    std::vector<TCallRecord> cells;
     explicit GeneratedView(int rows)
     {
         const std::string billCaption = ConvertCoding("Абонентская плата", cmUtf8ToWin1251);
@@ -34,12 +34,12 @@ struct GeneratedView {
                              std::to_string(9160000000LL + (i * 7919LL) % 1000000), i % 5 == 0 ? billCaption : "Иван Петров",
                              "700", "Звонок", "65", "2", "3.50", "0", "3.50", i % 7 == 0 ? "Roaming" : ""});
     }
-    TRowSource Source() const
+    int RowCount() const override { return static_cast<int>(cells.size()); }
+    std::string_view Item(int row, int column) const override
     {
-        return TRowSource{static_cast<int>(cells.size()), [this](int row, int column) {
-                              return std::string_view(cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
-                          }};
+        return cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
     }
+    int SubItemCount(int) const override { return ColumnCount - 1; }
 };
 
 std::vector<TStatisticRow> Statistic()
@@ -62,7 +62,7 @@ void BM_BuildAndFillReport(benchmark::State& state)
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
         TFRLists lists;
-        lists.Rows = view.Source();
+        lists.Rows = &view;
         lists.Statistic = Statistic();
         lists.modeConvertCoding = 1;
         MakeFilterReport(lists, "9031234567", "2009.01.01 - 2009.01.31", rows, true);
@@ -84,7 +84,7 @@ void BM_PrintReportToPdf(benchmark::State& state)
     int pages = 0;
     for (auto _ : state) {
         TFRLists lists;
-        lists.Rows = view.Source();
+        lists.Rows = &view;
         lists.Statistic = Statistic();
         lists.modeConvertCoding = 1;
         MakeFilterReport(lists, "9031234567", "2009.01.01 - 2009.01.31", rows, true);

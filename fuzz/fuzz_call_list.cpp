@@ -26,7 +26,7 @@ struct Rows : TListRows {
     {
         rows.at(static_cast<size_t>(row)).at(static_cast<size_t>(column)) = std::string(text);
     }
-    void AppendRow(const Texts& texts, int subItemCount) override
+    void AppendRow(const TRowTexts& texts, int subItemCount) override
     {
         std::array<std::string, ColumnCount> row;
         for (size_t c = 0; c < row.size(); ++c)

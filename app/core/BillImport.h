@@ -10,6 +10,7 @@
 
 #include "app/core/NameValueLookup.h"
 #include "app/core/RegisterFields.h"
+#include "app/core/RowSource.h"
 
 #include <array>
 #include <string>
@@ -23,10 +24,6 @@ inline constexpr const char* kOwnerMarker = "+7/";
 // that holds it.
 inline constexpr const char* kOfficeAddressUtf8 =
     "620075, г. Екатеринбург, ул. Громова Сопка, д. 17, офис Вострел";
-
-// Twelve texts in field order: Owner, DateTime, Number, Abonent, Code, Type,
-// Sec, Min, Cost, MTP, All, Roaming.
-using TCallRecord = std::array<std::string, 12>;
 
 struct TImportSettings {
     bool FillAbonNamesOnAddDetalization = false;

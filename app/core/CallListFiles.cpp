@@ -16,7 +16,7 @@ namespace {
 
 // One line into cells: the text before the first "=", then the pieces
 // between the "#" after it. Returns the number of sub-items the line gave.
-int SplitLine(std::string_view line, const std::string& owner, TListRows::Texts& cells)
+int SplitLine(std::string_view line, const std::string& owner, TRowTexts& cells)
 {
     cells.fill(std::string_view());
     cells[0] = owner;
@@ -77,7 +77,7 @@ bool LoadCallListFile(TListRows& list, const std::string& path, const std::strin
     if (clear && total > 0)
         list.Clear();
     const int first = rowLimit > 0 && total > rowLimit ? total - rowLimit : 0;
-    TListRows::Texts cells;
+    TRowTexts cells;
     for (int i = first; i < total; ++i) {
         const int count = SplitLine(lines[static_cast<std::size_t>(i)], owner, cells);
         list.AppendRow(cells, count);

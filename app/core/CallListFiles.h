@@ -5,31 +5,12 @@
 // converted in either direction.
 #pragma once
 
-#include <array>
+#include "app/core/RowSource.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-
-// Rows laid out as the filter view's: column 0 the Owner (the row's caption),
-// columns 1..11 its sub-items 0..10 (DateTime, Number, Abonent, Code, Type,
-// Sec, Min, Cost, MTP, All, Roaming). The filter view and the hidden staging
-// list of the legacy import are such lists.
-class TListRows {
-public:
-    static constexpr int ColumnCount = 12;
-    using Texts = std::array<std::string_view, ColumnCount>;
-
-    virtual ~TListRows() = default;
-    virtual int RowCount() const = 0;
-    virtual std::string_view Item(int row, int column) const = 0;
-    // How many sub-items the row was given (a short line gives fewer than 11).
-    virtual int SubItemCount(int row) const = 0;
-    virtual void SetItem(int row, int column, std::string_view text) = 0;
-    // `subItemCount` may exceed 11: the cells past the last column are dropped.
-    virtual void AppendRow(const Texts& texts, int subItemCount) = 0;
-    virtual void Clear() = 0;
-};
 
 // Progress of a load: after each line, the lines done (from 1) and their total.
 using TLineProgress = std::function<void(int done, int total)>;

@@ -143,7 +143,7 @@ std::array<std::string, 5> SumTableTotals(TDbf& table)
 std::array<std::string, 5> SumFilterViewTotals(const TRowSource& rows)
 {
     std::array<double, 5> sums{};
-    for (int r = 0; r < rows.RowCount; ++r)
+    for (int r = 0; r < rows.RowCount(); ++r)
         AddTotals(sums, [&rows, r](int column) { return rows.Item(r, column); });
     return FormatTotals(sums);
 }
@@ -160,7 +160,7 @@ std::string MostFrequentFieldValue(TDbf& table, int position)
 std::string MostFrequentColumnValue(const TRowSource& rows, int index)
 {
     TMostFrequent counter;
-    for (int r = 0; r < rows.RowCount; ++r)
+    for (int r = 0; r < rows.RowCount(); ++r)
         counter.Add(rows.Item(r, index + 1));
     return counter.Result();
 }
@@ -193,7 +193,7 @@ TCountsResult CountRows(const TRowSource& rows)
     TCountsResult result;
     try {
         TCountsAccumulator counts;
-        for (int r = 0; r < rows.RowCount; ++r) {
+        for (int r = 0; r < rows.RowCount(); ++r) {
             try {
                 counts.Add([&rows, r](int column) { return rows.Item(r, column); });
             } catch (const std::runtime_error& e) {

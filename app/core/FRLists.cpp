@@ -292,7 +292,7 @@ void TFRLists::FillDetailPages(const std::string& owner, const std::string& peri
                                        modeConvertCoding);
 
     const std::size_t rows =
-        static_cast<std::size_t>(std::max(0, std::min(rowCount, Rows.Item ? Rows.RowCount : 0)));
+        static_cast<std::size_t>(std::max(0, std::min(rowCount, Rows != nullptr ? Rows->RowCount() : 0)));
     std::array<std::string, kCellCount> copies;
     std::array<std::string_view, kCellCount> texts;
     for (std::size_t i = 1; i < DetailLines.size() && i - 1 < rows; ++i) {
@@ -301,7 +301,7 @@ void TFRLists::FillDetailPages(const std::string& owner, const std::string& peri
             break;
         // A cell's text is valid only until the next one is read.
         for (std::size_t k = 0; k < kCellCount; ++k) {
-            copies[k] = Rows.Item(static_cast<int>(i - 1), kCellSourceColumns[k]);
+            copies[k] = Rows->Item(static_cast<int>(i - 1), kCellSourceColumns[k]);
             texts[k] = copies[k];
         }
         line.SetStrData(texts, modeConvertCoding);

@@ -140,7 +140,7 @@ public:
 
     // What the builders and fillers read: the filter view, the statistic list
     // (its texts as shown, the total row last) and the print code page.
-    TRowSource Rows;
+    const TRowSource* Rows = nullptr;
     std::vector<TStatisticRow> Statistic;
     int modeConvertCoding = 0;
 

@@ -1,20 +1,17 @@
 #include "app/core/FilterEngine.h"
 
 #include "app/core/Formats.h"
+#include "app/core/PieceWorkers.h"
 #include "app/core/StoredText.h"
 #include "dbf/TDbf.h"
 #include "util/Case.h"
 #include "util/Dates.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -96,7 +93,7 @@ bool EndsWith(std::string_view text, std::string_view tail)
 
 // Column 0 the Owner, then the fields from the second on, as far as the table has them;
 // all sliced from the one read of the record.
-void FillRow(const TDbfRow& record, int ownerField, int lastField, TFilterRow& row)
+void FillRow(const TDbfRow& record, int ownerField, int lastField, TRowTexts& row)
 {
     row.fill(std::string_view());
     row[0] = record.Field(ownerField);
@@ -238,7 +235,6 @@ struct TPiece {
     std::int64_t OwnerRunEnd = -1;
     std::int64_t ErrorAt = -1;  // the test of this row failed with Error
     std::string Error;
-    bool Ready = false;
 };
 
 // Whether the fixed-form day at the start of `text` lies outside the range; `fixedDay` is
@@ -257,7 +253,7 @@ void ScanPiece(const TScanPlan& plan, TPieceTests& tests, TPiece& piece)
     const TDbfOrderView& rows = plan.rows;
     const bool exclude = c.Exclude;
     std::int64_t k = piece.Begin;
-    TFilterRow row;
+    TRowTexts row;
     try {
         // In DateTime order the records of one day lie together, and a record that begins
         // "yyyy.mm.dd" reads as that day or as no date at all (the general form takes one
@@ -359,94 +355,6 @@ void ScanPiece(const TScanPlan& plan, TPieceTests& tests, TPiece& piece)
     }
 }
 
-// Tests the pieces in helper threads, ahead of the thread that hands them out.
-class TPieceWorkers {
-public:
-    TPieceWorkers(const TScanPlan& plan, std::vector<TPiece>& pieces, unsigned helpers)
-        : plan_(plan), pieces_(pieces)
-    {
-        for (unsigned i = 0; i < helpers; ++i) {
-            try {
-                threads_.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                break;  // fewer helpers; the calling thread tests what none took
-            }
-        }
-    }
-    ~TPieceWorkers()
-    {
-        needed_.store(-1);
-        for (std::thread& t : threads_)
-            t.join();
-    }
-    TPieceWorkers(const TPieceWorkers&) = delete;
-    TPieceWorkers& operator=(const TPieceWorkers&) = delete;
-
-    // Piece i, tested: waits for its helper, or tests it here when no helper took it.
-    TPiece& Get(std::size_t i)
-    {
-        TPiece& piece = pieces_[i];
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!piece.Ready && (threads_.empty() || i >= taken_)) {
-            // Only the calling thread is left, or no helper reached this piece yet.
-            while (taken_ <= i) {
-                const std::size_t mine = taken_++;
-                lock.unlock();
-                TPieceTests tests(*plan_.c);
-                ScanPiece(plan_, tests, pieces_[mine]);
-                lock.lock();
-                pieces_[mine].Ready = true;
-            }
-        }
-        ready_.wait(lock, [&piece] { return piece.Ready; });
-        return piece;
-    }
-    // No piece after `last` will be handed out.
-    void NeedNoMoreThan(std::int64_t last) { needed_.store(std::min<std::int64_t>(needed_.load(), last)); }
-
-private:
-    void Work()
-    {
-        std::optional<TPieceTests> tests;
-        try {
-            tests.emplace(*plan_.c);
-        } catch (const std::exception&) {
-            return;  // this helper takes no piece; the others and the calling thread do
-        }
-        for (;;) {
-            std::size_t i;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (taken_ >= pieces_.size() || static_cast<std::int64_t>(taken_) > needed_.load())
-                    return;
-                i = taken_++;
-            }
-            ScanPiece(plan_, *tests, pieces_[i]);
-            if (pieces_[i].OwnerRunEnd >= 0)
-                NeedNoMoreThan(static_cast<std::int64_t>(i));  // the owner's records end in this piece
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                pieces_[i].Ready = true;
-            }
-            ready_.notify_all();
-        }
-    }
-
-    const TScanPlan& plan_;
-    std::vector<TPiece>& pieces_;
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::size_t taken_ = 0;  // pieces handed to a thread, from the first
-    std::atomic<std::int64_t> needed_{INT64_MAX};
-};
-
-unsigned DefaultHelpers()
-{
-    const unsigned processors = std::thread::hardware_concurrency();
-    return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
-}
-
 // The scan behind both forms: `rowSink` gets each kept row in its turn among the visits,
 // `packedSink` each piece's kept rows after the piece's visits.
 TFilterResult ScanInPieces(TDbf& table, const TFilterCriteria& c, const TFilterRowSink* rowSink,
@@ -493,16 +401,25 @@ TFilterResult ScanInPieces(TDbf& table, const TFilterCriteria& c, const TFilterR
             pieces[i].End = std::min(pieces[i].Begin + perPiece, rows.Count());
         }
         const unsigned helpers =
-            pieces.size() < 2 ? 0u : std::min<unsigned>(shape.Helpers ? shape.Helpers : DefaultHelpers(), pieces.size());
-        TPieceWorkers workers(plan, pieces, helpers);
+            pieces.size() < 2 ? 0u
+                              : std::min<unsigned>(shape.Helpers ? shape.Helpers : TPieceWorkers::DefaultHelpers(),
+                                                   pieces.size());
+        TPieceWorkers workers(pieces.size(), helpers, [&plan, &pieces]() -> TPieceWorkers::Tester {
+            auto tests = std::make_shared<TPieceTests>(*plan.c);
+            return [&plan, &pieces, tests](std::size_t i) {
+                ScanPiece(plan, *tests, pieces[i]);
+                return pieces[i].OwnerRunEnd >= 0;  // the owner's records end in this piece
+            };
+        });
 
         // Hand out the pieces in order, as one walk would: the progress for every row
         // visited, the rows kept, up to where the owner's records end or a test failed.
         bool ownerRun = false;
         std::int64_t endedAt = -1;
-        TFilterRow row;
+        TRowTexts row;
         for (std::size_t i = 0; i < pieces.size() && endedAt < 0; ++i) {
-            TPiece& piece = workers.Get(i);
+            workers.Get(i);
+            TPiece& piece = pieces[i];
             std::int64_t limit = piece.End;  // rows visited: before this position
             if (plan.ownerOrder) {
                 const std::int64_t end = ownerRun ? piece.FirstOtherOwner : piece.OwnerRunEnd;
@@ -530,7 +447,7 @@ TFilterResult ScanInPieces(TDbf& table, const TFilterCriteria& c, const TFilterR
                     continue;
                 if (rowSink != nullptr) {
                     const TPackedRow& packed = piece.Packed.Rows()[kept];
-                    for (int column = 0; column < kPackedColumns; ++column)
+                    for (int column = 0; column < kRowColumns; ++column)
                         row[static_cast<std::size_t>(column)] = packed.Text(column);
                     (*rowSink)(row);
                     ++result.Rows;
@@ -586,7 +503,7 @@ TFilterResult ScanByFieldValue(TDbf& table, const std::string& value, int fieldP
                 throw std::out_of_range("The record table has no field " + std::to_string(fieldPosition));
             const int ownerField = table.FieldByName("Owner").Index();
             const int lastField = std::min(table.FieldCount(), 12) - 1;
-            TFilterRow row;
+            TRowTexts row;
             for (; !table.Eof(); table.Next()) {
                 ++result.Visited;
                 const TDbfRow record = table.CurrentRow();

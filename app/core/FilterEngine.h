@@ -94,11 +94,8 @@ private:
     mutable std::vector<Answer> answers_;
 };
 
-// One kept row: column 0 the Owner, then the fields from the second to the
-// last (DateTime, Number, Abonent, Code, Type, Sec, Min, Cost, MTP, All,
-// Roaming). The texts are valid only during the call.
-using TFilterRow = std::array<std::string_view, 12>;
-using TFilterRowSink = std::function<void(const TFilterRow& row)>;
+// One kept row, its texts valid only during the call.
+using TFilterRowSink = std::function<void(const TRowTexts& row)>;
 // Kept rows packed for the filter view, a piece of the scan at a time, in order.
 using TFilterPackedSink = std::function<void(TPackedRows&& rows)>;
 // Called for every record visited, before its tests: the table's current

@@ -119,7 +119,7 @@ TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool r
                                         const std::string& allCaption, const TRowSource& view)
 {
     return ComputeStatistic(list, rebuild, indications, allCaption, [&view](const auto& visit) {
-        for (int row = 0; row < view.RowCount; ++row)
+        for (int row = 0; row < view.RowCount(); ++row)
             visit(view.Item(row, kTypeColumn),
                   [&view, row](std::size_t k) { return view.Item(row, kSummedColumns[k]); });
     });

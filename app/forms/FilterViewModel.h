@@ -1,15 +1,10 @@
-// The model behind the filter view lvFilter (and the counts row lvCounts):
-// rows of twelve stored byte texts, kept in one arena so that a million rows
-// stay cheap. Column 0 is the row's caption (Owner), columns 1..11 its
-// sub-items 0..10 (DateTime, Number, Abonent, Code, Type, Sec, Min, Cost, MTP,
-// All, Roaming). A row keeps at most 65535 bytes of text (a record has at most
-// a few thousand); the last cells of a longer row, which only a broken file
-// gives, are cut.
+// The model behind the filter view lvFilter (and the counts row lvCounts): shows
+// the rows of a row store (app/core/PackedRows.h), and announces each change to
+// the views.
 #pragma once
 
 #include "app/core/PackedRows.h"
 #include "app/forms/DisplayText.h"
-#include "app/forms/TrivialArray.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -17,8 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <future>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,26 +19,13 @@
 class FilterViewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int ColumnCount = 12;
-    static_assert(ColumnCount == kPackedColumns);
-    using RowTexts = std::array<std::string, ColumnCount>;
+    static constexpr int ColumnCount = kRowColumns;
 
     // Read access to one stored row, valid until the model next changes.
-    class RowRef {
-    public:
-        std::string_view Item(int column) const;
-        std::string_view Caption() const { return Item(0); }
-        std::string_view SubItem(int index) const { return Item(index + 1); }
-
-    private:
-        friend class FilterViewModel;
-        RowRef(const FilterViewModel* model, std::size_t slot) : model_(model), slot_(slot) {}
-        const FilterViewModel* model_;
-        std::size_t slot_;
-    };
+    using RowRef = TRowStore::RowRef;
     // Negative, zero or positive, like a three-way text compare.
-    using RowCompare = std::function<int(const RowRef&, const RowRef&)>;
-    using TextCompare = std::function<int(std::string_view, std::string_view)>;
+    using RowCompare = TRowStore::RowCompare;
+    using TextCompare = TRowStore::TextCompare;
 
     explicit FilterViewModel(QObject* parent = nullptr);
     ~FilterViewModel() override;
@@ -71,16 +51,18 @@ public:
     std::string Caption(int row) const { return Item(row, 0); }
     std::string SubItem(int row, int index) const { return Item(row, index + 1); }
     RowRef Row(int row) const;
+    // The rows as the logic reads them.
+    const TRowStore& Rows() const { return rows_; }
 
     // Appends one row; inside a bulk update it is shown at the update's end.
     // `subItemCount` is how many sub-items the row's source gave (a short line
     // of a call list file gives fewer than eleven); the missing ones read empty.
-    void AppendRow(const RowTexts& texts);
-    void AppendRow(const std::array<std::string_view, ColumnCount>& texts, int subItemCount = ColumnCount - 1);
+    void AppendRow(const TCallRecord& texts);
+    void AppendRow(const TRowTexts& texts, int subItemCount = ColumnCount - 1);
     // The sub-items the row was given (0..11); writing a later sub-item extends it.
     int SubItemCount(int row) const;
     // Appends a batch as one insertion.
-    void AppendRows(const std::vector<RowTexts>& rows);
+    void AppendRows(const std::vector<TCallRecord>& rows);
     // Appends rows packed elsewhere, taking their blocks over; each has every sub-item.
     void AppendRows(TPackedRows&& rows);
     void SetItem(int row, int column, std::string_view text);
@@ -109,43 +91,10 @@ public:
     };
 
 private:
-    // Row texts live in large blocks that never move, so growing never copies
-    // what is already stored.
-    class TextArena {
-    public:
-        char* Allocate(std::size_t bytes);
-        // Keeps blocks filled elsewhere, holding `bytes` of row text.
-        void Adopt(std::vector<std::unique_ptr<char[]>>&& blocks, std::uint64_t bytes);
-        void Clear();
-        std::uint64_t Bytes() const { return bytes_; }
-        // Blocks are made ahead only while rows are added in bulk.
-        void SetInBulk(bool inBulk);
-
-    private:
-        using Block = std::unique_ptr<char[]>;
-        void PrepareSpareBlocks();
-
-        bool inBulk_ = false;
-
-        std::vector<Block> blocks_;
-        std::vector<Block> spare_;                   // ready for the next allocations
-        std::future<std::vector<Block>> nextSpare_;  // blocks a helper is getting ready
-        char* next_ = nullptr;
-        std::size_t free_ = 0;
-        std::uint64_t bytes_ = 0;
-    };
-    // One row: its texts back to back, and where each ends.
-    using Slot = TPackedRow;
-    std::string_view SlotItem(std::size_t slot, int column) const;
-    void StoreRow(const std::array<std::string_view, ColumnCount>& texts, int subItemCount);
-    void CompactIfWasteful();
     void AnnouncePendingRows();
     void ApplyOrder(const std::vector<std::uint32_t>& order);
 
-    TextArena arena_;
-    TrivialArray<Slot> slots_;
-    std::vector<std::uint8_t> subItemCounts_;  // beside slots_, one per row
-    std::uint64_t wasted_ = 0;
+    TRowStore rows_;
     int shownRows_ = 0;  // rows announced to views
     int updateDepth_ = 0;
     bool changedInUpdate_ = false;

@@ -13,7 +13,7 @@ public:
     std::string_view Item(int row, int column) const override { return model_.ItemView(row, column); }
     int SubItemCount(int row) const override { return model_.SubItemCount(row); }
     void SetItem(int row, int column, std::string_view text) override { model_.SetItem(row, column, text); }
-    void AppendRow(const Texts& texts, int subItemCount) override { model_.AppendRow(texts, subItemCount); }
+    void AppendRow(const TRowTexts& texts, int subItemCount) override { model_.AppendRow(texts, subItemCount); }
     void Clear() override { model_.Clear(); }
 
 private:

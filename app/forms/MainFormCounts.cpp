@@ -18,11 +18,6 @@
 
 namespace {
 
-TRowSource RowsOf(const FilterViewModel& view)
-{
-    return TRowSource{view.RowCount(), [&view](int row, int column) { return view.ItemView(row, column); }};
-}
-
 // Writes a count into the counts row, as the commands fill it.
 void WriteCounts(TMainForm& form, const TCountsValues& values)
 {
@@ -82,7 +77,7 @@ void TMainForm::mnToCountAndFindMaxActivityFilterClick()
 {
     if (lvFilterItems->RowCount() == 0)
         return;
-    const TCountsResult result = CountRows(RowsOf(*lvFilterItems));
+    const TCountsResult result = CountRows(lvFilterItems->Rows());
     if (!result.Ok) {
         ShowErrorBox(QString::fromStdString(result.Error));
         return;
@@ -117,7 +112,7 @@ bool TMainForm::ComputeFilterStatistic(FilterViewModel& view, bool rebuild, std:
         }
     }
     const TStatisticResult result =
-        ::ComputeFilterStatistic(list, rebuild, keys, MsgAll.toStdString(), RowsOf(view));
+        ::ComputeFilterStatistic(list, rebuild, keys, MsgAll.toStdString(), view.Rows());
 
     lvStat->clear();
     QList<QTreeWidgetItem*> items;
@@ -140,7 +135,7 @@ void TMainForm::ResetCountsRow(FilterViewModel& counts)
 {
     FilterViewModel::BulkUpdate update(counts);
     counts.Clear();
-    counts.AppendRow(FilterViewModel::RowTexts{});
+    counts.AppendRow(TCallRecord{});
 }
 
 void TMainForm::ApplyFontAndCountsHeight(int fontSize, int countsHeight, bool useCountsHeight)

@@ -21,7 +21,7 @@ void TMainForm::mnPrintFilterClick()
     try {
         TFRLists lists;
         const FilterViewModel& view = *lvFilterItems;
-        lists.Rows = TRowSource{rows, [&view](int row, int column) { return view.ItemView(row, column); }};
+        lists.Rows = &view.Rows();
         lists.Statistic = PrintedStatisticRows(*lvStat);
         lists.modeConvertCoding = Settings.modeConvertCoding;
         {

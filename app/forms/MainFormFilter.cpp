@@ -299,7 +299,7 @@ void TMainForm::FillFilterViewByFieldValue(const std::string& value, int fieldPo
     lvFilterItems->Clear();
     ResetCountsRow(*lvCountsItems);
     const TFilterResult result = ScanByFieldValue(TableDet, value, fieldPosition,
-                                                  [this](const TFilterRow& row) { lvFilterItems->AppendRow(row); });
+                                                  [this](const TRowTexts& row) { lvFilterItems->AppendRow(row); });
     if (!result.Completed)
         throw std::runtime_error(result.Error);
 }

@@ -240,10 +240,10 @@ void TMainForm::ImportDetailFileOld(const std::string& fileName)
             ShowCodeExplanation(*this, parse.CodeExplanationUtf8);
         for (const std::string& owner : parse.Owners)
             AddOwnerItem(edFilterOwner, owner);
-        std::vector<FilterViewModel::RowTexts> staged;
+        std::vector<TCallRecord> staged;
         staged.reserve(parse.Rows.size());
         for (const auto& tokens : parse.Rows) {
-            FilterViewModel::RowTexts row;
+            TCallRecord row;
             for (std::size_t i = 0; i < tokens.size() && i < row.size(); ++i)
                 row[i] = tokens[i];
             staged.push_back(std::move(row));

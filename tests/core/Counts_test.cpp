@@ -1,5 +1,6 @@
 #include "app/core/Counts.h"
 
+#include "CellRows.h"
 #include "FilterTestTable.h"
 #include "tests/CaseName.h"
 
@@ -63,14 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MostFrequentTest, ::testing::Values(
 // ---------------------------------------------------------------------------------------------
 // Counting rows of the filter view.
 
-struct Rows {
-    std::vector<std::vector<std::string>> cells;
-    TRowSource Source() const
-    {
-        return TRowSource{static_cast<int>(cells.size()), [this](int row, int column) {
-                              return std::string_view(cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
-                          }};
-    }
+struct Rows : CellRows {
+    using CellRows::CellRows;
 };
 
 std::vector<std::string> ViewRow(std::string number, std::string code, std::string type, std::string sec,

@@ -1,6 +1,7 @@
 #include "app/core/FRLists.h"
 
 #include "app/core/CodePages.h"
+#include "CellRows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,11 @@ namespace {
 
 // Filter-view rows: caption Owner, then DateTime, Number, Abonent, Code, Type,
 // Sec, Min, Cost, MTP, All, Roaming.
-struct Rows {
-    std::vector<std::vector<std::string>> cells;
+struct Rows : CellRows {
     void Add(int i)
     {
         cells.push_back({"9031234567", "2024.01.02 10:00:" + std::to_string(10 + i % 50), std::to_string(9160000000LL + i),
                          "", "700", "voice", "60", "1", "1.50", "0", "1.50", ""});
-    }
-    TRowSource Source() const
-    {
-        return TRowSource{static_cast<int>(cells.size()), [this](int row, int column) {
-                              return std::string_view(cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
-                          }};
     }
 };
 
@@ -46,7 +40,7 @@ void MakeListing(Built& b, int rowCount, int items, int mode = 0)
 {
     for (int i = 0; i < rowCount; ++i)
         b.rows.Add(i);
-    b.lists.Rows = b.rows.Source();
+    b.lists.Rows = &b.rows.Source();
     b.lists.Statistic = StatisticOf(items);
     b.lists.modeConvertCoding = mode;
     MakeFilterReport(b.lists, "9031234567", "2024.01.01 - 2024.01.31", rowCount, items > 0);
@@ -164,7 +158,7 @@ TEST(FRListsTest, DataLineTakesItsNineFieldsLeavingOwnerMtpAndAll)
     rows.cells.push_back({"owner", "2024.01.02 10:00:00", "9161112233", "Ivan", "700", "voice", "65", "2", "3.50",
                           "0.25", "9.99", "Roam"});
     TFRLists l;
-    l.Rows = rows.Source();
+    l.Rows = &rows.Source();
     MakeFilterReport(l, "", "", 1, false);
     std::vector<std::string> printed;
     for (const TfrMemoView* cell : l.DetailLines[1].Cells)
@@ -389,7 +383,7 @@ TEST(FRListsTest, TextsInEveryPrintCodePageReadAsTheirLetters)
         b.rows.Add(0);
         b.rows.cells[0][3] = billCaption;
         b.rows.cells[0][5] = indication;
-        b.lists.Rows = b.rows.Source();
+        b.lists.Rows = &b.rows.Source();
         b.lists.Statistic = {{"Звонок", "60", "1", "1.5"}, {"All", "60", "1", "1.5"}};
         b.lists.modeConvertCoding = c.mode;
         MakeFilterReport(b.lists, "9031234567", "2024.01.01 - 2024.01.31", 1, true);

@@ -34,7 +34,7 @@ struct RunOutcome {
 RunOutcome Filter(TDbf& table, const TFilterCriteria& criteria)
 {
     RunOutcome out;
-    out.Result = RunFilter(table, criteria, [&out](const TFilterRow& row) {
+    out.Result = RunFilter(table, criteria, [&out](const TRowTexts& row) {
         out.Rows.emplace_back(row.begin(), row.end());
     });
     return out;
@@ -616,7 +616,7 @@ TEST_F(OwnerOrderTest, NoBoxKeepsEveryRecordInTheCurrentOrderAndReportsEachVisit
     std::vector<std::int64_t> recNos;
     std::vector<std::string> numbers;
     const TFilterResult r = RunFilter(
-        t.Table, TFilterCriteria{}, [&](const TFilterRow& row) { numbers.emplace_back(row[2]); },
+        t.Table, TFilterCriteria{}, [&](const TRowTexts& row) { numbers.emplace_back(row[2]); },
         [&](std::int64_t recNo, std::int64_t count) {
             EXPECT_EQ(count, 7);
             recNos.push_back(recNo);
@@ -641,7 +641,7 @@ WalkTrace Walk(TDbf& table, const TFilterCriteria& c, const TFilterScanShape& sh
     WalkTrace w;
     w.Result = RunFilter(
         table, c,
-        [&](const TFilterRow& row) {
+        [&](const TRowTexts& row) {
             if (static_cast<int>(w.Numbers.size()) == throwAtRow)
                 throw std::runtime_error("view is full");
             w.Numbers.emplace_back(row[2]);
@@ -727,7 +727,7 @@ TEST(FilterPiecesTest, PiecesInHelperThreadsGiveWhatOneWalkGives)
                             for (const TPackedRow& row : rows.Rows()) {
                                 packed.Numbers.emplace_back(row.Text(2));
                                 packedRows.emplace_back();
-                                for (int column = 0; column < kPackedColumns; ++column)
+                                for (int column = 0; column < kRowColumns; ++column)
                                     packedRows.back().emplace_back(row.Text(column));
                             }
                         },
@@ -800,7 +800,7 @@ TEST(FilterRunTest, ErrorInTheSinkStopsTheScanKeepingEarlierRows)
     RecordTable t({Call("700", "2008.03.05 10:00:00", "1"), Call("700", "2008.03.05 10:00:01", "2"),
                    Call("700", "2008.03.05 10:00:02", "3")});
     int handed = 0;
-    const TFilterResult r = RunFilter(t.Table, TFilterCriteria{}, [&](const TFilterRow&) {
+    const TFilterResult r = RunFilter(t.Table, TFilterCriteria{}, [&](const TRowTexts&) {
         if (++handed == 2)
             throw std::runtime_error("view is full");
     });
@@ -814,7 +814,7 @@ TEST(ScanByFieldValueTest, KeepsExactMatchesOfOneField)
     RecordTable t({Call("700", "2008.03.05 10:00:00", "911", "A", "voice"), Call("800", "2008.03.05 10:00:01", "911", "a"),
                    Call("700", "2008.03.05 10:00:02", "9111", "A")});
     std::vector<std::string> numbers;
-    const auto sink = [&numbers](const TFilterRow& row) { numbers.emplace_back(row[2]); };
+    const auto sink = [&numbers](const TRowTexts& row) { numbers.emplace_back(row[2]); };
     TFilterResult r = ScanByFieldValue(t.Table, "911", 2, sink);
     EXPECT_TRUE(r.Completed);
     EXPECT_EQ(numbers, (std::vector<std::string>{"911", "911"}));

@@ -1,5 +1,6 @@
 #include "app/core/FilterStatistic.h"
 
+#include "CellRows.h"
 #include "FilterTestTable.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,10 @@
 
 namespace {
 
-struct View {
-    std::vector<std::vector<std::string>> cells;
+struct View : CellRows {
     void Add(std::string type, std::string sec, std::string min, std::string cost)
     {
         cells.push_back({"700", "2008.03.05 10:00:00", "911", "", "", type, sec, min, cost, "", "", ""});
-    }
-    TRowSource Source() const
-    {
-        return TRowSource{static_cast<int>(cells.size()), [this](int row, int column) {
-                              return std::string_view(cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
-                          }};
     }
 };
 

@@ -25,7 +25,7 @@ struct MemoryRows : TListRows {
     {
         rows.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column)) = std::string(text);
     }
-    void AppendRow(const Texts& texts, int subItemCount) override
+    void AppendRow(const TRowTexts& texts, int subItemCount) override
     {
         Row row;
         for (int c = 0; c < ColumnCount; ++c)

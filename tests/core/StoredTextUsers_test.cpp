@@ -10,6 +10,7 @@
 
 #include "tests/core/FilterTestTable.h"
 #include "tests/core/StoredTextCases.h"
+#include "CellRows.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ TEST(StoredTextUsers, StatisticTakesTheSameTextInEitherEncoding)
     for (const TStoredTextCase& c : StoredTextCases()) {
         // The caption as the interface holds it, one filter-view row of Type B.
         std::array<std::string, 12> row{"700", "2008.01.01 00:00:00", "911", "", "1", c.B, "5", "1", "0.5", "0", "0.5", ""};
-        const TRowSource view{1, [&row](int, int column) { return std::string_view(row[static_cast<std::size_t>(column)]); }};
+        CellRows view;
+        view.cells.emplace_back(row.begin(), row.end());
         std::vector<TStatisticRow> list;
         ASSERT_TRUE(ComputeFilterStatistic(list, true, {StoredTextToUtf8(c.A)}, "All", view).Ok) << c.Note;
         EXPECT_EQ(list.size(), c.SameText ? 2u : 1u) << c.Note;

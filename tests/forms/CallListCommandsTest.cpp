@@ -28,7 +28,7 @@ namespace {
 
 std::string Cp1251(const std::string& utf8) { return ConvertCoding(utf8, 11); }
 
-using Row = FilterViewModel::RowTexts;
+using Row = TCallRecord;
 
 Row MakeRow(const std::string& owner, const std::string& dateTime, const std::string& number,
             const std::string& abonent, const std::string& code = "G", const std::string& type = "1")

@@ -24,7 +24,7 @@ struct SignalLog {
     std::vector<std::pair<int, int>> changed;
 };
 
-using Row = FilterViewModel::RowTexts;
+using Row = TCallRecord;
 
 Row MakeRow(const std::string& owner, const std::string& dateTime, const std::string& number,
             const std::string& sec = "0")
@@ -209,7 +209,7 @@ TEST(FilterViewModel, PackedRowsReadAsRowsAppendedOneByOne)
     TPackedRows batch;
     for (const Row& row : rows) {
         one.AppendRow(row);
-        TPackedTexts texts;
+        TRowTexts texts;
         for (std::size_t c = 0; c < texts.size(); ++c)
             texts[c] = row[c];
         batch.Append(texts);
@@ -355,7 +355,7 @@ TEST(FilterViewModel, EveryCellLengthReadsBackExactlyThroughAGrowingArena)
             FilterViewModel::BulkUpdate bulk(model);
             for (int r = 0; r < Rows; ++r) {
                 std::array<std::string, FilterViewModel::ColumnCount> texts;
-                std::array<std::string_view, FilterViewModel::ColumnCount> views;
+                TRowTexts views;
                 for (int c = 0; c < FilterViewModel::ColumnCount; ++c)
                     views[static_cast<std::size_t>(c)] = texts[static_cast<std::size_t>(c)] = CellText(r + fill, c);
                 model.AppendRow(views);
@@ -398,7 +398,7 @@ TEST(FilterViewModel, SubItemCountStaysWithItsRow)
     FilterViewModel model;
     const auto append = [&](const std::string& number, int subItems) {
         const Row row = MakeRow("o", "d", number);
-        std::array<std::string_view, FilterViewModel::ColumnCount> views;
+        TRowTexts views;
         for (int c = 0; c < FilterViewModel::ColumnCount; ++c)
             views[static_cast<std::size_t>(c)] = row[static_cast<std::size_t>(c)];
         model.AppendRow(views, subItems);

@@ -89,7 +89,7 @@ TEST_F(MainFormFilterTest, OwnerAndDateFillTheViewTheCountAndTheStatistic)
         Call("700", "2008.04.01 00:00:00", "914"),
         Call("700", "2008.03.15 12:00:00", "915", "voice", "30", "0.5"),
     });
-    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"old"});
+    form.lvFilterItems->AppendRow(TCallRecord{"old"});
     form.chkbFilterOwner->setChecked(true);
     form.chkbFilterDate->setChecked(true);
     form.edFilterOwner->setEditText("700");
@@ -114,7 +114,7 @@ TEST_F(MainFormFilterTest, OwnerAndDateFillTheViewTheCountAndTheStatistic)
 TEST_F(MainFormFilterTest, CheckedBoxWithEmptyTextChangesNothing)
 {
     TMainForm& form = Start({Call("700", "2008.03.01 00:00:00", "911")});
-    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"kept"});
+    form.lvFilterItems->AppendRow(TCallRecord{"kept"});
     form.stFilterRecCount->setText("1");
     form.chkbFilterNumber->setChecked(true);
     form.cbFilterNumber->setEditText("");
@@ -230,7 +230,7 @@ TEST_F(MainFormFilterTest, ColumnClickSortsAsText)
 {
     TMainForm& form = Start({});
     for (const char* sec : {"20", "100", "9"})
-        form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"o", "", "", "", "", "", sec});
+        form.lvFilterItems->AppendRow(TCallRecord{"o", "", "", "", "", "", sec});
     form.lvFilterColumnClick(6);
     EXPECT_EQ(form.SortColumn, 6);
     EXPECT_EQ(Column(*form.lvFilterItems, 6), (std::vector<std::string>{"100", "20", "9"}));
@@ -241,7 +241,7 @@ TEST_F(MainFormFilterTest, PopupTakesTheSelectedRowOnceThenTheGridsRecord)
 {
     TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "9160000001")});
     form.TableDet.First();
-    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"700", "", "9160000002"});
+    form.lvFilterItems->AppendRow(TCallRecord{"700", "", "9160000002"});
     form.lvFilter->selectionModel()->select(form.lvFilterItems->index(0, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     form.mnAddPhoneNumberToFilterNumberClick();
@@ -267,7 +267,7 @@ TEST_F(MainFormFilterTest, CountsOverTheViewWithTheNameBesideTheNumber)
     TMainForm& form = Start({});
     Write("abonents.dat", "[Abonents]\nA=Ann\n");
     for (const char* number : {"A", "B", "B", "A"})
-        form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"700", "", number, "", "1", "voice", "60", "", "0.10"});
+        form.lvFilterItems->AppendRow(TCallRecord{"700", "", number, "", "1", "voice", "60", "", "0.10"});
     form.mnToCountAndFindMaxActivityFilterClick();
     const FilterViewModel& counts = *form.lvCountsItems;
     EXPECT_EQ(counts.SubItem(0, 1), "A");
@@ -277,7 +277,7 @@ TEST_F(MainFormFilterTest, CountsOverTheViewWithTheNameBesideTheNumber)
     EXPECT_EQ(counts.SubItem(0, 4), "voice");
 
     // The next count's number has no name: the old name must not stay beside it.
-    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"700", "", "B"});
+    form.lvFilterItems->AppendRow(TCallRecord{"700", "", "B"});
     form.mnToCountAndFindMaxActivityFilterClick();
     EXPECT_EQ(counts.SubItem(0, 1), "B");
     EXPECT_EQ(counts.SubItem(0, 2), "");
@@ -314,7 +314,7 @@ TEST_F(MainFormFilterTest, StatisticCommandNeedsRowsAndRebuilds)
     form.mnCountFilterStatisticClick();  // an empty view leaves the list as it is
     const auto before = StatRows(form.lvStat);
     EXPECT_EQ(StatRows(form.lvStat), before);
-    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"700", "", "1", "", "", "fax", "5", "", "0.5"});
+    form.lvFilterItems->AppendRow(TCallRecord{"700", "", "1", "", "", "fax", "5", "", "0.5"});
     form.mnCountFilterStatisticClick();
     EXPECT_EQ(StatRows(form.lvStat), (std::vector<QStringList>{{"fax", "5", "0", "0.5"}, {"All", "5", "0", "0.5"}}));
 }
@@ -364,7 +364,7 @@ namespace {
 TEST_F(MainFormFilterTest, EmptyTableEmptiesTheViewAndLeavesOnlyTheTotalRow)
 {
     TMainForm& form = Start({});
-    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"old"});
+    form.lvFilterItems->AppendRow(TCallRecord{"old"});
     form.stFilterRecCount->setText("1");
     form.btnCheckedDataFilterClick();
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
@@ -383,7 +383,7 @@ TEST_F(MainFormFilterTest, TableWithoutIndexTagsSaysSoAndChangesNothing)
     std::filesystem::remove(form.TableDet.IndexFileName());
     form.TableDet.Open();
     ASSERT_EQ(form.TableDet.IndexDefsCount(), 0);
-    form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"kept"});
+    form.lvFilterItems->AppendRow(TCallRecord{"kept"});
     form.stFilterRecCount->setText("1");
     form.btnCheckedDataFilterClick();
     EXPECT_EQ(dialogs_.Messages, QStringList({"Any Indexes not present"}));
@@ -398,7 +398,7 @@ TEST_F(MainFormFilterTest, BookMissingIsSaidAlsoWhenNoNumberIsFound)
 {
     TMainForm& form = Start({});
     for (int i = 0; i < 2; ++i)
-        form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{"700", "", "", "", "1", "voice", "60", "", "0.10"});
+        form.lvFilterItems->AppendRow(TCallRecord{"700", "", "", "", "1", "voice", "60", "", "0.10"});
     form.mnToCountAndFindMaxActivityFilterClick();
     EXPECT_EQ(form.lvCountsItems->SubItem(0, 1), "");
     EXPECT_EQ(form.lvCountsItems->SubItem(0, 5), "120");
@@ -567,7 +567,7 @@ TEST_F(MainFormFilterTest, SortingByTheOwnerColumnComparesTheCaptions)
 {
     TMainForm& form = Start({});
     for (const char* owner : {"b", "A", "a", "B"})
-        form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{owner, "", owner});
+        form.lvFilterItems->AppendRow(TCallRecord{owner, "", owner});
     form.lvFilterColumnClick(0);
     EXPECT_EQ(form.SortColumn, 0);
     EXPECT_EQ(Column(*form.lvFilterItems, 0), (std::vector<std::string>{"A", "a", "b", "B"}));

@@ -7,6 +7,7 @@
 #include "app/core/CodePages.h"
 #include "app/forms/DesignFonts.h"
 #include "app/forms/FilterViewModel.h"
+#include "tests/core/CellRows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,7 +71,7 @@ protected:
     {
         TMainForm& form = Start();
         for (int i = 0; i < rows; ++i)
-            form.lvFilterItems->AppendRow(FilterViewModel::RowTexts{
+            form.lvFilterItems->AppendRow(TCallRecord{
                 "9037654321", "2024.01.02 10:00:00", std::to_string(9160000000LL + i), "", "700", "voice", "60", "1",
                 "1.50", "0", "1.50", ""});
         form.edFilterOwner->setEditText(QStringLiteral("9031234567"));
@@ -155,7 +156,8 @@ TEST_F(ReportPrintTest, ErrorWhileShowingGoesToTheErrorBoxAndTheCursorComesBack)
 // --- PDF -----------------------------------------------------------------------------------
 
 struct Listing {
-    std::vector<std::vector<std::string>> cells;
+    CellRows view;
+    std::vector<std::vector<std::string>>& cells = view.cells;
     TFRLists lists;
 
     Listing(int rows, int statisticItems, int mode = 0)
@@ -163,9 +165,7 @@ struct Listing {
         for (int i = 0; i < rows; ++i)
             cells.push_back({"o", "2024.01.02 10:00:00", std::to_string(9160000000LL + i), "", "700", "voice", "60",
                              "1", "1.50", "0", "1.50", ""});
-        lists.Rows = TRowSource{rows, [this](int row, int column) {
-                                    return std::string_view(cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
-                                }};
+        lists.Rows = &view;
         for (int i = 1; i < statisticItems; ++i)
             lists.Statistic.push_back({"type " + std::to_string(i), "60", "1", "1.5"});
         if (statisticItems > 0)

@@ -1,4 +1,4 @@
-#include "app/forms/TrivialArray.h"
+#include "app/core/TrivialArray.h"
 
 #include <gtest/gtest.h>
 

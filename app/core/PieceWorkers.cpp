@@ -1,0 +1,83 @@
+#include "app/core/PieceWorkers.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <system_error>
+
+TPieceWorkers::TPieceWorkers(std::size_t pieceCount, unsigned helpers, TesterMaker makeTester)
+    : count_(pieceCount), makeTester_(std::move(makeTester)), done_(pieceCount, 0)
+{
+    for (unsigned i = 0; i < helpers; ++i) {
+        try {
+            threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer helpers; the calling thread tests what none took
+        }
+    }
+}
+
+TPieceWorkers::~TPieceWorkers()
+{
+    needed_.store(-1);
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void TPieceWorkers::Get(std::size_t i)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!done_[i] && (threads_.empty() || i >= taken_)) {
+        // Only the calling thread is left, or no helper reached this piece yet.
+        std::optional<Tester> test;
+        while (taken_ <= i) {
+            const std::size_t mine = taken_++;
+            lock.unlock();
+            if (!test)
+                test.emplace(makeTester_());
+            const bool last = (*test)(mine);
+            lock.lock();
+            done_[mine] = 1;
+            if (last)
+                NeedNoMoreThan(static_cast<std::int64_t>(mine));
+        }
+    }
+    ready_.wait(lock, [this, i] { return done_[i] != 0; });
+}
+
+void TPieceWorkers::NeedNoMoreThan(std::int64_t last)
+{
+    needed_.store(std::min<std::int64_t>(needed_.load(), last));
+}
+
+void TPieceWorkers::Work()
+{
+    std::optional<Tester> test;
+    try {
+        test.emplace(makeTester_());
+    } catch (const std::exception&) {
+        return;  // this helper takes no piece; the others and the calling thread do
+    }
+    for (;;) {
+        std::size_t i;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (taken_ >= count_ || static_cast<std::int64_t>(taken_) > needed_.load())
+                return;
+            i = taken_++;
+        }
+        if ((*test)(i))
+            NeedNoMoreThan(static_cast<std::int64_t>(i));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_[i] = 1;
+        }
+        ready_.notify_all();
+    }
+}
+
+unsigned TPieceWorkers::DefaultHelpers()
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
+}
