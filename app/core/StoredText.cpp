@@ -2,6 +2,7 @@
 
 #include "util/Case.h"
 #include "util/CodePageConversion.h"
+#include "util/Utf8Text.h"
 
 TTextEncoding EncodingOf(std::string_view text)
 {
@@ -71,8 +72,9 @@ bool StoredTextContainsNoCase(std::string_view haystack, std::string_view needle
 
 std::string BillTextBytes(std::string_view utf8)
 {
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (IsAsciiText(utf8))
         return std::string(utf8);
-    const std::string converted = ConvertCoding(utf8, cmUtf8ToWin1251);
-    return ConvertCoding(converted, cmWin1251ToUtf8) == utf8 ? converted : std::string(utf8);
+    const std::string converted = ConvertCodePage(utf8, TCodePage::Utf8, TCodePage::Windows1251);
+    return ConvertCodePage(converted, TCodePage::Windows1251, TCodePage::Utf8) == utf8 ? converted
+                                                                                      : std::string(utf8);
 }
