@@ -10,43 +10,54 @@
 
 namespace dbf_detail {
 
-void TodayBytes(unsigned char out[3]) {
+void TodayBytes(unsigned char out[3])
+{
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    out[0] = static_cast<unsigned char>(local.tm_year);  // already years since 1900
+    out[0] = static_cast<unsigned char>(local.tm_year); // already years since 1900
     out[1] = static_cast<unsigned char>(local.tm_mon + 1);
     out[2] = static_cast<unsigned char>(local.tm_mday);
 }
 
-std::string AsciiUpper(std::string s) {
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+std::string AsciiUpper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err)
+{
+    return std::strerror(err);
+}
 
-std::string ReadWholeFile(const std::string &path) {
+std::string ReadWholeFile(const std::string& path)
+{
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EDbfError("Cannot open " + path + ": " + ErrnoText(errno));
+    if (fd < 0)
+        throw EDbfError("Cannot open " + path + ": " + ErrnoText(errno));
     std::string out;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             int err = errno;
             ::close(fd);
             throw EDbfError("Cannot read " + path + ": " + ErrnoText(err));
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         out.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return out;
 }
 
-}  // namespace dbf_detail
+} // namespace dbf_detail

@@ -11,12 +11,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 using namespace dbf_detail;
@@ -30,53 +30,64 @@ constexpr unsigned char kEndOfFile = 0x1A;
 constexpr char kActive = ' ';
 constexpr char kDeleted = '*';
 constexpr std::size_t kMaxFieldName = 10;
-constexpr std::size_t kPrefetchAhead = 32;           // records a walk asks for ahead of itself
-constexpr std::size_t kAppendBatchBytes = 256 * 1024;   // appended records written together
-constexpr std::size_t kBulkChunkBytes = 4 * 1024 * 1024;  // whole-file passes
+constexpr std::size_t kPrefetchAhead = 32;               // records a walk asks for ahead of itself
+constexpr std::size_t kAppendBatchBytes = 256 * 1024;    // appended records written together
+constexpr std::size_t kBulkChunkBytes = 4 * 1024 * 1024; // whole-file passes
 constexpr uint64_t kPageBytes = 4096;
-constexpr uint64_t kMapAheadChunk = 1024 * 1024;          // mapped ahead of a scan at a time
+constexpr uint64_t kMapAheadChunk = 1024 * 1024; // mapped ahead of a scan at a time
 constexpr unsigned kMapAheadThreads = 4;
-constexpr int kMadvPopulateRead = 22;                       // MADV_POPULATE_READ, Linux 5.14
+constexpr int kMadvPopulateRead = 22; // MADV_POPULATE_READ, Linux 5.14
 
 const std::string kNoName;
 
 // A table without a path lives in the working directory.
-std::string TablePath(const std::string &dir, const std::string &name) {
+std::string TablePath(const std::string& dir, const std::string& name)
+{
     return dir.empty() ? name : JoinPath(dir, name);
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
     }
     return true;
 }
 
-void PReadExact(int fd, void *buf, std::size_t size, uint64_t offset, const std::string &path) {
-    auto *p = static_cast<char *>(buf);
+void PReadExact(int fd, void* buf, std::size_t size, uint64_t offset, const std::string& path)
+{
+    auto* p = static_cast<char*>(buf);
     while (size > 0) {
         ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
         }
-        if (n == 0) throw EDbfError("Table file " + path + " ends before its records do");
+        if (n == 0)
+            throw EDbfError("Table file " + path + " ends before its records do");
         p += n;
         size -= static_cast<std::size_t>(n);
         offset += static_cast<uint64_t>(n);
     }
 }
 
-void PWriteExact(int fd, const void *buf, std::size_t size, uint64_t offset, const std::string &path) {
-    const auto *p = static_cast<const char *>(buf);
+void PWriteExact(int fd, const void* buf, std::size_t size, uint64_t offset, const std::string& path)
+{
+    const auto* p = static_cast<const char*>(buf);
     while (size > 0) {
         ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
         }
         p += n;
@@ -89,38 +100,46 @@ void PWriteExact(int fd, const void *buf, std::size_t size, uint64_t offset, con
 // command ended, or another program, left them. They stay in the file, behind an end marker
 // right after the counted records, where readers that stop at the marker and readers that go
 // by the count both end the table; the next append writes over them.
-void MarkEndAfterCountedRecords(int fd, const std::string &path, uint64_t end, uint64_t fileSize) {
+void MarkEndAfterCountedRecords(int fd, const std::string& path, uint64_t end, uint64_t fileSize)
+{
     unsigned char marker = 0;
-    if (fileSize > end) PReadExact(fd, &marker, 1, end, path);
-    if (marker == kEndOfFile) return;
+    if (fileSize > end)
+        PReadExact(fd, &marker, 1, end, path);
+    if (marker == kEndOfFile)
+        return;
     PWriteExact(fd, &kEndOfFile, 1, end, path);
-    if (::fdatasync(fd) != 0) throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
+    if (::fdatasync(fd) != 0)
+        throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-std::size_t CutLength(std::string_view text, std::size_t width) {
-    if (text.size() <= width) return text.size();
+std::size_t CutLength(std::string_view text, std::size_t width)
+{
+    if (text.size() <= width)
+        return text.size();
     std::size_t cut = width;
     if (IsUtf8Text(text))
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
     return cut;
 }
 
-}  // namespace
+} // namespace
 
-std::string DbfCutToWidth(std::string_view text, std::size_t width) {
+std::string DbfCutToWidth(std::string_view text, std::size_t width)
+{
     return std::string(text.substr(0, CutLength(text, width)));
 }
 
 // ---------------------------------------------------------------------------------------------
 
 struct FieldInfo {
-    std::string name;  // upper case as stored
+    std::string name; // upper case as stored
     uint32_t width = 0;
-    uint32_t offset = 0;  // inside the record, after the deletion flag
+    uint32_t offset = 0; // inside the record, after the deletion flag
 };
 
 // What a table file's header says; while the table is open, `count` goes on with the appends.
@@ -143,44 +162,53 @@ struct TableHeader : TableLayout {
 
 namespace {
 
-[[noreturn]] void FailOpen(const std::string &path, const std::string &why) {
+[[noreturn]] void FailOpen(const std::string& path, const std::string& why)
+{
     throw EDbfError("Cannot open table file " + path + ": " + why);
 }
 
 // Runs one step of an open; what it throws fails the open with its text.
-template <class Step> void OpenStep(const std::string &path, Step step) {
+template <class Step>
+void OpenStep(const std::string& path, Step step)
+{
     try {
         step();
-    } catch (const EDbfError &e) {
+    } catch (const EDbfError& e) {
         FailOpen(path, e.what());
     }
 }
 
 // Descriptors run up to the terminator; some writers leave spare bytes after it.
-std::vector<FieldInfo> ReadFieldDescriptors(const std::vector<unsigned char> &header, uint32_t backlink,
-                                            const std::string &path) {
+std::vector<FieldInfo> ReadFieldDescriptors(const std::vector<unsigned char>& header, uint32_t backlink,
+                                            const std::string& path)
+{
     const uint64_t headerLength = header.size();
     uint32_t fieldCount = 0;
-    while (32 + 32 * (fieldCount + 1) + 1 + backlink <= headerLength && header[32 + 32 * fieldCount] != kHeaderTerminator)
+    while (32 + 32 * (fieldCount + 1) + 1 + backlink <= headerLength
+           && header[32 + 32 * fieldCount] != kHeaderTerminator)
         ++fieldCount;
     if (fieldCount == 0 || header[32 + 32 * fieldCount] != kHeaderTerminator)
         FailOpen(path, "the header is damaged (no field list terminator)");
     std::vector<FieldInfo> fields;
     uint32_t offset = 0;
     for (uint32_t i = 0; i < fieldCount; ++i) {
-        const unsigned char *fdsc = header.data() + 32 + 32 * i;
+        const unsigned char* fdsc = header.data() + 32 + 32 * i;
         FieldInfo f;
         for (int k = 0; k < 11 && fdsc[k] != 0; ++k) {
-            if (fdsc[k] <= 0x20 || fdsc[k] > 0x7E) FailOpen(path, "the header is damaged (bad field name)");
+            if (fdsc[k] <= 0x20 || fdsc[k] > 0x7E)
+                FailOpen(path, "the header is damaged (bad field name)");
             f.name.push_back(static_cast<char>(fdsc[k]));
         }
         f.name = AsciiUpper(f.name);
         const unsigned char type = fdsc[11];
         if (f.name.empty() || std::strchr("CNFDL", type) == nullptr || type == 0)
-            FailOpen(path, "the header is damaged or holds an unsupported field (field " + std::to_string(i + 1) + ")");
+            FailOpen(path,
+                     "the header is damaged or holds an unsupported field (field " + std::to_string(i + 1) + ")");
         f.width = fdsc[16];
-        if (type == 'C') f.width |= static_cast<uint32_t>(fdsc[17]) << 8;  // FoxPro wide character fields
-        if (f.width == 0) FailOpen(path, "the header is damaged (field " + f.name + " has width 0)");
+        if (type == 'C')
+            f.width |= static_cast<uint32_t>(fdsc[17]) << 8; // FoxPro wide character fields
+        if (f.width == 0)
+            FailOpen(path, "the header is damaged (field " + f.name + " has width 0)");
         f.offset = offset;
         offset += f.width;
         fields.push_back(std::move(f));
@@ -189,18 +217,23 @@ std::vector<FieldInfo> ReadFieldDescriptors(const std::vector<unsigned char> &he
 }
 
 // The header of the open table file `fd`, checked against the file's size.
-TableHeader ReadTableHeader(int fd, const std::string &path) {
+TableHeader ReadTableHeader(int fd, const std::string& path)
+{
     struct stat st {};
-    if (::fstat(fd, &st) != 0) FailOpen(path, ErrnoText(errno));
-    if (!S_ISREG(st.st_mode)) FailOpen(path, "not a regular file");
+    if (::fstat(fd, &st) != 0)
+        FailOpen(path, ErrnoText(errno));
+    if (!S_ISREG(st.st_mode))
+        FailOpen(path, "not a regular file");
     TableHeader t;
     t.fileSize = static_cast<uint64_t>(st.st_size);
-    if (t.fileSize < 32) FailOpen(path, "the file is too short to be a dBase table");
+    if (t.fileSize < 32)
+        FailOpen(path, "the file is too short to be a dBase table");
     unsigned char h[32];
     OpenStep(path, [&] { PReadExact(fd, h, 32, 0, path); });
     t.version = h[0];
     uint32_t backlink = 0;
-    if (t.version == 0x30 || t.version == 0x31 || t.version == 0x32) backlink = 263;
+    if (t.version == 0x30 || t.version == 0x31 || t.version == 0x32)
+        backlink = 263;
     else if (t.version != 0x02 && t.version != 0x03)
         FailOpen(path, "not a dBase table (unknown version byte " + std::to_string(t.version) + ")");
     t.count = GetU32(h + 4);
@@ -216,45 +249,55 @@ TableHeader ReadTableHeader(int fd, const std::string &path) {
     if (t.recordLength != t.fields.back().offset + t.fields.back().width + 1)
         FailOpen(path, "the header is damaged (record length does not match the fields)");
     if (t.fileSize < t.RecordsEnd())
-        FailOpen(path, "the file is shorter than its header claims (" + std::to_string(t.count) + " records); it may be truncated");
+        FailOpen(path,
+                 "the file is shorter than its header claims (" + std::to_string(t.count)
+                     + " records); it may be truncated");
     return t;
 }
 
-int OpenTableFile(const std::string &path, bool readOnly) {
+int OpenTableFile(const std::string& path, bool readOnly)
+{
     const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) throw EDbfError("Cannot open table file " + path + ": " + ErrnoText(errno));
+    if (fd < 0)
+        throw EDbfError("Cannot open table file " + path + ": " + ErrnoText(errno));
     return fd;
 }
 
 // Keeps other programs that lock the file out while the table is open.
-void LockTableFile(int fd, const std::string &path) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+void LockTableFile(int fd, const std::string& path)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return;
     const int error = errno;
-    if (error == EWOULDBLOCK) throw EDbfInUse("Cannot open table file " + path + ": it is in use by another program");
+    if (error == EWOULDBLOCK)
+        throw EDbfInUse("Cannot open table file " + path + ": it is in use by another program");
     FailOpen(path, ErrnoText(error));
 }
 
-}  // namespace
+} // namespace
 
 // One index tag held in memory while the table is open: the key of every record and the
 // record numbers in key order. Appended or re-keyed records wait in `pending` until an
 // ordered walk needs them, so an append loop costs no reordering per record.
 struct Tag {
-    std::string name;        // upper case
-    std::string expression;  // upper case field name
+    std::string name;       // upper case
+    std::string expression; // upper case field name
     int field = -1;
     uint32_t keyLength = 0;
-    std::vector<char> keys;          // key of record r at (r - 1) * keyLength
-    std::vector<uint32_t> sorted;    // record numbers in (key, record number) order
-    std::vector<uint32_t> pending;   // not yet merged into `sorted`
+    std::vector<char> keys;        // key of record r at (r - 1) * keyLength
+    std::vector<uint32_t> sorted;  // record numbers in (key, record number) order
+    std::vector<uint32_t> pending; // not yet merged into `sorted`
 
-    const char *Key(uint32_t recNo) const { return keys.data() + static_cast<std::size_t>(recNo - 1) * keyLength; }
-    bool Less(uint32_t a, uint32_t b) const {
+    const char* Key(uint32_t recNo) const { return keys.data() + static_cast<std::size_t>(recNo - 1) * keyLength; }
+    bool Less(uint32_t a, uint32_t b) const
+    {
         const int c = std::memcmp(Key(a), Key(b), keyLength);
         return c < 0 || (c == 0 && a < b);
     }
-    void Settle() {
-        if (pending.empty()) return;
+    void Settle()
+    {
+        if (pending.empty())
+            return;
         if (pending.size() > sorted.size() / 8) {
             // Mostly new records (a big import): one full sort beats sorting them by memcmp.
             SortAll(static_cast<uint32_t>(keys.size() / keyLength));
@@ -266,38 +309,48 @@ struct Tag {
         sorted.insert(sorted.end(), pending.begin(), pending.end());
         pending.clear();
         if (mid > 0 && !Less(sorted[mid - 1], sorted[mid]))
-            std::inplace_merge(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(mid), sorted.end(), less);
+            std::inplace_merge(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(mid), sorted.end(),
+                               less);
     }
     // Sorts all records 1..count. The first 16 key bytes go into two integers so most
     // comparisons are integer compares; longer keys settle ties on the rest of the bytes.
-    void SortAll(uint32_t count) {
+    void SortAll(uint32_t count)
+    {
         struct Item {
             uint64_t high, low;
             uint32_t recNo;
         };
-        auto load = [this](const char *key, uint32_t from) {
+        auto load = [this](const char* key, uint32_t from) {
             uint64_t v = 0;
             for (uint32_t i = from; i < from + 8; ++i)
                 v = (v << 8) | (i < keyLength ? static_cast<unsigned char>(key[i]) : 0u);
             return v;
         };
         std::vector<Item> items(count);
-        for (uint32_t r = 1; r <= count; ++r) items[r - 1] = {load(Key(r), 0), load(Key(r), 8), r};
-        std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
-            if (a.high != b.high) return a.high < b.high;
-            if (a.low != b.low) return a.low < b.low;
+        for (uint32_t r = 1; r <= count; ++r)
+            items[r - 1] = {load(Key(r), 0), load(Key(r), 8), r};
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.high != b.high)
+                return a.high < b.high;
+            if (a.low != b.low)
+                return a.low < b.low;
             return a.recNo < b.recNo;
         });
         sorted.resize(count);
-        for (uint32_t i = 0; i < count; ++i) sorted[i] = items[i].recNo;
+        for (uint32_t i = 0; i < count; ++i)
+            sorted[i] = items[i].recNo;
         pending.clear();
-        if (keyLength <= 16) return;
+        if (keyLength <= 16)
+            return;
         auto less = [this](uint32_t a, uint32_t b) { return Less(a, b); };
         for (std::size_t begin = 0; begin < items.size();) {
             std::size_t end = begin + 1;
-            while (end < items.size() && items[end].high == items[begin].high && items[end].low == items[begin].low) ++end;
+            while (end < items.size() && items[end].high == items[begin].high
+                   && items[end].low == items[begin].low)
+                ++end;
             if (end - begin > 1)
-                std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(begin), sorted.begin() + static_cast<std::ptrdiff_t>(end), less);
+                std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(begin),
+                          sorted.begin() + static_cast<std::ptrdiff_t>(end), less);
             begin = end;
         }
     }
@@ -307,50 +360,54 @@ namespace {
 
 // Takes the stored order of `tag` from the index file when it is exactly what a rebuild would
 // give: every record once, each with its key, in (key, record number) order.
-bool TakeStoredOrder(const MdxReader &reader, Tag &tag, uint32_t count) {
+bool TakeStoredOrder(const MdxReader& reader, Tag& tag, uint32_t count)
+{
     std::size_t at = 0;
-    while (at < reader.Tags().size() && !EqualsNoCase(reader.Tags()[at].name, tag.name)) ++at;
+    while (at < reader.Tags().size() && !EqualsNoCase(reader.Tags()[at].name, tag.name))
+        ++at;
     std::vector<uint32_t> recNos;
-    std::vector<const char *> keys;
+    std::vector<const char*> keys;
     uint16_t keyLength = 0;
     if (!reader.Walk(at, recNos, keys, keyLength) || keyLength != tag.keyLength || recNos.size() != count)
         return false;
     std::vector<unsigned char> seen(count, 0);
     for (std::size_t i = 0; i < recNos.size(); ++i) {
         const uint32_t r = recNos[i];
-        if (r == 0 || r > count || seen[r - 1] || std::memcmp(keys[i], tag.Key(r), tag.keyLength) != 0) return false;
+        if (r == 0 || r > count || seen[r - 1] || std::memcmp(keys[i], tag.Key(r), tag.keyLength) != 0)
+            return false;
         seen[r - 1] = 1;
     }
     for (std::size_t i = 1; i < recNos.size(); ++i)
-        if (!tag.Less(recNos[i - 1], recNos[i])) return false;
+        if (!tag.Less(recNos[i - 1], recNos[i]))
+            return false;
     tag.sorted = std::move(recNos);
     return true;
 }
 
-}  // namespace
+} // namespace
 
 enum class State { Browse, Edit, Insert };
 
 struct TDbf::Impl : TableLayout {
     int fd = -1;
     std::string path;
-    std::vector<TDbfFieldSlice> slices;  // the fields' places, for rows read without the cursor
-    std::vector<unsigned char> deleted;  // per record, 1 = marked deleted
+    std::vector<TDbfFieldSlice> slices; // the fields' places, for rows read without the cursor
+    std::vector<unsigned char> deleted; // per record, 1 = marked deleted
     bool headerDateWritten = false;
-    uint64_t recordsPastCount = 0;       // whole records found after the counted ones at Open
+    uint64_t recordsPastCount = 0; // whole records found after the counted ones at Open
 
     // Index tags (defs survive Close, like the component's index definitions).
     std::vector<MdxTagDef> indexDefs;
-    std::vector<Tag> tags;  // while open, one per usable def, same order
+    std::vector<Tag> tags; // while open, one per usable def, same order
     bool indexDirty = false;
-    int orderTag = -1;      // -1 = physical order
+    int orderTag = -1; // -1 = physical order
 
     // Current order of visible records, built on demand.
     std::vector<uint32_t> order;
     bool orderValid = false;
 
     // Cursor.
-    uint32_t current = 0;  // record number, 0 = none
+    uint32_t current = 0; // record number, 0 = none
     bool eof = true;
     State state = State::Browse;
     std::vector<char> editBuffer;
@@ -365,15 +422,15 @@ struct TDbf::Impl : TableLayout {
     // deletion flag is kept in `deleted` only.
     std::vector<char> appendBuffer;
     uint32_t writtenCount = 0;
-    uint32_t headerCount = 0;   // the record count the header on disk holds
-    bool unsynced = false;      // written since the last sync
+    uint32_t headerCount = 0; // the record count the header on disk holds
+    bool unsynced = false;    // written since the last sync
 
     // Written records are read through a read-only shared map of the file: a walk in any
     // order reads each page from the disk at most once, and writes made with pwrite show
     // through it at once. The map grows when the records outgrow it.
-    const char *map = nullptr;
+    const char* map = nullptr;
     std::size_t mapSize = 0;
-    bool populated = false;          // MapAheadOfScan ran on this map
+    bool populated = false; // MapAheadOfScan ran on this map
     std::vector<std::thread> mappers;
     std::atomic<bool> stopMapping{false};
     std::atomic<uint64_t> nextChunk{0};
@@ -381,36 +438,44 @@ struct TDbf::Impl : TableLayout {
     // An open that fails leaves the table closed: the descriptor it took is closed again.
     class OpenGuard {
     public:
-        OpenGuard(Impl &d, int fd) : d_(d) { d_.fd = fd; }
-        ~OpenGuard() {
-            if (kept_) return;
+        OpenGuard(Impl& d, int fd)
+            : d_(d)
+        {
+            d_.fd = fd;
+        }
+        ~OpenGuard()
+        {
+            if (kept_)
+                return;
             d_.Unmap();
             ::close(d_.fd);
             d_.fd = -1;
         }
-        OpenGuard(const OpenGuard &) = delete;
-        OpenGuard &operator=(const OpenGuard &) = delete;
+        OpenGuard(const OpenGuard&) = delete;
+        OpenGuard& operator=(const OpenGuard&) = delete;
         void Keep() { kept_ = true; }
 
     private:
-        Impl &d_;
+        Impl& d_;
         bool kept_ = false;
     };
 
     // The state of the file just opened: its header's fields and counts, no tags, no order,
     // no cursor, nothing held back.
-    void TakeHeader(const std::string &filePath, TableHeader &&header) {
+    void TakeHeader(const std::string& filePath, TableHeader&& header)
+    {
         path = filePath;
         // The records' slots go on from the end of the counted ones; the marker there starts one.
         const uint64_t end = header.RecordsEnd();
         recordsPastCount = header.fileSize > end ? (header.fileSize - end) / header.recordLength : 0;
-        static_cast<TableLayout &>(*this) = std::move(header);
+        static_cast<TableLayout&>(*this) = std::move(header);
         writtenCount = count;
         headerCount = count;
         unsynced = false;
         appendBuffer.clear();
         slices.clear();
-        for (const FieldInfo &f : fields) slices.push_back(DbfFieldSlice(f.offset, f.width, recordLength));
+        for (const FieldInfo& f : fields)
+            slices.push_back(DbfFieldSlice(f.offset, f.width, recordLength));
         deleted.assign(count, 0);
         headerDateWritten = false;
         tags.clear();
@@ -426,21 +491,24 @@ struct TDbf::Impl : TableLayout {
 
     // The production index's tag list if the file parses (`reader` then holds the file),
     // otherwise the tags known from before. Returns whether it parsed.
-    bool TakeTagList(const std::string &mdxPath, MdxReader &reader) {
+    bool TakeTagList(const std::string& mdxPath, MdxReader& reader)
+    {
         bool readable = false;
         if (FileExists(mdxPath)) {
             try {
                 readable = reader.Parse(ReadWholeFile(mdxPath));
-            } catch (const EDbfError &) {
+            } catch (const EDbfError&) {
                 readable = false;
             }
         }
-        if (readable) indexDefs = reader.Tags();
-        else indexDirty = !indexDefs.empty();
-        for (const MdxTagDef &def : indexDefs) {
+        if (readable)
+            indexDefs = reader.Tags();
+        else
+            indexDirty = !indexDefs.empty();
+        for (const MdxTagDef& def : indexDefs) {
             const int field = FieldIndex(def.expression);
             if (field < 0) {
-                indexDirty = true;  // a tag we cannot keep up to date is dropped
+                indexDirty = true; // a tag we cannot keep up to date is dropped
                 continue;
             }
             Tag tag;
@@ -455,12 +523,14 @@ struct TDbf::Impl : TableLayout {
     }
 
     // One pass over the records: deletion flags and the keys of every tag.
-    void ReadFlagsAndKeys(bool writable) {
+    void ReadFlagsAndKeys(bool writable)
+    {
         std::vector<uint32_t> flaggedAsEnd;
-        ForEachRecord([&](uint32_t r, const char *rec) {
+        ForEachRecord([&](uint32_t r, const char* rec) {
             deleted[r - 1] = rec[0] == kDeleted ? 1 : 0;
-            if (rec[0] == static_cast<char>(kEndOfFile)) flaggedAsEnd.push_back(r);
-            for (Tag &tag : tags)
+            if (rec[0] == static_cast<char>(kEndOfFile))
+                flaggedAsEnd.push_back(r);
+            for (Tag& tag : tags)
                 std::memcpy(tag.keys.data() + static_cast<std::size_t>(r - 1) * tag.keyLength,
                             rec + 1 + fields[static_cast<std::size_t>(tag.field)].offset, tag.keyLength);
         });
@@ -468,44 +538,56 @@ struct TDbf::Impl : TableLayout {
         // flag: readers that stop at it would end the table there. The record was synced
         // before the count named it.
         if (writable && !flaggedAsEnd.empty()) {
-            for (uint32_t r : flaggedAsEnd) PWriteExact(fd, &kActive, 1, RecordOffset(r), path);
+            for (uint32_t r : flaggedAsEnd)
+                PWriteExact(fd, &kActive, 1, RecordOffset(r), path);
             Sync();
         }
     }
 
-    uint64_t RecordOffset(uint32_t recNo) const {
+    uint64_t RecordOffset(uint32_t recNo) const
+    {
         return headerLength + static_cast<uint64_t>(recNo - 1) * recordLength;
     }
 
-    const char *Fetch(uint32_t recNo) {
+    const char* Fetch(uint32_t recNo)
+    {
         if (recNo > writtenCount)
             return appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength;
         const uint64_t at = RecordOffset(recNo);
-        if (at + recordLength > mapSize) MapRecords(at + recordLength);
+        if (at + recordLength > mapSize)
+            MapRecords(at + recordLength);
         return map + at;
     }
     // Maps at least `needed` bytes of the file, with room for appends that follow.
-    void MapRecords(uint64_t needed) {
+    void MapRecords(uint64_t needed)
+    {
         struct stat st {};
-        if (::fstat(fd, &st) != 0) throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
-        if (static_cast<uint64_t>(st.st_size) < needed) throw EDbfError("Table file " + path + " ends before its records do");
+        if (::fstat(fd, &st) != 0)
+            throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
+        if (static_cast<uint64_t>(st.st_size) < needed)
+            throw EDbfError("Table file " + path + " ends before its records do");
         // Pages past the end of the file are never touched: only written records are read.
         const uint64_t size = std::max<uint64_t>(needed, static_cast<uint64_t>(st.st_size) + st.st_size / 4);
-        if (size > SIZE_MAX) throw EDbfError("Table file " + path + " is too large to read");
-        void *p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
-        if (p == MAP_FAILED) throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
+        if (size > SIZE_MAX)
+            throw EDbfError("Table file " + path + " is too large to read");
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED)
+            throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
         Unmap();
-        map = static_cast<const char *>(p);
+        map = static_cast<const char*>(p);
         mapSize = static_cast<std::size_t>(size);
     }
     // Maps the pages of all written records in helper threads, ahead of a scan that is about
     // to read them: the scan then finds its pages mapped instead of faulting on each group
     // of them itself. The threads take the file's chunks in turn from its start, where a scan
     // begins. Once per map.
-    void MapAheadOfScan() {
-        if (populated || writtenCount == 0) return;
+    void MapAheadOfScan()
+    {
+        if (populated || writtenCount == 0)
+            return;
         const uint64_t end = RecordOffset(writtenCount + 1);
-        if (end > mapSize) MapRecords(end);
+        if (end > mapSize)
+            MapRecords(end);
         populated = true;
         const uint64_t begin = headerLength / kPageBytes * kPageBytes;
         stopMapping.store(false, std::memory_order_relaxed);
@@ -516,43 +598,54 @@ struct TDbf::Impl : TableLayout {
                 mappers.emplace_back([this, end] {
                     while (!stopMapping.load(std::memory_order_relaxed)) {
                         const uint64_t at = nextChunk.fetch_add(kMapAheadChunk, std::memory_order_relaxed);
-                        if (at >= end) break;
-                        ::madvise(const_cast<char *>(map) + at,
+                        if (at >= end)
+                            break;
+                        ::madvise(const_cast<char*>(map) + at,
                                   static_cast<std::size_t>(std::min(kMapAheadChunk, end - at)), kMadvPopulateRead);
                     }
                 });
-            } catch (const std::system_error &) {
-                break;  // fewer helpers; the scan maps what is left itself
+            } catch (const std::system_error&) {
+                break; // fewer helpers; the scan maps what is left itself
             }
         }
     }
     ~Impl() { StopMapping(); }
-    void StopMapping() {
+    void StopMapping()
+    {
         stopMapping.store(true, std::memory_order_relaxed);
-        for (std::thread &t : mappers) t.join();
+        for (std::thread& t : mappers)
+            t.join();
         mappers.clear();
     }
-    void Unmap() {
+    void Unmap()
+    {
         StopMapping();
         populated = false;
-        if (map != nullptr) ::munmap(const_cast<char *>(map), mapSize);
+        if (map != nullptr)
+            ::munmap(const_cast<char*>(map), mapSize);
         map = nullptr;
         mapSize = 0;
     }
     // Keeps buffered copies equal to what was written for record `recNo` (the map sees the file).
-    void UpdateCopies(uint32_t recNo, std::size_t at, const char *bytes, std::size_t size) {
+    void UpdateCopies(uint32_t recNo, std::size_t at, const char* bytes, std::size_t size)
+    {
         if (recNo > writtenCount)
-            std::memcpy(appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength + at,
+            std::memcpy(appendBuffer.data() + static_cast<std::size_t>(recNo - writtenCount - 1) * recordLength
+                            + at,
                         bytes, size);
     }
     // Asks for the record at `pos` in the order ahead of the walk: in tag order the records lie
     // scattered over the file, where the processor cannot guess what comes next.
-    void Prefetch(std::size_t pos) const {
-        if (pos >= order.size()) return;
+    void Prefetch(std::size_t pos) const
+    {
+        if (pos >= order.size())
+            return;
         const uint32_t r = order[pos];
-        if (r > writtenCount) return;
+        if (r > writtenCount)
+            return;
         const uint64_t at = RecordOffset(r);
-        if (at + recordLength > mapSize) return;
+        if (at + recordLength > mapSize)
+            return;
         DbfPrefetchRecord(map + at, recordLength);
     }
 
@@ -560,8 +653,10 @@ struct TDbf::Impl : TableLayout {
     // was, and so does the end marker after the counted records: the first batch of a command
     // leaves the first byte of its first record, so readers that stop at the marker list what
     // readers going by the count list, also after a kill. FlushAppends names the records.
-    void WriteHeldRecords() {
-        if (writtenCount == count) return;
+    void WriteHeldRecords()
+    {
+        if (writtenCount == count)
+            return;
         const std::size_t skip = writtenCount == headerCount ? 1 : 0;
         appendBuffer.push_back(static_cast<char>(kEndOfFile));
         unsynced = true;
@@ -577,28 +672,35 @@ struct TDbf::Impl : TableLayout {
     }
     // Writes over bytes of a written record, from byte `at` of it. The first record past the
     // header count keeps the end marker in its first byte until FlushAppends.
-    void WriteRecordBytes(uint32_t recNo, std::size_t at, const char *bytes, std::size_t size) {
+    void WriteRecordBytes(uint32_t recNo, std::size_t at, const char* bytes, std::size_t size)
+    {
         if (recNo == headerCount + 1 && at == 0) {
             ++at;
             ++bytes;
             --size;
         }
-        if (size == 0) return;
+        if (size == 0)
+            return;
         unsynced = true;
         PWriteExact(fd, bytes, size, RecordOffset(recNo) + at, path);
     }
-    void Sync() {
-        if (::fdatasync(fd) != 0) throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
+    void Sync()
+    {
+        if (::fdatasync(fd) != 0)
+            throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
         unsynced = false;
     }
     // Writes the held-back records, then the header count that names them, then the first new
     // record's deletion flag over the old end marker. The sync before keeps a power loss from
     // leaving a count that names records not yet on disk. A kill between the last two writes
     // leaves a counted record flagged with the marker; Open gives it its flag.
-    void FlushAppends() {
+    void FlushAppends()
+    {
         WriteHeldRecords();
-        if (headerCount == count) return;
-        if (unsynced) Sync();
+        if (headerCount == count)
+            return;
+        if (unsynced)
+            Sync();
         unsigned char bytes[7];
         TodayBytes(bytes);
         PutU32(bytes + 3, count);
@@ -611,7 +713,9 @@ struct TDbf::Impl : TableLayout {
     }
 
     // Reads every record once in large chunks, handing each to `visit(recNo, bytes)`.
-    template <class Visit> void ForEachRecord(Visit visit) {
+    template <class Visit>
+    void ForEachRecord(Visit visit)
+    {
         FlushAppends();
         const uint32_t perChunk = static_cast<uint32_t>(std::max<std::size_t>(1, kBulkChunkBytes / recordLength));
         std::vector<char> buf;
@@ -619,12 +723,15 @@ struct TDbf::Impl : TableLayout {
             const uint32_t n = std::min(perChunk, count - first + 1);
             buf.resize(static_cast<std::size_t>(n) * recordLength);
             PReadExact(fd, buf.data(), buf.size(), RecordOffset(first), path);
-            for (uint32_t i = 0; i < n; ++i) visit(first + i, buf.data() + static_cast<std::size_t>(i) * recordLength);
+            for (uint32_t i = 0; i < n; ++i)
+                visit(first + i, buf.data() + static_cast<std::size_t>(i) * recordLength);
         }
     }
 
-    void TouchHeaderDate() {
-        if (headerDateWritten) return;
+    void TouchHeaderDate()
+    {
+        if (headerDateWritten)
+            return;
         unsigned char bytes[3];
         TodayBytes(bytes);
         unsynced = true;
@@ -632,78 +739,97 @@ struct TDbf::Impl : TableLayout {
         headerDateWritten = true;
     }
 
-    int FieldIndex(std::string_view name) const {
+    int FieldIndex(std::string_view name) const
+    {
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (EqualsNoCase(fields[i].name, name)) return static_cast<int>(i);
+            if (EqualsNoCase(fields[i].name, name))
+                return static_cast<int>(i);
         return -1;
     }
-    int TagIndex(std::string_view name) const {
+    int TagIndex(std::string_view name) const
+    {
         for (std::size_t i = 0; i < tags.size(); ++i)
-            if (EqualsNoCase(tags[i].name, name)) return static_cast<int>(i);
+            if (EqualsNoCase(tags[i].name, name))
+                return static_cast<int>(i);
         return -1;
     }
 
-    void FillKeys(Tag &tag) {
-        const FieldInfo &f = fields[static_cast<std::size_t>(tag.field)];
+    void FillKeys(Tag& tag)
+    {
+        const FieldInfo& f = fields[static_cast<std::size_t>(tag.field)];
         tag.keys.resize(static_cast<std::size_t>(count) * tag.keyLength);
-        ForEachRecord([&](uint32_t r, const char *rec) {
-            std::memcpy(tag.keys.data() + static_cast<std::size_t>(r - 1) * tag.keyLength, rec + 1 + f.offset, f.width);
+        ForEachRecord([&](uint32_t r, const char* rec) {
+            std::memcpy(tag.keys.data() + static_cast<std::size_t>(r - 1) * tag.keyLength, rec + 1 + f.offset,
+                        f.width);
         });
     }
 
-    void EnsureOrder() {
-        if (orderValid) return;
+    void EnsureOrder()
+    {
+        if (orderValid)
+            return;
         order.clear();
         if (orderTag < 0) {
             order.reserve(count);
             for (uint32_t r = 1; r <= count; ++r)
-                if (!deleted[r - 1]) order.push_back(r);
+                if (!deleted[r - 1])
+                    order.push_back(r);
         } else {
-            Tag &tag = tags[static_cast<std::size_t>(orderTag)];
+            Tag& tag = tags[static_cast<std::size_t>(orderTag)];
             tag.Settle();
             order.reserve(tag.sorted.size());
             for (uint32_t r : tag.sorted)
-                if (!deleted[r - 1]) order.push_back(r);
+                if (!deleted[r - 1])
+                    order.push_back(r);
         }
         orderValid = true;
         position = -1;
     }
-    void InvalidateOrder() {
+    void InvalidateOrder()
+    {
         orderValid = false;
         position = -1;
     }
     // Position of the current record in the current order, or -1.
-    int64_t CurrentPosition() {
+    int64_t CurrentPosition()
+    {
         EnsureOrder();
-        if (position < 0 || static_cast<std::size_t>(position) >= order.size() || order[static_cast<std::size_t>(position)] != current)
+        if (position < 0 || static_cast<std::size_t>(position) >= order.size()
+            || order[static_cast<std::size_t>(position)] != current)
             position = PositionOf(current);
         return position;
     }
-    void SetCurrent(int64_t pos) {
+    void SetCurrent(int64_t pos)
+    {
         position = pos;
         current = pos < 0 ? 0 : order[static_cast<std::size_t>(pos)];
     }
     // Position of `recNo` in the current order, or -1.
-    int64_t PositionOf(uint32_t recNo) {
-        if (recNo == 0 || recNo > count || deleted[recNo - 1]) return -1;
+    int64_t PositionOf(uint32_t recNo)
+    {
+        if (recNo == 0 || recNo > count || deleted[recNo - 1])
+            return -1;
         EnsureOrder();
         std::vector<uint32_t>::iterator it;
         if (orderTag < 0) {
             it = std::lower_bound(order.begin(), order.end(), recNo);
         } else {
-            const Tag &tag = tags[static_cast<std::size_t>(orderTag)];
+            const Tag& tag = tags[static_cast<std::size_t>(orderTag)];
             it = std::lower_bound(order.begin(), order.end(), recNo,
                                   [&tag](uint32_t a, uint32_t b) { return tag.Less(a, b); });
         }
-        if (it == order.end() || *it != recNo) return -1;
+        if (it == order.end() || *it != recNo)
+            return -1;
         return it - order.begin();
     }
 
-    std::vector<MdxTagData> TagData() {
+    std::vector<MdxTagData> TagData()
+    {
         std::vector<MdxTagData> out;
-        for (Tag &tag : tags) {
+        for (Tag& tag : tags) {
             tag.Settle();
-            out.push_back({tag.name, tag.expression, static_cast<uint16_t>(tag.keyLength), &tag.sorted, tag.keys.data()});
+            out.push_back(
+                {tag.name, tag.expression, static_cast<uint16_t>(tag.keyLength), &tag.sorted, tag.keys.data()});
         }
         return out;
     }
@@ -711,99 +837,146 @@ struct TDbf::Impl : TableLayout {
 
 // ---------------------------------------------------------------------------------------------
 
-void TDbfFieldDefs::Add(const std::string &name, uint16_t size, bool required) {
+void TDbfFieldDefs::Add(const std::string& name, uint16_t size, bool required)
+{
     defs_.push_back({name, size, required});
 }
 
-std::string TDbfField::AsString() const { return std::string(AsStringView()); }
-std::string_view TDbfField::AsStringView() const { return table_->FieldView(index_); }
-const std::string &TDbfField::FieldName() const { return table_->FieldName(index_); }
-int TDbfField::Size() const { return table_->FieldSize(index_); }
+std::string TDbfField::AsString() const
+{
+    return std::string(AsStringView());
+}
+std::string_view TDbfField::AsStringView() const
+{
+    return table_->FieldView(index_);
+}
+const std::string& TDbfField::FieldName() const
+{
+    return table_->FieldName(index_);
+}
+int TDbfField::Size() const
+{
+    return table_->FieldSize(index_);
+}
 
-void TDbfField::SetAsString(const std::string &value) {
-    TDbf::Impl &d = *table_->d_;
-    if (d.fd < 0) throw EDbfError("Table is not open");
-    if (d.state == State::Browse) throw EDbfError("Table is not in edit or append mode");
+void TDbfField::SetAsString(const std::string& value)
+{
+    TDbf::Impl& d = *table_->d_;
+    if (d.fd < 0)
+        throw EDbfError("Table is not open");
+    if (d.state == State::Browse)
+        throw EDbfError("Table is not in edit or append mode");
     if (index_ < 0 || index_ >= static_cast<int>(d.fields.size()))
         throw EDbfError("Field index out of range: " + std::to_string(index_));
-    const FieldInfo &f = d.fields[static_cast<std::size_t>(index_)];
+    const FieldInfo& f = d.fields[static_cast<std::size_t>(index_)];
     const std::size_t n = CutLength(value, f.width);
-    char *dst = d.editBuffer.data() + 1 + f.offset;
+    char* dst = d.editBuffer.data() + 1 + f.offset;
     std::memcpy(dst, value.data(), n);
     std::memset(dst + n, ' ', f.width - n);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TDbf::TDbf() : d_(std::make_unique<Impl>()) {}
+TDbf::TDbf()
+    : d_(std::make_unique<Impl>())
+{
+}
 
-TDbf::~TDbf() {
+TDbf::~TDbf()
+{
     try {
         Close();
     } catch (...) {
         // A destructor must not throw; the file descriptor is released below in any case.
     }
     d_->Unmap();
-    if (d_->fd >= 0) ::close(d_->fd);
+    if (d_->fd >= 0)
+        ::close(d_->fd);
 }
 
-static void RequireClosed(const TDbf &t, const char *what) {
-    if (t.Active()) throw EDbfError(std::string("Cannot change ") + what + " while the table is open");
+static void RequireClosed(const TDbf& t, const char* what)
+{
+    if (t.Active())
+        throw EDbfError(std::string("Cannot change ") + what + " while the table is open");
 }
 
-void TDbf::SetFilePath(const std::string &directory) {
+void TDbf::SetFilePath(const std::string& directory)
+{
     RequireClosed(*this, "the file path");
     filePath_ = directory;
 }
 
-void TDbf::SetTableName(const std::string &name) {
+void TDbf::SetTableName(const std::string& name)
+{
     RequireClosed(*this, "the table name");
     tableName_ = name;
 }
 
-std::string TDbf::FullTableFileName() const { return TablePath(filePath_, tableName_); }
+std::string TDbf::FullTableFileName() const
+{
+    return TablePath(filePath_, tableName_);
+}
 
-std::string TDbf::IndexFileName() const {
+std::string TDbf::IndexFileName() const
+{
     std::string base = tableName_;
     const std::size_t dot = base.rfind('.');
-    if (dot != std::string::npos) base.erase(dot);
+    if (dot != std::string::npos)
+        base.erase(dot);
     return TablePath(filePath_, base + ".mdx");
 }
 
-void TDbf::SetTableLevel(int level) {
+void TDbf::SetTableLevel(int level)
+{
     RequireClosed(*this, "the table level");
     tableLevel_ = level;
 }
 
-void TDbf::SetExclusive(bool value) {
+void TDbf::SetExclusive(bool value)
+{
     RequireClosed(*this, "the access mode");
     exclusive_ = value;
 }
 
-void TDbf::SetReadOnly(bool value) {
+void TDbf::SetReadOnly(bool value)
+{
     RequireClosed(*this, "the access mode");
     readOnly_ = value;
 }
 
-bool TDbf::Active() const { return d_->fd >= 0; }
-
-int64_t TDbf::RecordsPastCount() const { return Active() ? static_cast<int64_t>(d_->recordsPastCount) : 0; }
-
-static void RequireWritable(const TDbf &t) {
-    if (t.ReadOnly()) throw EDbfError("The table is open read-only");
+bool TDbf::Active() const
+{
+    return d_->fd >= 0;
 }
 
-void TDbf::CreateTable() {
-    if (Active()) throw EDbfError("Cannot create the table while it is open");
-    if (tableName_.empty()) throw EDbfError("No table name given");
-    if (tableLevel_ != 25) throw EDbfError("Unsupported table level " + std::to_string(tableLevel_) + " (only 25)");
+int64_t TDbf::RecordsPastCount() const
+{
+    return Active() ? static_cast<int64_t>(d_->recordsPastCount) : 0;
+}
+
+static void RequireWritable(const TDbf& t)
+{
+    if (t.ReadOnly())
+        throw EDbfError("The table is open read-only");
+}
+
+void TDbf::CreateTable()
+{
+    if (Active())
+        throw EDbfError("Cannot create the table while it is open");
+    if (tableName_.empty())
+        throw EDbfError("No table name given");
+    if (tableLevel_ != 25)
+        throw EDbfError("Unsupported table level " + std::to_string(tableLevel_) + " (only 25)");
     const int n = fieldDefs_.Count();
-    if (n == 0) throw EDbfError("Cannot create a table without fields");
-    if (n > 255) throw EDbfError("Too many fields");
+    if (n == 0)
+        throw EDbfError("Cannot create a table without fields");
+    if (n > 255)
+        throw EDbfError("Too many fields");
     std::vector<std::string> names;
     uint32_t recordLength = 1;
     for (int i = 0; i < n; ++i) {
-        const TDbfFieldDef &def = fieldDefs_.Item(i);
+        const TDbfFieldDef& def = fieldDefs_.Item(i);
         std::string name = AsciiUpper(def.Name);
         if (name.empty() || name.size() > kMaxFieldName)
             throw EDbfError("Field name must have 1 to 10 characters: \"" + def.Name + "\"");
@@ -817,11 +990,12 @@ void TDbf::CreateTable() {
         names.push_back(name);
         recordLength += def.Size;
     }
-    if (recordLength > 65535) throw EDbfError("Record is longer than 65535 bytes");
+    if (recordLength > 65535)
+        throw EDbfError("Record is longer than 65535 bytes");
 
     const uint32_t headerLength = 32 + 32 * static_cast<uint32_t>(n) + 1;
     std::vector<unsigned char> bytes(headerLength + 1, 0);
-    unsigned char *h = bytes.data();
+    unsigned char* h = bytes.data();
     h[0] = kVersionFoxBase;
     TodayBytes(h + 1);
     PutU16(h + 8, headerLength);
@@ -829,7 +1003,7 @@ void TDbf::CreateTable() {
     h[29] = kLanguageWindows1251;
     uint32_t displacement = 1;
     for (int i = 0; i < n; ++i) {
-        unsigned char *fd = h + 32 + 32 * i;
+        unsigned char* fd = h + 32 + 32 * i;
         std::memcpy(fd, names[static_cast<std::size_t>(i)].data(), names[static_cast<std::size_t>(i)].size());
         fd[11] = 'C';
         PutU32(fd + 12, displacement);
@@ -842,23 +1016,30 @@ void TDbf::CreateTable() {
     // An existing table is never replaced by an empty one.
     const std::string path = FullTableFileName();
     std::string reason;
-    const TFileCreate created =
-        CreateFileAtomically(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), &reason);
-    if (created == TFileCreate::Exists) throw EDbfError("Table file already exists: " + path);
-    if (created == TFileCreate::Failed) throw EDbfError("Cannot create " + path + ": " + reason);
+    const TFileCreate created = CreateFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &reason);
+    if (created == TFileCreate::Exists)
+        throw EDbfError("Table file already exists: " + path);
+    if (created == TFileCreate::Failed)
+        throw EDbfError("Cannot create " + path + ": " + reason);
 }
 
-void TDbf::Open() {
-    if (Active()) return;
-    Impl &d = *d_;
-    if (tableName_.empty()) throw EDbfError("No table name given");
+void TDbf::Open()
+{
+    if (Active())
+        return;
+    Impl& d = *d_;
+    if (tableName_.empty())
+        throw EDbfError("No table name given");
     const std::string path = FullTableFileName();
     if (openMode_ == TDbfOpenMode::omAutoCreate && !FileExists(path)) {
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) CreateTable();
+        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+            CreateTable();
     }
     Impl::OpenGuard guard(d, OpenTableFile(path, readOnly_));
-    if (exclusive_) LockTableFile(d.fd, path);
+    if (exclusive_)
+        LockTableFile(d.fd, path);
     TableHeader header = ReadTableHeader(d.fd, path);
     if (!readOnly_)
         OpenStep(path, [&] { MarkEndAfterCountedRecords(d.fd, path, header.RecordsEnd(), header.fileSize); });
@@ -873,32 +1054,40 @@ void TDbf::Open() {
 
 // The tags of the production index: a stored tag is taken only when it is exactly what a
 // rebuild would give; the others are rebuilt, once the stored file's bytes are let go.
-void TDbf::LoadStoredTags() {
-    Impl &d = *d_;
+void TDbf::LoadStoredTags()
+{
+    Impl& d = *d_;
     MdxReader reader;
     const bool readable = d.TakeTagList(IndexFileName(), reader);
     d.ReadFlagsAndKeys(!readOnly_);
-    std::vector<Tag *> rebuild;
-    for (Tag &tag : d.tags)
-        if (!readable || !TakeStoredOrder(reader, tag, d.count)) rebuild.push_back(&tag);
+    std::vector<Tag*> rebuild;
+    for (Tag& tag : d.tags)
+        if (!readable || !TakeStoredOrder(reader, tag, d.count))
+            rebuild.push_back(&tag);
     reader = MdxReader();
-    for (Tag *tag : rebuild) {
+    for (Tag* tag : rebuild) {
         tag->SortAll(d.count);
         d.indexDirty = true;
     }
-    if (d.indexDirty && !d.tags.empty() && !readOnly_) FlushIndex();
+    if (d.indexDirty && !d.tags.empty() && !readOnly_)
+        FlushIndex();
     d.indexDirty = false;
     d.orderTag = d.TagIndex(indexName_);
-    if (d.orderTag < 0) indexName_.clear();
+    if (d.orderTag < 0)
+        indexName_.clear();
 }
 
-void TDbf::Close() {
-    Impl &d = *d_;
-    if (d.fd < 0) return;
+void TDbf::Close()
+{
+    Impl& d = *d_;
+    if (d.fd < 0)
+        return;
     // A pending record is stored rather than lost.
-    if (d.state != State::Browse) Post();
+    if (d.state != State::Browse)
+        Post();
     d.FlushAppends();
-    if (d.indexDirty) FlushIndex();
+    if (d.indexDirty)
+        FlushIndex();
     ::close(d.fd);
     d.fd = -1;
     d.tags.clear();
@@ -914,13 +1103,16 @@ void TDbf::Close() {
     ++modificationCount_;
 }
 
-void TDbf::FlushIndex() {
-    Impl &d = *d_;
-    if (d.fd < 0 || readOnly_) return;
-    d.FlushAppends();  // the index never names records the table header does not count yet
+void TDbf::FlushIndex()
+{
+    Impl& d = *d_;
+    if (d.fd < 0 || readOnly_)
+        return;
+    d.FlushAppends(); // the index never names records the table header does not count yet
     std::string base = tableName_;
     const std::size_t dot = base.rfind('.');
-    if (dot != std::string::npos) base.erase(dot);
+    if (dot != std::string::npos)
+        base.erase(dot);
     const std::string bytes = BuildMdx(base, d.languageId, d.TagData());
     // The index is replaced as every other file is: its mode, owner and links stay.
     std::string reason;
@@ -937,12 +1129,15 @@ void TDbf::FlushIndex() {
     }
 }
 
-void TDbf::AddIndex(const std::string &tagName, const std::string &expression, TIndexOptions options) {
-    if (options != TIndexOptions::None) throw EDbfError("Index options are not supported");
+void TDbf::AddIndex(const std::string& tagName, const std::string& expression, TIndexOptions options)
+{
+    if (options != TIndexOptions::None)
+        throw EDbfError("Index options are not supported");
     AddIndexes({{tagName, expression}});
 }
 
-void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>> &tagsAndExpressions) {
+void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>>& tagsAndExpressions)
+{
     if (!Active()) {
         // A closed table is opened for the time of the change.
         Open();
@@ -956,7 +1151,7 @@ void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>> &ta
         return;
     }
     RequireWritable(*this);
-    Impl &d = *d_;
+    Impl& d = *d_;
     bool posted = false;
     bool changed = false;
     bool orderChanged = false;
@@ -964,38 +1159,43 @@ void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>> &ta
     // before it stay, as when each was added on its own.
     const auto write = [&] {
         d.indexDefs.clear();
-        for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});
+        for (const Tag& t : d.tags)
+            d.indexDefs.push_back({t.name, t.expression});
         // Only when it would change: a new or redefined tag, records changed since it was
         // last written, or no production index on disk at all.
-        if (changed || d.indexDirty || !d.productionFlag || !FileExists(IndexFileName())) FlushIndex();
+        if (changed || d.indexDirty || !d.productionFlag || !FileExists(IndexFileName()))
+            FlushIndex();
         if (orderChanged) {
             d.InvalidateOrder();
             ++modificationCount_;
         }
     };
     try {
-        for (const auto &[tagName, expression] : tagsAndExpressions) {
+        for (const auto& [tagName, expression] : tagsAndExpressions) {
             const std::string name = AsciiUpper(tagName);
             if (name.empty() || name.size() > 10)
                 throw EDbfError("Tag name must have 1 to 10 characters: \"" + tagName + "\"");
             const int field = d.FieldIndex(expression);
-            if (field < 0) throw EDbfError("Index expression is not a field of the table: \"" + expression + "\"");
-            if (!posted) Post();
+            if (field < 0)
+                throw EDbfError("Index expression is not a field of the table: \"" + expression + "\"");
+            if (!posted)
+                Post();
             posted = true;
             int at = d.TagIndex(name);
             if (at < 0) {
-                if (d.tags.size() >= 47) throw EDbfError("Too many index tags");
+                if (d.tags.size() >= 47)
+                    throw EDbfError("Too many index tags");
                 d.tags.emplace_back();
                 at = static_cast<int>(d.tags.size()) - 1;
             }
-            Tag &tag = d.tags[static_cast<std::size_t>(at)];
+            Tag& tag = d.tags[static_cast<std::size_t>(at)];
             // A tag on the same field already mirrors every record: its keys were read and its
             // order verified or built at open, and each post keeps both. Merging the records
             // waiting in it gives exactly what a rebuild would, without sorting again. A new
             // tag reads the table.
             const std::string expressionName = AsciiUpper(d.fields[static_cast<std::size_t>(field)].name);
-            const bool same = tag.field == field && tag.name == name && tag.expression == expressionName &&
-                              tag.keys.size() == static_cast<std::size_t>(d.count) * tag.keyLength;
+            const bool same = tag.field == field && tag.name == name && tag.expression == expressionName
+                && tag.keys.size() == static_cast<std::size_t>(d.count) * tag.keyLength;
             if (same) {
                 tag.Settle();
             } else {
@@ -1007,7 +1207,8 @@ void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>> &ta
                 tag.SortAll(d.count);
                 changed = true;
             }
-            if (d.orderTag == at) orderChanged = true;
+            if (d.orderTag == at)
+                orderChanged = true;
         }
     } catch (...) {
         write();
@@ -1016,35 +1217,48 @@ void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>> &ta
     write();
 }
 
-void TDbf::UpdateIndexDefs() {
-    Impl &d = *d_;
+void TDbf::UpdateIndexDefs()
+{
+    Impl& d = *d_;
     if (Active()) {
         d.indexDefs.clear();
-        for (const Tag &t : d.tags) d.indexDefs.push_back({t.name, t.expression});
+        for (const Tag& t : d.tags)
+            d.indexDefs.push_back({t.name, t.expression});
         return;
     }
     d.indexDefs.clear();
     const std::string mdxPath = IndexFileName();
-    if (!FileExists(mdxPath)) return;
+    if (!FileExists(mdxPath))
+        return;
     MdxReader reader;
     try {
-        if (reader.Parse(ReadWholeFile(mdxPath))) d.indexDefs = reader.Tags();
-    } catch (const EDbfError &) {
+        if (reader.Parse(ReadWholeFile(mdxPath)))
+            d.indexDefs = reader.Tags();
+    } catch (const EDbfError&) {
         // An unreadable index gives no definitions; Open rebuilds what it can.
     }
 }
 
-void TDbf::ClearIndexDefs() { d_->indexDefs.clear(); }
+void TDbf::ClearIndexDefs()
+{
+    d_->indexDefs.clear();
+}
 
-int TDbf::IndexDefsCount() const { return static_cast<int>(d_->indexDefs.size()); }
+int TDbf::IndexDefsCount() const
+{
+    return static_cast<int>(d_->indexDefs.size());
+}
 
-std::string TDbf::IndexDefName(int i) const {
-    if (i < 0 || i >= IndexDefsCount()) throw EDbfError("Index definition out of range: " + std::to_string(i));
+std::string TDbf::IndexDefName(int i) const
+{
+    if (i < 0 || i >= IndexDefsCount())
+        throw EDbfError("Index definition out of range: " + std::to_string(i));
     return d_->indexDefs[static_cast<std::size_t>(i)].name;
 }
 
-void TDbf::SetIndexName(const std::string &tagName) {
-    Impl &d = *d_;
+void TDbf::SetIndexName(const std::string& tagName)
+{
+    Impl& d = *d_;
     if (!Active()) {
         indexName_ = tagName;
         return;
@@ -1052,7 +1266,8 @@ void TDbf::SetIndexName(const std::string &tagName) {
     int tag = -1;
     if (!tagName.empty()) {
         tag = d.TagIndex(tagName);
-        if (tag < 0) throw EDbfError("Index tag not found: \"" + tagName + "\"");
+        if (tag < 0)
+            throw EDbfError("Index tag not found: \"" + tagName + "\"");
     }
     Post();
     indexName_ = tagName;
@@ -1063,20 +1278,23 @@ void TDbf::SetIndexName(const std::string &tagName) {
     }
 }
 
-std::string TDbf::IndexFieldNames() const {
-    const Impl &d = *d_;
-    if (d.orderTag < 0) return {};
-    const Tag &t = d.tags[static_cast<std::size_t>(d.orderTag)];
+std::string TDbf::IndexFieldNames() const
+{
+    const Impl& d = *d_;
+    if (d.orderTag < 0)
+        return {};
+    const Tag& t = d.tags[static_cast<std::size_t>(d.orderTag)];
     return d.fields[static_cast<std::size_t>(t.field)].name;
 }
 
-void TDbf::SetIndexFieldNames(const std::string &fieldName) {
-    Impl &d = *d_;
+void TDbf::SetIndexFieldNames(const std::string& fieldName)
+{
+    Impl& d = *d_;
     if (fieldName.empty() || !Active()) {
         SetIndexName(fieldName.empty() ? std::string() : fieldName);
         return;
     }
-    for (const Tag &t : d.tags)
+    for (const Tag& t : d.tags)
         if (EqualsNoCase(t.expression, fieldName)) {
             SetIndexName(t.name);
             return;
@@ -1086,24 +1304,28 @@ void TDbf::SetIndexFieldNames(const std::string &fieldName) {
 
 // --- cursor ----------------------------------------------------------------------------------
 
-static void RequireOpen(const TDbf &t) {
-    if (!t.Active()) throw EDbfError("Table is not open");
+static void RequireOpen(const TDbf& t)
+{
+    if (!t.Active())
+        throw EDbfError("Table is not open");
 }
 
-void TDbf::First() {
+void TDbf::First()
+{
     RequireOpen(*this);
     Post();
-    Impl &d = *d_;
+    Impl& d = *d_;
     d.MapAheadOfScan();
     d.EnsureOrder();
     d.SetCurrent(d.order.empty() ? -1 : 0);
     d.eof = d.order.empty();
 }
 
-void TDbf::Next() {
+void TDbf::Next()
+{
     RequireOpen(*this);
     Post();
-    Impl &d = *d_;
+    Impl& d = *d_;
     const int64_t pos = d.CurrentPosition();
     if (pos < 0) {
         // The current record left the order (or there is none): nothing follows.
@@ -1119,36 +1341,51 @@ void TDbf::Next() {
     }
 }
 
-void TDbf::Last() {
+void TDbf::Last()
+{
     RequireOpen(*this);
     Post();
-    Impl &d = *d_;
+    Impl& d = *d_;
     d.EnsureOrder();
     d.SetCurrent(static_cast<int64_t>(d.order.size()) - 1);
     d.eof = true;
 }
 
-bool TDbf::Eof() const { return !Active() || d_->eof; }
+bool TDbf::Eof() const
+{
+    return !Active() || d_->eof;
+}
 
-int64_t TDbf::RecordCount() const { return Active() ? d_->count : 0; }
+int64_t TDbf::RecordCount() const
+{
+    return Active() ? d_->count : 0;
+}
 
-int64_t TDbf::RecNo() const { return Active() ? d_->current : 0; }
+int64_t TDbf::RecNo() const
+{
+    return Active() ? d_->current : 0;
+}
 
-int64_t TDbf::VisibleCount() {
-    if (!Active()) return 0;
+int64_t TDbf::VisibleCount()
+{
+    if (!Active())
+        return 0;
     d_->EnsureOrder();
     return static_cast<int64_t>(d_->order.size());
 }
 
-int64_t TDbf::Position() {
-    if (!Active()) return -1;
+int64_t TDbf::Position()
+{
+    if (!Active())
+        return -1;
     return d_->CurrentPosition();
 }
 
-void TDbf::GoToPosition(int64_t k) {
+void TDbf::GoToPosition(int64_t k)
+{
     RequireOpen(*this);
     Post();
-    Impl &d = *d_;
+    Impl& d = *d_;
     d.EnsureOrder();
     if (k < 0 || static_cast<std::size_t>(k) >= d.order.size())
         throw EDbfError("Row " + std::to_string(k) + " is outside the table");
@@ -1156,46 +1393,56 @@ void TDbf::GoToPosition(int64_t k) {
     d.eof = false;
 }
 
-TDbfRow TDbf::RecordAt(int64_t k) {
-    if (!Active()) return {};
-    Impl &d = *d_;
+TDbfRow TDbf::RecordAt(int64_t k)
+{
+    if (!Active())
+        return {};
+    Impl& d = *d_;
     d.EnsureOrder();
-    if (k < 0 || static_cast<std::size_t>(k) >= d.order.size()) return {};
+    if (k < 0 || static_cast<std::size_t>(k) >= d.order.size())
+        return {};
     const uint32_t r = d.order[static_cast<std::size_t>(k)];
     return TDbfRow(d.slices.data(), static_cast<int>(d.slices.size()), d.Fetch(r), r);
 }
 
 namespace {
-int64_t PositionAfterPrefix(const uint32_t *order, std::size_t count, const char *keys, uint32_t keyLength,
-                            std::string_view prefix) {
+int64_t PositionAfterPrefix(const uint32_t* order, std::size_t count, const char* keys, uint32_t keyLength,
+                            std::string_view prefix)
+{
     const std::size_t n = std::min<std::size_t>(keyLength, prefix.size());
-    const uint32_t *after = std::partition_point(order, order + count, [&](uint32_t r) {
+    const uint32_t* after = std::partition_point(order, order + count, [&](uint32_t r) {
         return std::memcmp(keys + static_cast<std::size_t>(r - 1) * keyLength, prefix.data(), n) <= 0;
     });
     return after - order;
 }
-}  // namespace
+} // namespace
 
-int64_t TDbf::PositionAfterKeyPrefix(std::string_view prefix) {
+int64_t TDbf::PositionAfterKeyPrefix(std::string_view prefix)
+{
     RequireOpen(*this);
-    Impl &d = *d_;
+    Impl& d = *d_;
     d.EnsureOrder();
-    if (d.orderTag < 0) return -1;
-    const Tag &tag = d.tags[static_cast<std::size_t>(d.orderTag)];
+    if (d.orderTag < 0)
+        return -1;
+    const Tag& tag = d.tags[static_cast<std::size_t>(d.orderTag)];
     return PositionAfterPrefix(d.order.data(), d.order.size(), tag.keys.data(), tag.keyLength, prefix);
 }
 
-int64_t TDbfOrderView::PositionAfterKeyPrefix(std::string_view prefix) const {
-    if (keys_ == nullptr) return -1;
+int64_t TDbfOrderView::PositionAfterKeyPrefix(std::string_view prefix) const
+{
+    if (keys_ == nullptr)
+        return -1;
     return PositionAfterPrefix(order_, count_, keys_, keyLength_, prefix);
 }
 
-TDbfOrderView TDbf::OrderView() {
+TDbfOrderView TDbf::OrderView()
+{
     RequireOpen(*this);
     Post();
-    Impl &d = *d_;
+    Impl& d = *d_;
     d.EnsureOrder();
-    if (d.writtenCount > 0 && d.RecordOffset(d.writtenCount + 1) > d.mapSize) d.MapRecords(d.RecordOffset(d.writtenCount + 1));
+    if (d.writtenCount > 0 && d.RecordOffset(d.writtenCount + 1) > d.mapSize)
+        d.MapRecords(d.RecordOffset(d.writtenCount + 1));
     TDbfOrderView v;
     v.order_ = d.order.data();
     v.count_ = d.order.size();
@@ -1204,7 +1451,7 @@ TDbfOrderView TDbf::OrderView() {
     v.map_ = d.map;
     v.held_ = d.appendBuffer.data();
     if (d.orderTag >= 0) {
-        const Tag &tag = d.tags[static_cast<std::size_t>(d.orderTag)];
+        const Tag& tag = d.tags[static_cast<std::size_t>(d.orderTag)];
         v.keys_ = tag.keys.data();
         v.keyLength_ = tag.keyLength;
     }
@@ -1216,24 +1463,29 @@ TDbfOrderView TDbf::OrderView() {
 
 // --- changing records ------------------------------------------------------------------------
 
-void TDbf::Append() {
+void TDbf::Append()
+{
     RequireOpen(*this);
     RequireWritable(*this);
     Post();
-    Impl &d = *d_;
-    if (d.count == UINT32_MAX) throw EDbfError("The table cannot hold more records");
+    Impl& d = *d_;
+    if (d.count == UINT32_MAX)
+        throw EDbfError("The table cannot hold more records");
     d.editBuffer.assign(d.recordLength, ' ');
     d.editBuffer[0] = kActive;
     d.state = State::Insert;
 }
 
-void TDbf::Edit() {
+void TDbf::Edit()
+{
     RequireOpen(*this);
     RequireWritable(*this);
-    Impl &d = *d_;
-    if (d.state != State::Browse) return;
-    if (d.CurrentPosition() < 0) throw EDbfError("No current record to edit");
-    const char *rec = d.Fetch(d.current);
+    Impl& d = *d_;
+    if (d.state != State::Browse)
+        return;
+    if (d.CurrentPosition() < 0)
+        throw EDbfError("No current record to edit");
+    const char* rec = d.Fetch(d.current);
     d.editBuffer.assign(rec, rec + d.recordLength);
     // The first record past the count holds the end marker on disk until Commit.
     if (d.editBuffer[0] == static_cast<char>(kEndOfFile))
@@ -1241,21 +1493,24 @@ void TDbf::Edit() {
     d.state = State::Edit;
 }
 
-void TDbf::Post() {
-    Impl &d = *d_;
-    if (d.fd < 0 || d.state == State::Browse) return;
+void TDbf::Post()
+{
+    Impl& d = *d_;
+    if (d.fd < 0 || d.state == State::Browse)
+        return;
     if (d.state == State::Insert) {
         const uint32_t recNo = d.count + 1;
         d.appendBuffer.insert(d.appendBuffer.end(), d.editBuffer.begin(), d.editBuffer.end());
         d.count = recNo;
         d.deleted.push_back(0);
-        for (Tag &tag : d.tags) {
-            const FieldInfo &f = d.fields[static_cast<std::size_t>(tag.field)];
+        for (Tag& tag : d.tags) {
+            const FieldInfo& f = d.fields[static_cast<std::size_t>(tag.field)];
             tag.keys.insert(tag.keys.end(), d.editBuffer.begin() + 1 + f.offset,
                             d.editBuffer.begin() + 1 + f.offset + f.width);
             tag.pending.push_back(recNo);
         }
-        if (!d.tags.empty()) d.indexDirty = true;
+        if (!d.tags.empty())
+            d.indexDirty = true;
         if (d.orderValid && d.orderTag < 0) {
             d.order.push_back(recNo);
             d.position = static_cast<int64_t>(d.order.size()) - 1;
@@ -1265,42 +1520,52 @@ void TDbf::Post() {
         d.current = recNo;
         d.eof = false;
         d.state = State::Browse;
-        if (d.appendBuffer.size() >= kAppendBatchBytes) d.WriteHeldRecords();
+        if (d.appendBuffer.size() >= kAppendBatchBytes)
+            d.WriteHeldRecords();
     } else {
         const uint32_t recNo = d.current;
-        if (recNo > d.writtenCount) d.WriteHeldRecords();
+        if (recNo > d.writtenCount)
+            d.WriteHeldRecords();
         d.WriteRecordBytes(recNo, 0, d.editBuffer.data(), d.recordLength);
         d.TouchHeaderDate();
         d.UpdateCopies(recNo, 0, d.editBuffer.data(), d.recordLength);
         d.state = State::Browse;
         for (std::size_t t = 0; t < d.tags.size(); ++t) {
-            Tag &tag = d.tags[t];
-            const FieldInfo &f = d.fields[static_cast<std::size_t>(tag.field)];
-            const char *newKey = d.editBuffer.data() + 1 + f.offset;
-            if (std::memcmp(newKey, tag.Key(recNo), tag.keyLength) == 0) continue;
+            Tag& tag = d.tags[t];
+            const FieldInfo& f = d.fields[static_cast<std::size_t>(tag.field)];
+            const char* newKey = d.editBuffer.data() + 1 + f.offset;
+            if (std::memcmp(newKey, tag.Key(recNo), tag.keyLength) == 0)
+                continue;
             // Take the record out under its old key, then let it wait for a merge under the new one.
             auto less = [&tag](uint32_t a, uint32_t b) { return tag.Less(a, b); };
             auto it = std::lower_bound(tag.sorted.begin(), tag.sorted.end(), recNo, less);
-            if (it != tag.sorted.end() && *it == recNo) tag.sorted.erase(it);
-            else tag.pending.erase(std::remove(tag.pending.begin(), tag.pending.end(), recNo), tag.pending.end());
-            std::memcpy(tag.keys.data() + static_cast<std::size_t>(recNo - 1) * tag.keyLength, newKey, tag.keyLength);
+            if (it != tag.sorted.end() && *it == recNo)
+                tag.sorted.erase(it);
+            else
+                tag.pending.erase(std::remove(tag.pending.begin(), tag.pending.end(), recNo), tag.pending.end());
+            std::memcpy(tag.keys.data() + static_cast<std::size_t>(recNo - 1) * tag.keyLength, newKey,
+                        tag.keyLength);
             tag.pending.push_back(recNo);
             d.indexDirty = true;
-            if (static_cast<int>(t) == d.orderTag) d.InvalidateOrder();
+            if (static_cast<int>(t) == d.orderTag)
+                d.InvalidateOrder();
         }
     }
     ++modificationCount_;
 }
 
-void TDbf::Delete() {
+void TDbf::Delete()
+{
     RequireOpen(*this);
     RequireWritable(*this);
     Post();
-    Impl &d = *d_;
+    Impl& d = *d_;
     const int64_t pos = d.CurrentPosition();
-    if (pos < 0) throw EDbfError("No current record to delete");
+    if (pos < 0)
+        throw EDbfError("No current record to delete");
     const uint32_t recNo = d.current;
-    if (recNo > d.writtenCount) d.WriteHeldRecords();
+    if (recNo > d.writtenCount)
+        d.WriteHeldRecords();
     const char flag = kDeleted;
     d.WriteRecordBytes(recNo, 0, &flag, 1);
     d.TouchHeaderDate();
@@ -1313,8 +1578,10 @@ void TDbf::Delete() {
     ++modificationCount_;
 }
 
-void TDbf::Refresh() {
-    if (!Active()) return;
+void TDbf::Refresh()
+{
+    if (!Active())
+        return;
     Post();
     d_->WriteHeldRecords();
     d_->Unmap();
@@ -1322,63 +1589,92 @@ void TDbf::Refresh() {
     ++modificationCount_;
 }
 
-void TDbf::Commit() {
-    if (!Active()) return;
+void TDbf::Commit()
+{
+    if (!Active())
+        return;
     Post();
     d_->FlushAppends();
-    if (d_->unsynced) d_->Sync();
+    if (d_->unsynced)
+        d_->Sync();
 }
 
-void TDbf::Flush() {
-    if (!Active()) return;
+void TDbf::Flush()
+{
+    if (!Active())
+        return;
     Post();
     d_->FlushAppends();
-    if (d_->indexDirty) FlushIndex();
+    if (d_->indexDirty)
+        FlushIndex();
 }
 
 // --- fields ----------------------------------------------------------------------------------
 
-TDbfField TDbf::FieldByName(const std::string &name) {
+TDbfField TDbf::FieldByName(const std::string& name)
+{
     const int i = FieldIndex(name);
-    if (i < 0) throw EDbfError("Field not found: \"" + name + "\"");
+    if (i < 0)
+        throw EDbfError("Field not found: \"" + name + "\"");
     return TDbfField(this, i);
 }
 
-TDbfField TDbf::Fields(int i) {
-    if (i < 0 || i >= FieldCount()) throw EDbfError("Field index out of range: " + std::to_string(i));
+TDbfField TDbf::Fields(int i)
+{
+    if (i < 0 || i >= FieldCount())
+        throw EDbfError("Field index out of range: " + std::to_string(i));
     return TDbfField(this, i);
 }
 
-int TDbf::FieldCount() const { return static_cast<int>(d_->fields.size()); }
+int TDbf::FieldCount() const
+{
+    return static_cast<int>(d_->fields.size());
+}
 
-const std::string &TDbf::FieldName(int i) const {
-    if (i < 0 || i >= FieldCount()) return kNoName;
+const std::string& TDbf::FieldName(int i) const
+{
+    if (i < 0 || i >= FieldCount())
+        return kNoName;
     return d_->fields[static_cast<std::size_t>(i)].name;
 }
 
-int TDbf::FieldSize(int i) const {
-    if (i < 0 || i >= FieldCount()) return 0;
+int TDbf::FieldSize(int i) const
+{
+    if (i < 0 || i >= FieldCount())
+        return 0;
     return static_cast<int>(d_->fields[static_cast<std::size_t>(i)].width);
 }
 
-int TDbf::FieldIndex(const std::string &name) const { return d_->FieldIndex(name); }
+int TDbf::FieldIndex(const std::string& name) const
+{
+    return d_->FieldIndex(name);
+}
 
-TDbfRow TDbf::CurrentRow() const {
-    Impl &d = *d_;
-    if (d.fd < 0) return {};
+TDbfRow TDbf::CurrentRow() const
+{
+    Impl& d = *d_;
+    if (d.fd < 0)
+        return {};
     const int n = static_cast<int>(d.slices.size());
-    if (d.state != State::Browse) return TDbfRow(d.slices.data(), n, d.editBuffer.data(), d.current);
-    if (d.current == 0) return {};
+    if (d.state != State::Browse)
+        return TDbfRow(d.slices.data(), n, d.editBuffer.data(), d.current);
+    if (d.current == 0)
+        return {};
     return TDbfRow(d.slices.data(), n, d.Fetch(d.current), d.current);
 }
 
-std::string_view TDbf::FieldView(int i) const {
-    Impl &d = *d_;
-    if (d.fd < 0 || i < 0 || i >= FieldCount()) return {};
-    const FieldInfo &f = d.fields[static_cast<std::size_t>(i)];
-    const char *rec;
-    if (d.state != State::Browse) rec = d.editBuffer.data();
-    else if (d.current == 0) return {};
-    else rec = d.Fetch(d.current);
+std::string_view TDbf::FieldView(int i) const
+{
+    Impl& d = *d_;
+    if (d.fd < 0 || i < 0 || i >= FieldCount())
+        return {};
+    const FieldInfo& f = d.fields[static_cast<std::size_t>(i)];
+    const char* rec;
+    if (d.state != State::Browse)
+        rec = d.editBuffer.data();
+    else if (d.current == 0)
+        return {};
+    else
+        rec = d.Fetch(d.current);
     return DbfTrimRight(rec + 1 + f.offset, f.width);
 }

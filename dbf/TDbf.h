@@ -29,7 +29,10 @@
 
 class EDbfError : public std::runtime_error {
 public:
-    explicit EDbfError(const std::string &message) : std::runtime_error(message) {}
+    explicit EDbfError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };
 
 // Open() of a table that another open holds for sole access (another copy of a program).
@@ -42,25 +45,25 @@ public:
 enum class TDateTimeHandling { dtDateTime };
 
 enum class TDbfOpenMode {
-    omNormal,      // Open fails when the table file is missing
-    omAutoCreate,  // Open creates a missing table file from FieldDefs (never replaces an existing one)
+    omNormal,     // Open fails when the table file is missing
+    omAutoCreate, // Open creates a missing table file from FieldDefs (never replaces an existing one)
 };
 
 // AddIndex takes no options (plain ascending, non-unique character tags).
 enum class TIndexOptions : unsigned { None = 0 };
 
 struct TDbfFieldDef {
-    std::string Name;   // as given; stored upper-case in the file
-    uint16_t Size = 0;  // width in bytes, 1..254
-    bool Required = false;  // kept for the caller; a 0x02 table has no byte for it
+    std::string Name;      // as given; stored upper-case in the file
+    uint16_t Size = 0;     // width in bytes, 1..254
+    bool Required = false; // kept for the caller; a 0x02 table has no byte for it
 };
 
 class TDbfFieldDefs {
 public:
     void Clear() { defs_.clear(); }
-    void Add(const std::string &name, uint16_t size, bool required);
+    void Add(const std::string& name, uint16_t size, bool required);
     int Count() const { return static_cast<int>(defs_.size()); }
-    const TDbfFieldDef &Item(int i) const { return defs_.at(static_cast<std::size_t>(i)); }
+    const TDbfFieldDef& Item(int i) const { return defs_.at(static_cast<std::size_t>(i)); }
 
 private:
     std::vector<TDbfFieldDef> defs_;
@@ -71,16 +74,20 @@ class TDbf;
 // A light handle on one field of the table's current record (or of the record being edited).
 class TDbfField {
 public:
-    TDbfField(TDbf *table, int index) : table_(table), index_(index) {}
-    std::string AsString() const;            // trailing blanks removed
-    std::string_view AsStringView() const;   // same bytes, no copy; valid until the cursor moves or a field is set
-    void SetAsString(const std::string &value);  // needs Edit/Append; cut to the width, never mid UTF-8 character
-    const std::string &FieldName() const;
+    TDbfField(TDbf* table, int index)
+        : table_(table),
+          index_(index)
+    {
+    }
+    std::string AsString() const;          // trailing blanks removed
+    std::string_view AsStringView() const; // same bytes, no copy; valid until the cursor moves or a field is set
+    void SetAsString(const std::string& value); // needs Edit/Append; cut to the width, never mid UTF-8 character
+    const std::string& FieldName() const;
     int Size() const;
     int Index() const { return index_; }
 
 private:
-    TDbf *table_;
+    TDbf* table_;
     int index_;
 };
 
@@ -91,11 +98,12 @@ struct TDbfFieldSlice {
     uint32_t Offset = 0;
     uint32_t Width = 0;
     uint32_t Window = 0;
-    uint32_t Mask = 0;  // 0: no window
+    uint32_t Mask = 0; // 0: no window
 };
 
 // The slice of a field, with its window when the record is long enough for one.
-inline TDbfFieldSlice DbfFieldSlice(uint32_t offset, uint32_t width, uint32_t recordLength) {
+inline TDbfFieldSlice DbfFieldSlice(uint32_t offset, uint32_t width, uint32_t recordLength)
+{
     TDbfFieldSlice f{offset, width, 0, 0};
     const uint32_t begin = 1 + offset, end = begin + width;
     if (width > 0 && width <= 16 && recordLength >= 16 && end <= recordLength) {
@@ -107,26 +115,30 @@ inline TDbfFieldSlice DbfFieldSlice(uint32_t offset, uint32_t width, uint32_t re
 
 #if defined(__SSE2__)
 // Bit i set where byte i of the 16 at p is not a blank.
-inline uint32_t DbfNonBlanks16(const char *p) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+inline uint32_t DbfNonBlanks16(const char* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) & 0xFFFFu;
 }
 #endif
 
 // The bytes of a field without its trailing blanks. Fields are mostly blank at their end
 // (names, roaming), so blanks are skipped 32 and then 16 or eight at a time.
-inline std::string_view DbfTrimRight(const char *p, std::size_t width) {
+inline std::string_view DbfTrimRight(const char* p, std::size_t width)
+{
 #if defined(__SSE2__)
     if (width >= 16) {
         std::size_t w = width;
         while (w >= 32) {
             const uint32_t marks = DbfNonBlanks16(p + w - 32) | DbfNonBlanks16(p + w - 16) << 16;
-            if (marks != 0) return {p, w - 32 + static_cast<std::size_t>(std::bit_width(marks))};
+            if (marks != 0)
+                return {p, w - 32 + static_cast<std::size_t>(std::bit_width(marks))};
             w -= 32;
         }
         if (w >= 16) {
             const uint32_t marks = DbfNonBlanks16(p + w - 16);
-            if (marks != 0) return {p, w - 16 + static_cast<std::size_t>(std::bit_width(marks))};
+            if (marks != 0)
+                return {p, w - 16 + static_cast<std::size_t>(std::bit_width(marks))};
             w -= 16;
         }
         // The rest lies in the field's first 16 bytes.
@@ -138,7 +150,8 @@ inline std::string_view DbfTrimRight(const char *p, std::size_t width) {
     while (width >= 32) {
         uint64_t w[4];
         std::memcpy(w, p + width - 32, 32);
-        if (((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) != 0) break;
+        if (((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) != 0)
+            break;
         width -= 32;
     }
     while (width >= 8) {
@@ -154,7 +167,8 @@ inline std::string_view DbfTrimRight(const char *p, std::size_t width) {
         }
         width -= 8;
     }
-    while (width > 0 && p[width - 1] == ' ') --width;
+    while (width > 0 && p[width - 1] == ' ')
+        --width;
     return {p, width};
 }
 
@@ -162,19 +176,27 @@ inline std::string_view DbfTrimRight(const char *p, std::size_t width) {
 class TDbfRow {
 public:
     TDbfRow() = default;
-    TDbfRow(const TDbfFieldSlice *fields, int fieldCount, const char *bytes, uint32_t recNo)
-        : fields_(fields), fieldCount_(fieldCount), bytes_(bytes), recNo_(recNo) {}
+    TDbfRow(const TDbfFieldSlice* fields, int fieldCount, const char* bytes, uint32_t recNo)
+        : fields_(fields),
+          fieldCount_(fieldCount),
+          bytes_(bytes),
+          recNo_(recNo)
+    {
+    }
     bool Valid() const { return bytes_ != nullptr; }
     uint32_t RecNo() const { return recNo_; }
     // Trailing blanks removed; empty for a field the table does not have.
-    std::string_view Field(int i) const {
-        if (bytes_ == nullptr || i < 0 || i >= fieldCount_) return {};
-        const TDbfFieldSlice &f = fields_[i];
-        const char *p = bytes_ + 1 + f.Offset;
+    std::string_view Field(int i) const
+    {
+        if (bytes_ == nullptr || i < 0 || i >= fieldCount_)
+            return {};
+        const TDbfFieldSlice& f = fields_[i];
+        const char* p = bytes_ + 1 + f.Offset;
 #if defined(__SSE2__)
         if (f.Mask != 0) {
             const uint32_t marks = DbfNonBlanks16(bytes_ + f.Window) & f.Mask;
-            if (marks == 0) return {p, 0};
+            if (marks == 0)
+                return {p, 0};
             return {p, static_cast<std::size_t>(std::bit_width(marks)) - (1 + f.Offset - f.Window)};
         }
 #endif
@@ -185,24 +207,29 @@ public:
                 uint64_t word;
                 std::memcpy(&word, p + f.Width - 8, 8);
                 const uint64_t diff = (word ^ 0x2020202020202020ULL) & (~0ULL << (8 * (8 - f.Width)));
-                if (diff == 0) return {p, 0};
+                if (diff == 0)
+                    return {p, 0};
                 return {p, f.Width - static_cast<std::size_t>(std::countl_zero(diff) / 8)};
             }
         }
         return DbfTrimRight(p, f.Width);
     }
-    std::string FieldAsString(int i) const { return std::string(Field(i)); }
+    std::string FieldAsString(int i) const
+    {
+        return std::string(Field(i));
+    }
 
 private:
-    const TDbfFieldSlice *fields_ = nullptr;
+    const TDbfFieldSlice* fields_ = nullptr;
     int fieldCount_ = 0;
-    const char *bytes_ = nullptr;
+    const char* bytes_ = nullptr;
     uint32_t recNo_ = 0;
 };
 
 // GCC drops __builtin_prefetch as dead code in some optimised contexts, so on x86 the
 // instruction is spelled out.
-inline void DbfPrefetchLine(const char *p) {
+inline void DbfPrefetchLine(const char* p)
+{
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("prefetcht0 %0" : : "m"(*p));
 #else
@@ -211,8 +238,10 @@ inline void DbfPrefetchLine(const char *p) {
 }
 
 // Asks for the `recordLength` bytes of the record at p ahead of reading them.
-inline void DbfPrefetchRecord(const char *p, uint32_t recordLength) {
-    for (uint32_t at = 0; at < recordLength; at += 64) DbfPrefetchLine(p + at);
+inline void DbfPrefetchRecord(const char* p, uint32_t recordLength)
+{
+    for (uint32_t at = 0; at < recordLength; at += 64)
+        DbfPrefetchLine(p + at);
     DbfPrefetchLine(p + recordLength - 1);
 }
 
@@ -221,11 +250,12 @@ inline void DbfPrefetchRecord(const char *p, uint32_t recordLength) {
 class TDbfOrderView {
 public:
     int64_t Count() const { return static_cast<int64_t>(count_); }
-    TDbfRow Row(int64_t k) const {
+    TDbfRow Row(int64_t k) const
+    {
         const uint32_t r = order_[k];
-        const char *bytes = r > writtenCount_
-                                ? held_ + static_cast<std::size_t>(r - writtenCount_ - 1) * recordLength_
-                                : map_ + headerLength_ + static_cast<uint64_t>(r - 1) * recordLength_;
+        const char* bytes = r > writtenCount_
+            ? held_ + static_cast<std::size_t>(r - writtenCount_ - 1) * recordLength_
+            : map_ + headerLength_ + static_cast<uint64_t>(r - 1) * recordLength_;
         return TDbfRow(fields_, fieldCount_, bytes, r);
     }
     uint32_t RecNo(int64_t k) const { return order_[k]; }
@@ -233,22 +263,25 @@ public:
     // `prefix`; -1 in physical order. Reads only the view, so threads may share it.
     int64_t PositionAfterKeyPrefix(std::string_view prefix) const;
     // Asks for row k's bytes ahead of reading them (nothing past the last row).
-    void Prefetch(int64_t k) const {
-        if (k >= Count()) return;
+    void Prefetch(int64_t k) const
+    {
+        if (k >= Count())
+            return;
         const uint32_t r = order_[k];
-        if (r > writtenCount_) return;
+        if (r > writtenCount_)
+            return;
         DbfPrefetchRecord(map_ + headerLength_ + static_cast<uint64_t>(r - 1) * recordLength_, recordLength_);
     }
 
 private:
     friend class TDbf;
-    const uint32_t *order_ = nullptr;
+    const uint32_t* order_ = nullptr;
     std::size_t count_ = 0;
-    const TDbfFieldSlice *fields_ = nullptr;
+    const TDbfFieldSlice* fields_ = nullptr;
     int fieldCount_ = 0;
-    const char *map_ = nullptr;
-    const char *held_ = nullptr;
-    const char *keys_ = nullptr;  // the order's tag keys, record r's at (r - 1) * keyLength_
+    const char* map_ = nullptr;
+    const char* held_ = nullptr;
+    const char* keys_ = nullptr; // the order's tag keys, record r's at (r - 1) * keyLength_
     uint32_t keyLength_ = 0;
     uint32_t writtenCount_ = 0;
     uint32_t headerLength_ = 0;
@@ -258,28 +291,28 @@ private:
 class TDbf {
 public:
     TDbf();
-    ~TDbf();  // closes the table (posting a pending edit, writing changed index tags); never throws
-    TDbf(const TDbf &) = delete;
-    TDbf &operator=(const TDbf &) = delete;
+    ~TDbf(); // closes the table (posting a pending edit, writing changed index tags); never throws
+    TDbf(const TDbf&) = delete;
+    TDbf& operator=(const TDbf&) = delete;
 
     // --- where the files are -------------------------------------------------------------
-    const std::string &FilePath() const { return filePath_; }  // the directory, as set
-    void SetFilePath(const std::string &directory);
-    const std::string &TableName() const { return tableName_; }
-    void SetTableName(const std::string &name);
-    std::string FullTableFileName() const;   // FilePath joined with TableName
-    std::string IndexFileName() const;       // the .mdx beside the table: table name with extension ".mdx"
+    const std::string& FilePath() const { return filePath_; } // the directory, as set
+    void SetFilePath(const std::string& directory);
+    const std::string& TableName() const { return tableName_; }
+    void SetTableName(const std::string& name);
+    std::string FullTableFileName() const; // FilePath joined with TableName
+    std::string IndexFileName() const;     // the .mdx beside the table: table name with extension ".mdx"
     int TableLevel() const { return tableLevel_; }
-    void SetTableLevel(int level);           // 25 (the only level written: version byte 0x02)
-    TDbfFieldDefs &FieldDefs() { return fieldDefs_; }
-    void SetDateTimeHandling(TDateTimeHandling) {}  // only the plain mode exists
+    void SetTableLevel(int level); // 25 (the only level written: version byte 0x02)
+    TDbfFieldDefs& FieldDefs() { return fieldDefs_; }
+    void SetDateTimeHandling(TDateTimeHandling) {} // only the plain mode exists
     TDbfOpenMode OpenMode() const { return openMode_; }
     void SetOpenMode(TDbfOpenMode mode) { openMode_ = mode; }
 
     // --- table life --------------------------------------------------------------------------
-    void CreateTable();   // writes a new empty table file from FieldDefs; refuses to replace an existing file
+    void CreateTable(); // writes a new empty table file from FieldDefs; refuses to replace an existing file
     bool Exclusive() const { return exclusive_; }
-    void SetExclusive(bool value);           // only while closed
+    void SetExclusive(bool value); // only while closed
     // Reads the table (a damaged or truncated file throws and is left as it is) and its .mdx.
     // The file is never shortened: bytes past the counted records stay, behind an end marker
     // that Open puts right after the counted ones when it is not there, so readers that go by
@@ -290,11 +323,11 @@ public:
     // a stored tag is used only when it matches the records exactly, otherwise it is rebuilt;
     // a missing .mdx is rebuilt when its tags are known (from UpdateIndexDefs or AddIndex).
     void Open();
-    void Close();                            // posts a pending edit, writes changed tags, closes the file
+    void Close(); // posts a pending edit, writes changed tags, closes the file
     bool Active() const;
     // Opens the files without writing to them: no repair, no index written, no changes.
     bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool value);            // only while closed
+    void SetReadOnly(bool value); // only while closed
     // Whole records the file held after the counted ones when it was opened: not part of the
     // table; the next append writes over them.
     int64_t RecordsPastCount() const;
@@ -302,48 +335,48 @@ public:
     // --- production index --------------------------------------------------------------------
     // Adds the tag (or brings it up to date with all records when it exists) and writes the
     // .mdx at once when it changed or is missing.
-    void AddIndex(const std::string &tagName, const std::string &expression,
+    void AddIndex(const std::string& tagName, const std::string& expression,
                   TIndexOptions options = TIndexOptions::None);
     // The same for several tags (name, field), the .mdx written at most once for all of them.
-    void AddIndexes(const std::vector<std::pair<std::string, std::string>> &tagsAndExpressions);
-    void UpdateIndexDefs();                  // reads the tag list from the .mdx (a broken file gives none)
+    void AddIndexes(const std::vector<std::pair<std::string, std::string>>& tagsAndExpressions);
+    void UpdateIndexDefs(); // reads the tag list from the .mdx (a broken file gives none)
     void ClearIndexDefs();
     int IndexDefsCount() const;
-    std::string IndexDefName(int i) const;   // tag name as stored (upper case)
-    void FlushIndex();                       // writes the .mdx now if tags changed since last written
-    const std::string &IndexName() const { return indexName_; }
-    void SetIndexName(const std::string &tagName);   // "" = physical order; while closed, applied at Open
+    std::string IndexDefName(int i) const; // tag name as stored (upper case)
+    void FlushIndex();                     // writes the .mdx now if tags changed since last written
+    const std::string& IndexName() const { return indexName_; }
+    void SetIndexName(const std::string& tagName); // "" = physical order; while closed, applied at Open
     std::string IndexFieldNames() const;
-    void SetIndexFieldNames(const std::string &fieldName);  // "" = physical order
+    void SetIndexFieldNames(const std::string& fieldName); // "" = physical order
 
     // --- cursor ------------------------------------------------------------------------------
     void First();
     void Next();
-    void Last();      // positions on the last record and sets Eof, as dBase components do
+    void Last(); // positions on the last record and sets Eof, as dBase components do
     bool Eof() const;
-    int64_t RecordCount() const;   // records in the file, deleted ones included
-    int64_t RecNo() const;         // physical number of the current record, 0 when there is none
-    int64_t VisibleCount();        // records not deleted (the rows of the current order)
-    int64_t Position();            // 0-based position of the current record in the current order, -1 if none
-    void GoToPosition(int64_t k);  // moves the cursor to row k of the current order
-    TDbfRow RecordAt(int64_t k);   // row k of the current order without moving the cursor
+    int64_t RecordCount() const;  // records in the file, deleted ones included
+    int64_t RecNo() const;        // physical number of the current record, 0 when there is none
+    int64_t VisibleCount();       // records not deleted (the rows of the current order)
+    int64_t Position();           // 0-based position of the current record in the current order, -1 if none
+    void GoToPosition(int64_t k); // moves the cursor to row k of the current order
+    TDbfRow RecordAt(int64_t k);  // row k of the current order without moving the cursor
     // In a tag's order, the position of the first row whose key's first bytes sort after
     // `prefix` (so every row before it has a key that begins with `prefix` or sorts before);
     // -1 in physical order.
     int64_t PositionAfterKeyPrefix(std::string_view prefix);
     // The current order as a view (posts a pending edit first and maps every written record).
     TDbfOrderView OrderView();
-    uint64_t ModificationCount() const { return modificationCount_; }  // changes on every change of data or order
+    uint64_t ModificationCount() const { return modificationCount_; } // changes on every change of data or order
 
     // --- changing records --------------------------------------------------------------------
-    void Append();    // starts a new blank record; Post stores it at the end of the file
-    void Edit();      // makes the current record changeable
-    void Post();      // stores the pending record (no-op when nothing is pending); appended
-                      // records reach the disk in batches behind the end marker that stays
-                      // after the counted records, and the header count naming them follows
-                      // at Commit, Flush or Close
-    void Delete();    // marks the current record deleted; the cursor moves to the following row
-    void Refresh();   // drops the record map and re-reads the order
+    void Append();  // starts a new blank record; Post stores it at the end of the file
+    void Edit();    // makes the current record changeable
+    void Post();    // stores the pending record (no-op when nothing is pending); appended
+                    // records reach the disk in batches behind the end marker that stays
+                    // after the counted records, and the header count naming them follows
+                    // at Commit, Flush or Close
+    void Delete();  // marks the current record deleted; the cursor moves to the following row
+    void Refresh(); // drops the record map and re-reads the order
     // Writes appended records still held back (they go to disk in batches) and changed tags.
     // Close does this too; other programs reading the files meanwhile call for it.
     void Flush();
@@ -356,21 +389,21 @@ public:
     void Commit();
 
     // --- fields ------------------------------------------------------------------------------
-    TDbfField FieldByName(const std::string &name);  // case-insensitive; throws when unknown
+    TDbfField FieldByName(const std::string& name); // case-insensitive; throws when unknown
     TDbfField Fields(int i);
     int FieldCount() const;
-    const std::string &FieldName(int i) const;
+    const std::string& FieldName(int i) const;
     int FieldSize(int i) const;
-    int FieldIndex(const std::string &name) const;   // -1 when unknown
-    std::string_view FieldView(int i) const;         // current record, trailing blanks removed, no copy
-    TDbfRow CurrentRow() const;                      // current record (or the one being edited), read once
+    int FieldIndex(const std::string& name) const; // -1 when unknown
+    std::string_view FieldView(int i) const;       // current record, trailing blanks removed, no copy
+    TDbfRow CurrentRow() const;                    // current record (or the one being edited), read once
 
 private:
     friend class TDbfField;
     struct Impl;
     std::unique_ptr<Impl> d_;
 
-    void LoadStoredTags();  // part of Open
+    void LoadStoredTags(); // part of Open
 
     std::string filePath_;
     std::string tableName_;
