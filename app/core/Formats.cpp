@@ -189,7 +189,7 @@ std::string FormatTime(double dateTime)
     return out;
 }
 
-std::string FormatDateTime(double dateTime, int mode)
+std::string FormatRecordDateTime(double dateTime, int mode)
 {
     if (!InDateRange(dateTime))
         return {};

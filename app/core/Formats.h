@@ -36,8 +36,9 @@ std::optional<double> ParseDateTime(std::string_view text, int mode = kDateModeT
 std::string FormatDate(double dateTime, int mode = kDateModeTable);
 // "hh:mm:ss".
 std::string FormatTime(double dateTime);
-// The date, a blank and the time with seconds.
-std::string FormatDateTime(double dateTime, int mode = kDateModeTable);
+// The date, a blank and the time with seconds, in a record's or a bill's fixed form
+// (util's FormatDateTime with those formats).
+std::string FormatRecordDateTime(double dateTime, int mode = kDateModeTable);
 
 // A decimal number with "." (optional sign, optional exponent); blanks around
 // it are allowed. nullopt when the text is no number.

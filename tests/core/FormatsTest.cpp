@@ -82,31 +82,31 @@ TEST_P(FormatsUnderLocale, TimeAndDateTime)
 
     const std::optional<double> dt = ParseDateTime("2000.01.01 00:00:01");
     ASSERT_TRUE(dt);
-    EXPECT_EQ(FormatDateTime(*dt), "2000.01.01 00:00:01");
-    EXPECT_EQ(FormatDateTime(36526.5), "2000.01.01 12:00:00");
-    EXPECT_EQ(FormatDateTime(36526.5, kDateModeBill), "01.01.2000 12:00:00");
-    EXPECT_EQ(FormatDateTime(36526), "2000.01.01 00:00:00");
+    EXPECT_EQ(FormatRecordDateTime(*dt), "2000.01.01 00:00:01");
+    EXPECT_EQ(FormatRecordDateTime(36526.5), "2000.01.01 12:00:00");
+    EXPECT_EQ(FormatRecordDateTime(36526.5, kDateModeBill), "01.01.2000 12:00:00");
+    EXPECT_EQ(FormatRecordDateTime(36526), "2000.01.01 00:00:00");
     EXPECT_EQ(ParseDateTime("2000.01.01"), std::optional<double>(36526));
     const std::optional<double> bill = ParseDateTime("15.03.2024 23:59:59", kDateModeBill);
     ASSERT_TRUE(bill);
-    EXPECT_EQ(FormatDateTime(*bill), "2024.03.15 23:59:59");
+    EXPECT_EQ(FormatRecordDateTime(*bill), "2024.03.15 23:59:59");
     EXPECT_FALSE(ParseDateTime("2000.01.01 25:00:00"));
 }
 
 TEST_P(FormatsUnderLocale, TimeRoundsToTheMillisecondAndCarriesIntoTheNextDay)
 {
-    EXPECT_EQ(FormatDateTime(36526 + 86399.9996 / 86400), "2000.01.02 00:00:00");
-    EXPECT_EQ(FormatDateTime(36526 + 86399.4 / 86400), "2000.01.01 23:59:59");
+    EXPECT_EQ(FormatRecordDateTime(36526 + 86399.9996 / 86400), "2000.01.02 00:00:00");
+    EXPECT_EQ(FormatRecordDateTime(36526 + 86399.4 / 86400), "2000.01.01 23:59:59");
     // Every second of a day survives format and parse.
     for (int s = 0; s < 86400; s += 7) {
         const double v = 45000 + *EncodeTime(s / 3600, s / 60 % 60, s % 60);
-        ASSERT_EQ(FormatDateTime(*ParseDateTime(FormatDateTime(v))), FormatDateTime(v)) << s;
+        ASSERT_EQ(FormatRecordDateTime(*ParseDateTime(FormatRecordDateTime(v))), FormatRecordDateTime(v)) << s;
     }
     // Before 1900 the fraction still counts forward from midnight.
     const std::optional<double> old = ParseDateTime("1899.12.29 06:00:00");
     ASSERT_TRUE(old);
     EXPECT_DOUBLE_EQ(*old, -1.25);
-    EXPECT_EQ(FormatDateTime(*old), "1899.12.29 06:00:00");
+    EXPECT_EQ(FormatRecordDateTime(*old), "1899.12.29 06:00:00");
 }
 
 TEST_P(FormatsUnderLocale, ValuesOutsideTheCalendarFormatAsEmpty)
@@ -114,9 +114,9 @@ TEST_P(FormatsUnderLocale, ValuesOutsideTheCalendarFormatAsEmpty)
     for (double v : {1e20, -1e20, 2958466.0, -693594.5, std::nan(""), HUGE_VAL}) {
         EXPECT_EQ(FormatDate(v), "") << v;
         EXPECT_EQ(FormatTime(v), "") << v;
-        EXPECT_EQ(FormatDateTime(v), "") << v;
+        EXPECT_EQ(FormatRecordDateTime(v), "") << v;
     }
-    EXPECT_EQ(FormatDateTime(2958465.5), "9999.12.31 12:00:00");
+    EXPECT_EQ(FormatRecordDateTime(2958465.5), "9999.12.31 12:00:00");
     EXPECT_EQ(FormatDate(-693593.5), "0001.01.01");
 }
 
