@@ -5,6 +5,7 @@
 
 #include "app/core/CallListFiles.h"
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 
 #include <array>
 #include <string>

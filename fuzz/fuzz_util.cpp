@@ -5,6 +5,7 @@
 #include "FuzzCommon.h"
 
 #include "app/core/CodePages.h"
+#include "util/TextFiles.h"
 #include "app/core/Formats.h"
 #include "util/Case.h"
 #include "util/Dates.h"

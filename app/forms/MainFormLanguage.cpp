@@ -144,6 +144,9 @@ template <class... Visitors>
 struct TOverloaded : Visitors... {
     using Visitors::operator()...;
 };
+// clang 14 deduces no aggregate's arguments by itself.
+template <class... Visitors>
+TOverloaded(Visitors...) -> TOverloaded<Visitors...>;
 
 }  // namespace
 
