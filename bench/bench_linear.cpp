@@ -7,10 +7,10 @@
 // the same bytes into lines, which every reader does first.
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
-#include "app/core/IniFile.h"
 #include "app/forms/ListsContext.h"
 #include "util/DataFiles.h"
 #include "util/FileReplace.h"
+#include "util/IniFile.h"
 #include "util/ListViewFiles.h"
 
 #include <benchmark/benchmark.h>

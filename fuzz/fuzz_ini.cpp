@@ -3,7 +3,7 @@
 // delete of each section's first key do what they promise.
 #include "FuzzCommon.h"
 
-#include "app/core/IniFile.h"
+#include "util/IniFile.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "util/Dates.h"
 #include "util/Extraction.h"
 #include "util/FileReplace.h"
+#include "util/IniFile.h"
 #include "util/Searching.h"
-#include "util/Utf8Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,9 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <unordered_map>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -58,67 +58,14 @@ void removeQuietly(const std::string& name)
     fs::remove(fs::path(name), ec);
 }
 
-std::string trimIni(const std::string& text)
+// The helpers' ini file, a repeated section standing apart; nothing when the file
+// cannot be read.
+std::optional<IniFile> readIni(const std::string& fileName)
 {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-struct IniSection {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> entries;
-};
-
-// Sections in brackets, lines of a key, "=" and a value; names match without regard to case.
-// Comments and names are read as IniFile reads them. One difference: a section that
-// repeats stays a section of its own here, and the first of its name answers, where
-// IniFile joins the repeat to the first.
-std::vector<IniSection> readIni(const std::string& fileName)
-{
-    std::vector<IniSection> sections;
-    for (const std::string& raw : ReadTextFileLines(fileName)) {
-        const std::string line = trimIni(raw);
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            sections.push_back({trimIni(line.substr(1, line.size() - 2)), {}});
-            continue;
-        }
-        if (sections.empty())
-            continue;
-        const auto eq = line.find('=');
-        if (eq == std::string::npos)
-            sections.back().entries.emplace_back(line, std::string());
-        else
-            sections.back().entries.emplace_back(trimIni(line.substr(0, eq)), trimIni(line.substr(eq + 1)));
-    }
-    return sections;
-}
-
-// Section and key names match without regard to letter case, as IniFile matches them.
-std::string nameKey(std::string_view name)
-{
-    std::string key;
-    FoldLetterCaseInto(key, name);
-    return key;
-}
-
-std::string iniValue(const std::vector<IniSection>& sections, const std::string& section, const std::string& key)
-{
-    const std::string wantedSection = nameKey(section);
-    const std::string wantedKey = nameKey(key);
-    for (const IniSection& s : sections) {
-        if (nameKey(s.name) != wantedSection)
-            continue;
-        for (const auto& [k, v] : s.entries)
-            if (nameKey(k) == wantedKey)
-                return v;
-        return {};
-    }
-    return {};
+    IniFile ini(IniRepeatedSection::StandApart);
+    if (!ini.Load(fileName))
+        return std::nullopt;
+    return ini;
 }
 
 } // namespace
@@ -158,10 +105,8 @@ void ReadIniSections(const std::string& iniFileName, std::vector<std::string>& l
     if (!FileExists(iniFileName))
         return;
     try {
-        const auto sections = readIni(iniFileName);
-        list.clear();
-        for (const IniSection& s : sections)
-            list.push_back(s.name);
+        if (const auto ini = readIni(iniFileName))
+            list = ini->ReadSections();
     } catch (const std::exception&) {
     }
 }
@@ -171,23 +116,15 @@ void MergeIniSectionValues(const std::string& iniFileName, const std::string& ke
     if (!FileExists(iniFileName))
         return;
     try {
-        const auto sections = readIni(iniFileName);
-        const std::string wantedKey = nameKey(key);
-        // A section answers with the key's value in the first section of its
-        // name, found once per name.
-        std::unordered_map<std::string, std::string> valueByName;
+        const auto ini = readIni(iniFileName);
+        if (!ini)
+            return;
         // Each value with its lower-case form, the sort key.
         std::vector<std::pair<std::string, std::string>> values;
-        for (const IniSection& s : sections) {
-            auto [it, added] = valueByName.try_emplace(nameKey(s.name));
-            if (added)
-                for (const auto& [k, v] : s.entries)
-                    if (nameKey(k) == wantedKey) {
-                        it->second = v;
-                        break;
-                    }
-            if (!it->second.empty())
-                values.emplace_back(LowerCaseRu(it->second), it->second);
+        for (const std::string& section : ini->ReadSections()) {
+            std::string value = ini->ReadString(section, key, "");
+            if (!value.empty())
+                values.emplace_back(LowerCaseRu(value), std::move(value));
         }
         std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) {
             return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
@@ -209,7 +146,8 @@ std::string ReadIniDateTimeStr(const std::string& iniFileName, const std::string
         try {
             double stored = 0;
             // Stored as a day number; a value that does not convert leaves the default.
-            if (TryStrToFloat(iniValue(readIni(iniFileName), section, key), stored) && std::fabs(stored) < 2.9e6)
+            const auto ini = readIni(iniFileName);
+            if (ini && TryStrToFloat(ini->ReadString(section, key, ""), stored) && std::fabs(stored) < 2.9e6)
                 value = stored;
         } catch (const std::exception&) {
         }

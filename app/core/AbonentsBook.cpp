@@ -1,9 +1,9 @@
 #include "app/core/AbonentsBook.h"
 
 #include "app/core/CodePages.h"
-#include "app/core/IniFile.h"
 #include "dbf/TDbf.h"
 #include "util/DataFiles.h"
+#include "util/IniFile.h"
 
 #include <filesystem>
 #include <system_error>

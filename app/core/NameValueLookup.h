@@ -6,7 +6,7 @@
 // same letters in UTF-8 and the other way round.
 #pragma once
 
-#include "app/core/IdHashTable.h"
+#include "util/IdHashTable.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #include "app/core/Settings.h"
 
 #include "app/core/CodePages.h"
-#include "app/core/IniFile.h"
+#include "util/IniFile.h"
 
 #include <cstdio>
 

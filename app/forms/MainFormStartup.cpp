@@ -3,8 +3,8 @@
 #include "app/forms/MainForm.h"
 
 #include "app/core/CodePages.h"
+#include "util/IniFile.h"
 #include "util/TextFiles.h"
-#include "app/core/IniFile.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/ListsContext.h"
 #include "app/forms/FilterViewModel.h"

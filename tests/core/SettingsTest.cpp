@@ -1,6 +1,6 @@
 #include "app/core/Settings.h"
 
-#include "app/core/IniFile.h"
+#include "util/IniFile.h"
 
 #include <gtest/gtest.h>
 

@@ -160,8 +160,8 @@ TEST_F(DataFiles, MergeIniSectionValuesTakesEachValueFromTheFirstSectionOfItsNam
 {
     struct Case { std::string content; std::vector<std::string> expected; };
     const std::vector<Case> cases = {
-        // A repeated section answers with the first one's value (IniFile instead joins
-        // the repeat to the first section).
+        // A repeated section answers with the first one's value: it stands apart
+        // (the settings' reading instead joins it to the first section).
         {"[a]\nk=1\n[A]\nk=2\n", {"1"}},
         {"[a]\nk=1\n[b]\nk=3\n[a]\nk=2\n", {"1", "3"}},
         // ... even when the first one lacks the key.
@@ -201,8 +201,8 @@ TEST_F(DataFiles, ReadIniDateTimeStrFallsBackToItsDefault)
         EXPECT_EQ(ReadIniDateTimeStr(path(c.file), c.section, c.key), c.expected) << c.section << "/" << c.key;
 }
 
-// The ini reader here reads as IniFile does: only ";" starts a comment, and names
-// match without regard to letter case in their own encoding, "ё" apart from "е".
+// The helpers read as the settings do: only ";" starts a comment, and names match
+// without regard to letter case in their own encoding, "ё" apart from "е".
 TEST_F(DataFiles, IniNamesAndCommentsAsTheSettingsReaderHasThem)
 {
     write("hash.ini", "[a]\n#k=40000\n;k=1\n");

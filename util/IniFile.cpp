@@ -1,8 +1,7 @@
-#include "app/core/IniFile.h"
+#include "util/IniFile.h"
 
-#include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "util/FileReplace.h"
+#include "util/TextFiles.h"
 #include "util/Utf8Text.h"
 
 #include <cerrno>
@@ -148,14 +147,15 @@ std::uint32_t IniFile::AppendText(std::string_view text)
     return start;
 }
 
-std::uint32_t IniFile::AppendSection(std::uint32_t nameStart, std::uint32_t nameLength)
+std::uint32_t IniFile::AppendSection(std::uint32_t nameStart, std::uint32_t nameLength, bool indexed)
 {
     const auto id = static_cast<std::uint32_t>(sections_.size());
     Section added;
     added.nameStart = nameStart;
     added.nameLength = nameLength;
     sections_.push_back(added);
-    sectionIndex_.Insert(SectionHash(id), id);
+    if (indexed)
+        sectionIndex_.Insert(SectionHash(id), id);
     return id;
 }
 
@@ -264,10 +264,12 @@ void IniFile::Parse()
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             const std::string_view name = Trim(line.substr(1, line.size() - 2));
-            current = FindSection(name);
-            if (current == kNone)
+            const std::uint32_t first = FindSection(name);
+            if (first != kNone && repeated_ == IniRepeatedSection::JoinFirst)
+                current = first;
+            else
                 current = AppendSection(static_cast<std::uint32_t>(name.data() - all.data()),
-                                        static_cast<std::uint32_t>(name.size()));
+                                        static_cast<std::uint32_t>(name.size()), first == kNone);
             inSection = true;
             continue;
         }
@@ -431,6 +433,13 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
     if (found.keys == 0 && found.comments == 0) {
         sectionIndex_.Erase(SectionHash(s), s);
         found.erased = true;
+        // A section of the same name that stood apart now answers for it.
+        if (repeated_ == IniRepeatedSection::StandApart)
+            for (auto id = s + 1; id < sections_.size(); ++id)
+                if (!sections_[id].erased && SameName(Name(sections_[id]), Name(sections_[s]))) {
+                    sectionIndex_.Insert(SectionHash(id), id);
+                    break;
+                }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/core/IniFile.h"
+#include "util/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +86,27 @@ TEST(IniFile, RepeatedSectionLinesJoinTheFirstSection)
     EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
     EXPECT_EQ(ini.ReadString("A", "z", ""), "3");
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(IniFile, RepeatedSectionLinesCanStandApart)
+{
+    IniFile ini(IniRepeatedSection::StandApart);
+    ini.LoadFromText("[A]\nx=1\n[B]\ny=2\n[a]\nx=9\nz=3\n");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "B", "a"}));
+    EXPECT_EQ(ini.ReadString("a", "x", ""), "1");
+    EXPECT_FALSE(ini.KeyExists("A", "z"));
+    EXPECT_EQ(ini.ReadSection("a"), std::vector<std::string>{"x"});
+    EXPECT_EQ(ini.KeyCount("A"), 1u);
+    // A write goes to the first; the repeat is written back apart.
+    ini.WriteString("a", "w", "5");
+    EXPECT_EQ(ini.ToText(), "[A]\nx=1\nw=5\n\n[B]\ny=2\n\n[a]\nx=9\nz=3\n");
+    // Once the first has gone, the next of its name answers.
+    ini.DeleteKey("A", "x");
+    ini.DeleteKey("A", "w");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"B", "a"}));
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "9");
+    ini.WriteString("A", "x", "7");
+    EXPECT_EQ(ini.ToText(), "[B]\ny=2\n\n[a]\nx=7\nz=3\n");
 }
 
 TEST(IniFile, CommentsStayInPlaceAndAreNoKeys)

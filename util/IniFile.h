@@ -1,11 +1,12 @@
 #pragma once
-// A small ini reader and writer on byte strings, for "settings.ini" and
-// "abonents.dat". Its behaviour is the one those files rely on:
+// The ini reader and writer on byte strings: "settings.ini", "abonents.dat"
+// and the ini files of the data-file helpers. Its behaviour is the one those
+// files rely on:
 // - section and key names match without regard to letter case (Russian letters
 //   too, in the name's own encoding; "ё" and "е" stay apart) and keep
 //   the spelling they were first written with;
-// - of two equal keys the first wins; repeated section lines merge into the
-//   first section of that name;
+// - of two equal keys the first wins; a repeated section line does what the
+//   reader's IniRepeatedSection says;
 // - only lines that begin with ";" are comments; they stay where they are;
 // - lines before the first section are dropped unless they are comments;
 // - blanks around keys and values are dropped when read;
@@ -15,18 +16,29 @@
 //   sections, LF line ends, all at once through a temporary file and a rename;
 // - a leading UTF-8 byte-order mark is ignored when read; a line end inside
 //   a written name or value becomes a blank, so an entry stays one line.
-// No Qt: the standard library and the file routines of CodePages.h.
+// No Qt: the standard library and util's file routines.
 
-#include "app/core/IdHashTable.h"
+#include "util/IdHashTable.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// What a section line does whose name an earlier section line already has.
+enum class IniRepeatedSection : std::uint8_t {
+    // Its lines join the first section of that name: the settings file and
+    // the abonents book.
+    JoinFirst,
+    // It stays a section of its own, listed again by ReadSections and written
+    // back apart, while the first section of the name answers every look-up:
+    // the data-file helpers' reading.
+    StandApart,
+};
+
 class IniFile {
 public:
-    IniFile() = default;
+    explicit IniFile(IniRepeatedSection repeated = IniRepeatedSection::JoinFirst) : repeated_(repeated) {}
 
     // Reads the file; a missing file gives an empty ini. Returns false only
     // when the file exists but cannot be read, or holds 4 GB or more (the
@@ -130,7 +142,8 @@ private:
     std::uint32_t FindKey(std::uint32_t section, std::string_view key) const;
     // Appends text to text_; kNone when it would not fit.
     std::uint32_t AppendText(std::string_view text);
-    std::uint32_t AppendSection(std::uint32_t nameStart, std::uint32_t nameLength);
+    // `indexed`: the section answers look-ups of its name.
+    std::uint32_t AppendSection(std::uint32_t nameStart, std::uint32_t nameLength, bool indexed = true);
     void AddLine(std::uint32_t section, Line line);
     void EraseKey(std::uint32_t section, std::string_view key);
     void Clear();
@@ -145,4 +158,5 @@ private:
     std::uint32_t leadingLast_ = kNone;
     IdHashTable sectionIndex_; // by folded name
     IdHashTable keyIndex_;     // the first line of each folded key of a section
+    IniRepeatedSection repeated_ = IniRepeatedSection::JoinFirst;
 };
