@@ -1,6 +1,6 @@
 // The model behind the filter view lvFilter (and the counts row lvCounts): shows
 // the rows of a row store (app/core/PackedRows.h), and announces each change to
-// the views.
+// the views, whether made here or by the logic writing the store.
 #pragma once
 
 #include "app/core/PackedRows.h"
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-class FilterViewModel : public QAbstractTableModel {
+class FilterViewModel : public QAbstractTableModel, private TRowObserver {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = kRowColumns;
@@ -53,6 +53,8 @@ public:
     RowRef Row(int row) const;
     // The rows as the logic reads them.
     const TRowStore& Rows() const { return rows_; }
+    // The rows as the logic writes them; the views follow each write.
+    TListRows& ListRows() { return rows_; }
 
     // Appends one row; inside a bulk update it is shown at the update's end.
     // `subItemCount` is how many sub-items the row's source gave (a short line
@@ -91,6 +93,12 @@ public:
     };
 
 private:
+    void RowsAboutToBeAppended(int first, int last) override;
+    void RowsAppended(int first, int last) override;
+    void ItemChanged(int row, int column) override;
+    void AboutToClear() override;
+    void Cleared() override;
+
     void AnnouncePendingRows();
     void ApplyOrder(const std::vector<std::uint32_t>& order);
 

@@ -8,7 +8,6 @@
 #include "app/core/RecordFills.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
-#include "app/forms/FilterViewRows.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
 #include "util/DataFiles.h"
@@ -29,7 +28,7 @@ void TMainForm::LoadCallListFile(FilterViewModel& list, const std::string& path,
         splash.emplace(true, false);
     // The rows are gathered and shown at once when the load ends.
     FilterViewModel::BulkUpdate batch(list);
-    FilterViewRows rows(list);
+    TListRows& rows = list.ListRows();
     TLineProgress lineLoaded;
     if (progress)
         lineLoaded = [](int done, int total) {
@@ -67,7 +66,7 @@ void TMainForm::mnSaveFilteredClick()
     if (!GetSaveFileNameDlg(SaveDialog, this) || SaveDialog.FileName.isEmpty())
         return;
     const std::string path = SaveDialog.FileName.toStdString();
-    FilterViewRows rows(*lvFilterItems);
+    TListRows& rows = lvFilterItems->ListRows();
     SaveCallListFile(rows, path, CallListOwnerOfPath(path), Settings.SaveAbonentNameInDetalizationFile, false);
 }
 
@@ -111,7 +110,7 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
                 };
             }
             FilterViewModel::BulkUpdate batch(*lvDetalizItems);
-            FilterViewRows staging(*lvDetalizItems);
+            TListRows& staging = lvDetalizItems->ListRows();
             LoadLegacyOwnerFiles(staging, DataDir, owners, rowLimit, progress);
         }
         if (!Settings.SaveAbonentNameInDetalizationFile) {
@@ -137,7 +136,7 @@ void TMainForm::FillStagingCodesTypes()
         return;
     const TNameValueLookup codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
     FilterViewModel::BulkUpdate batch(*lvDetalizItems);
-    FilterViewRows staging(*lvDetalizItems);
+    TListRows& staging = lvDetalizItems->ListRows();
     FillRowCodesTypes(staging, codes);
 }
 
@@ -155,7 +154,7 @@ void TMainForm::CopyOldBaseToTable(bool showProgress, bool showCounters)
         TMainForm* form;
         ~GridBack() { form->SetDataSourceEnabled(true); }
     } gridBack{this};
-    FilterViewRows staging(*lvDetalizItems);
+    TListRows& staging = lvDetalizItems->ListRows();
     try {
         CopyStagingToTable(staging, TableDet, [showCounters](int done, int total) {
             if (!showCounters)
