@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     using TextCompare = TRowStore::TextCompare;
 
     explicit FilterViewModel(QObject* parent = nullptr);
+    // Shows rows kept elsewhere; the store must outlive the model.
+    explicit FilterViewModel(TRowStore& rows, QObject* parent = nullptr);
     ~FilterViewModel() override;
 
     // Qt model interface (read-only).
@@ -102,7 +105,8 @@ private:
     void AnnouncePendingRows();
     void ApplyOrder(const std::vector<std::uint32_t>& order);
 
-    TRowStore rows_;
+    std::unique_ptr<TRowStore> ownRows_;  // null when the rows are kept elsewhere
+    TRowStore& rows_;
     int shownRows_ = 0;  // rows announced to views
     int updateDepth_ = 0;
     bool changedInUpdate_ = false;

@@ -110,8 +110,7 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
                 };
             }
             FilterViewModel::BulkUpdate batch(*lvDetalizItems);
-            TListRows& staging = lvDetalizItems->ListRows();
-            LoadLegacyOwnerFiles(staging, DataDir, owners, rowLimit, progress);
+            LoadLegacyOwnerFiles(LegacyStaging, DataDir, owners, rowLimit, progress);
         }
         if (!Settings.SaveAbonentNameInDetalizationFile) {
             BusyCursorScope busy;
@@ -119,9 +118,9 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
         }
         if (Settings.FillCodesTypesOnAddDetalization)
             FillStagingCodesTypes();
-        if (lvDetalizItems->RowCount() > 0) {
-            edFilterOwner->setEditText(DefaultDisplayText(lvDetalizItems->ItemView(0, 0)));
-            SetBeginDateFromTable(lvDetalizItems->ItemView(0, 1));
+        if (LegacyStaging.RowCount() > 0) {
+            edFilterOwner->setEditText(DefaultDisplayText(LegacyStaging.Item(0, 0)));
+            SetBeginDateFromTable(LegacyStaging.Item(0, 1));
         }
     } catch (const std::exception&) {
         ShowErrorBox(QString::fromLatin1(kLegacyLoadErrorMsg));
@@ -136,8 +135,7 @@ void TMainForm::FillStagingCodesTypes()
         return;
     const TNameValueLookup codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
     FilterViewModel::BulkUpdate batch(*lvDetalizItems);
-    TListRows& staging = lvDetalizItems->ListRows();
-    FillRowCodesTypes(staging, codes);
+    FillRowCodesTypes(LegacyStaging, codes);
 }
 
 void TMainForm::CopyOldBaseToTable(bool showProgress, bool showCounters)
@@ -154,9 +152,8 @@ void TMainForm::CopyOldBaseToTable(bool showProgress, bool showCounters)
         TMainForm* form;
         ~GridBack() { form->SetDataSourceEnabled(true); }
     } gridBack{this};
-    TListRows& staging = lvDetalizItems->ListRows();
     try {
-        CopyStagingToTable(staging, TableDet, [showCounters](int done, int total) {
+        CopyStagingToTable(LegacyStaging, TableDet, [showCounters](int done, int total) {
             if (!showCounters)
                 return;
             if (TSplashForm* form = VisibleSplashForm()) {

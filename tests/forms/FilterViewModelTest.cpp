@@ -153,6 +153,35 @@ TEST(FilterViewModel, WritesThroughTheRowInterfaceAreAnnounced)
     EXPECT_EQ(view.model()->rowCount(), 0);
 }
 
+// A model over rows kept elsewhere shows the rows already there and follows later writes
+// to the store, whoever makes them.
+TEST(FilterViewModel, ShowsAndFollowsAStoreKeptElsewhere)
+{
+    TRowStore store;
+    const TRowTexts texts{"a", "1", "2", "", "", "", "", "", "", "", "", ""};
+    store.AppendRow(texts, 11);
+    {
+        FilterViewModel model(store);
+        QTreeView view;
+        view.setModel(&model);
+        SignalLog log(model);
+        EXPECT_EQ(model.rowCount(), 1);
+        store.AppendRow(texts, 11);
+        store.SetItem(0, 2, "changed");
+        ASSERT_EQ(log.inserted.size(), 1u);
+        EXPECT_EQ(log.inserted[0], std::make_pair(1, 1));
+        EXPECT_EQ(model.Item(0, 2), "changed");
+        EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("changed"));
+        model.AppendRow(texts, 3);
+        EXPECT_EQ(store.RowCount(), 3);
+        EXPECT_EQ(view.model()->rowCount(), 3);
+    }
+    // The store outlives its model and is written on without it.
+    store.Clear();
+    store.AppendRow(texts, 11);
+    EXPECT_EQ(store.RowCount(), 1);
+}
+
 TEST(FilterViewModel, SetItemChangesOnlyThatCellWhateverItsNewLength)
 {
     FilterViewModel model;
