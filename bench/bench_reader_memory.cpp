@@ -14,7 +14,6 @@
 #include "app/core/RegisterFields.h"
 #include "app/core/Settings.h"
 #include "app/forms/FilterViewModel.h"
-#include "app/forms/FilterViewRows.h"
 #include "app/forms/ListsContext.h"
 #include "util/DataFiles.h"
 #include "util/FileReplace.h"
@@ -212,7 +211,7 @@ std::vector<Reader> Readers()
         {"call list file (and legacy base)", "owner.dat", CallListFile,
          [](const std::string& path) {
              FilterViewModel model;
-             FilterViewRows rows(model);
+             TListRows& rows = model.ListRows();
              LoadCallListFile(rows, path, "owner", 0, true);
              benchmark::DoNotOptimize(rows.RowCount());
          }},

@@ -247,7 +247,12 @@ void TRowStore::AppendRow(const TRowTexts& texts, int subItemCount)
 {
     if (slots_.size() >= static_cast<std::size_t>(INT_MAX))
         return;
+    const int at = RowCount();
+    if (observer_ != nullptr)
+        observer_->RowsAboutToBeAppended(at, at);
     StoreRow(texts, subItemCount);
+    if (observer_ != nullptr)
+        observer_->RowsAppended(at, at);
 }
 
 void TRowStore::AppendRows(TPackedRows&& rows)
@@ -257,10 +262,16 @@ void TRowStore::AppendRows(TPackedRows&& rows)
         rows.Truncate(room);
     if (rows.Size() == 0)
         return;
+    const int first = RowCount();
+    const int last = first + static_cast<int>(rows.Size()) - 1;
+    if (observer_ != nullptr)
+        observer_->RowsAboutToBeAppended(first, last);
     arena_.Adopt(rows.TakeBlocks(), rows.Bytes());
     for (const TPackedRow& row : rows.Rows())
         slots_.push_back(row);
     subItemCounts_.insert(subItemCounts_.end(), rows.Size(), static_cast<std::uint8_t>(ColumnCount - 1));
+    if (observer_ != nullptr)
+        observer_->RowsAppended(first, last);
 }
 
 void TRowStore::SetItem(int row, int column, std::string_view text)
@@ -287,6 +298,8 @@ void TRowStore::SetItem(int row, int column, std::string_view text)
     }
     if (column > subItemCounts_[r])
         subItemCounts_[r] = static_cast<std::uint8_t>(column);
+    if (observer_ != nullptr)
+        observer_->ItemChanged(row, column);
 }
 
 void TRowStore::RemoveRow(int row)
@@ -301,12 +314,16 @@ void TRowStore::RemoveRow(int row)
 
 void TRowStore::Clear()
 {
+    if (observer_ != nullptr)
+        observer_->AboutToClear();
     arena_.Clear();
     slots_.clear();
     slots_.shrink_to_fit();
     subItemCounts_.clear();
     subItemCounts_.shrink_to_fit();
     wasted_ = 0;
+    if (observer_ != nullptr)
+        observer_->Cleared();
 }
 
 void TRowStore::SetInBulk(bool inBulk)

@@ -98,6 +98,20 @@ private:
     std::uint64_t bytes_ = 0;
 };
 
+// Told of the writes made to a row store, so whoever shows its rows can follow them.
+class TRowObserver {
+public:
+    // Rows first..last are about to be appended / have been appended.
+    virtual void RowsAboutToBeAppended(int first, int last) = 0;
+    virtual void RowsAppended(int first, int last) = 0;
+    virtual void ItemChanged(int row, int column) = 0;
+    virtual void AboutToClear() = 0;
+    virtual void Cleared() = 0;
+
+protected:
+    ~TRowObserver() = default;
+};
+
 // The rows of the filter view (and of the counts row and the legacy staging list), kept
 // packed so that a million rows stay cheap; the Qt models only show them. Out-of-range
 // positions read as empty texts and are ignored by writers; at most INT_MAX rows.
@@ -146,6 +160,8 @@ public:
     void Reorder(const std::vector<std::uint32_t>& order);
     // While rows are added in bulk, text blocks are made ahead by a helper.
     void SetInBulk(bool inBulk);
+    // Told of appended rows, changed items and clears; null for none.
+    void SetObserver(TRowObserver* observer) { observer_ = observer; }
 
 private:
     void StoreRow(const TRowTexts& texts, int subItemCount);
@@ -156,4 +172,5 @@ private:
     std::vector<std::uint8_t> subItemCounts_;  // beside slots_, one per row
     std::uint64_t wasted_ = 0;
     bool inBulk_ = false;
+    TRowObserver* observer_ = nullptr;
 };

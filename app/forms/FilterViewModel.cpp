@@ -1,14 +1,27 @@
 #include "app/forms/FilterViewModel.h"
 
-#include <climits>
-
 FilterViewModel::FilterViewModel(QObject* parent)
     : QAbstractTableModel(parent)
+    , ownRows_(std::make_unique<TRowStore>())
+    , rows_(*ownRows_)
     , convert_(DefaultDisplayText)
 {
+    rows_.SetObserver(this);
 }
 
-FilterViewModel::~FilterViewModel() = default;
+FilterViewModel::FilterViewModel(TRowStore& rows, QObject* parent)
+    : QAbstractTableModel(parent)
+    , rows_(rows)
+    , shownRows_(rows.RowCount())
+    , convert_(DefaultDisplayText)
+{
+    rows_.SetObserver(this);
+}
+
+FilterViewModel::~FilterViewModel()
+{
+    rows_.SetObserver(nullptr);
+}
 
 int FilterViewModel::rowCount(const QModelIndex& parent) const
 {
@@ -101,17 +114,7 @@ int FilterViewModel::SubItemCount(int row) const
 
 void FilterViewModel::AppendRow(const TRowTexts& texts, int subItemCount)
 {
-    if (RowCount() >= INT_MAX)
-        return;
-    if (InUpdate()) {
-        rows_.AppendRow(texts, subItemCount);
-        return;
-    }
-    const int at = RowCount();
-    beginInsertRows(QModelIndex(), at, at);
     rows_.AppendRow(texts, subItemCount);
-    shownRows_ = RowCount();
-    endInsertRows();
 }
 
 void FilterViewModel::AppendRow(const TCallRecord& texts)
@@ -143,13 +146,7 @@ void FilterViewModel::AppendRows(TPackedRows&& rows)
 
 void FilterViewModel::SetItem(int row, int column, std::string_view text)
 {
-    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount)
-        return;
     rows_.SetItem(row, column, text);
-    if (InUpdate())
-        changedInUpdate_ = true;
-    else if (row < shownRows_)
-        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
 }
 
 void FilterViewModel::RemoveRow(int row)
@@ -168,8 +165,39 @@ void FilterViewModel::RemoveRow(int row)
 
 void FilterViewModel::Clear()
 {
-    beginResetModel();
     rows_.Clear();
+}
+
+// Inside a bulk update appended rows and changed cells wait for its end.
+void FilterViewModel::RowsAboutToBeAppended(int first, int last)
+{
+    if (!InUpdate())
+        beginInsertRows(QModelIndex(), first, last);
+}
+
+void FilterViewModel::RowsAppended(int /*first*/, int /*last*/)
+{
+    if (InUpdate())
+        return;
+    shownRows_ = RowCount();
+    endInsertRows();
+}
+
+void FilterViewModel::ItemChanged(int row, int column)
+{
+    if (InUpdate())
+        changedInUpdate_ = true;
+    else if (row < shownRows_)
+        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
+}
+
+void FilterViewModel::AboutToClear()
+{
+    beginResetModel();
+}
+
+void FilterViewModel::Cleared()
+{
     shownRows_ = 0;
     changedInUpdate_ = false;
     endResetModel();

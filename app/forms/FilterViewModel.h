@@ -1,6 +1,6 @@
 // The model behind the filter view lvFilter (and the counts row lvCounts): shows
 // the rows of a row store (app/core/PackedRows.h), and announces each change to
-// the views.
+// the views, whether made here or by the logic writing the store.
 #pragma once
 
 #include "app/core/PackedRows.h"
@@ -12,11 +12,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class FilterViewModel : public QAbstractTableModel {
+class FilterViewModel : public QAbstractTableModel, private TRowObserver {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = kRowColumns;
@@ -28,6 +29,8 @@ public:
     using TextCompare = TRowStore::TextCompare;
 
     explicit FilterViewModel(QObject* parent = nullptr);
+    // Shows rows kept elsewhere; the store must outlive the model.
+    explicit FilterViewModel(TRowStore& rows, QObject* parent = nullptr);
     ~FilterViewModel() override;
 
     // Qt model interface (read-only).
@@ -53,6 +56,8 @@ public:
     RowRef Row(int row) const;
     // The rows as the logic reads them.
     const TRowStore& Rows() const { return rows_; }
+    // The rows as the logic writes them; the views follow each write.
+    TListRows& ListRows() { return rows_; }
 
     // Appends one row; inside a bulk update it is shown at the update's end.
     // `subItemCount` is how many sub-items the row's source gave (a short line
@@ -91,10 +96,17 @@ public:
     };
 
 private:
+    void RowsAboutToBeAppended(int first, int last) override;
+    void RowsAppended(int first, int last) override;
+    void ItemChanged(int row, int column) override;
+    void AboutToClear() override;
+    void Cleared() override;
+
     void AnnouncePendingRows();
     void ApplyOrder(const std::vector<std::uint32_t>& order);
 
-    TRowStore rows_;
+    std::unique_ptr<TRowStore> ownRows_;  // null when the rows are kept elsewhere
+    TRowStore& rows_;
     int shownRows_ = 0;  // rows announced to views
     int updateDepth_ = 0;
     bool changedInUpdate_ = false;

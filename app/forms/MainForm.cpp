@@ -487,6 +487,9 @@ TMainForm::~TMainForm()
     // The grid's model must not outlive the table it reads.
     if (DataSource)
         DataSource->SetTable(nullptr);
+    // Nor the staging list's model the rows it shows.
+    delete lvDetalizItems;
+    lvDetalizItems = nullptr;
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -611,7 +614,7 @@ void TMainForm::CreateDetailFilterPanel()
     lvFilterItems->setObjectName(QStringLiteral("lvFilterItems"));
     lvCountsItems = new FilterViewModel(this);
     lvCountsItems->setObjectName(QStringLiteral("lvCountsItems"));
-    lvDetalizItems = new FilterViewModel(this);
+    lvDetalizItems = new FilterViewModel(LegacyStaging, this);
     lvDetalizItems->setObjectName(QStringLiteral("lvDetalizItems"));
     for (int column = 0; column < FilterViewModel::ColumnCount; ++column) {
         const QString caption = QString::fromLatin1(kFilterCaptions[column]);

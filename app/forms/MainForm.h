@@ -35,6 +35,7 @@
 #pragma once
 
 #include "app/core/NameValueLookup.h"
+#include "app/core/PackedRows.h"
 #include "app/core/RegisterFields.h"
 #include "app/core/Settings.h"
 #include "app/forms/Dialogs.h"
@@ -217,6 +218,7 @@ public:
     TFileDialog OpenDialog;  // keeps its filter position between commands
     TFileDialog SaveDialog;
     TDbf TableDet;                        // the record table
+    TRowStore LegacyStaging;              // the legacy base on its way to the table, shown by lvDetaliz
     RecordGridModel* DataSource = nullptr;  // the grid's model; disabled = grid detached
 
     // --- fields -------------------------------------------------------------------------------

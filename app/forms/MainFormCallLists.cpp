@@ -8,7 +8,6 @@
 #include "app/core/RecordFills.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
-#include "app/forms/FilterViewRows.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
 #include "util/DataFiles.h"
@@ -29,7 +28,7 @@ void TMainForm::LoadCallListFile(FilterViewModel& list, const std::string& path,
         splash.emplace(true, false);
     // The rows are gathered and shown at once when the load ends.
     FilterViewModel::BulkUpdate batch(list);
-    FilterViewRows rows(list);
+    TListRows& rows = list.ListRows();
     TLineProgress lineLoaded;
     if (progress)
         lineLoaded = [](int done, int total) {
@@ -67,7 +66,7 @@ void TMainForm::mnSaveFilteredClick()
     if (!GetSaveFileNameDlg(SaveDialog, this) || SaveDialog.FileName.isEmpty())
         return;
     const std::string path = SaveDialog.FileName.toStdString();
-    FilterViewRows rows(*lvFilterItems);
+    TListRows& rows = lvFilterItems->ListRows();
     SaveCallListFile(rows, path, CallListOwnerOfPath(path), Settings.SaveAbonentNameInDetalizationFile, false);
 }
 
@@ -111,8 +110,7 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
                 };
             }
             FilterViewModel::BulkUpdate batch(*lvDetalizItems);
-            FilterViewRows staging(*lvDetalizItems);
-            LoadLegacyOwnerFiles(staging, DataDir, owners, rowLimit, progress);
+            LoadLegacyOwnerFiles(LegacyStaging, DataDir, owners, rowLimit, progress);
         }
         if (!Settings.SaveAbonentNameInDetalizationFile) {
             BusyCursorScope busy;
@@ -120,9 +118,9 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
         }
         if (Settings.FillCodesTypesOnAddDetalization)
             FillStagingCodesTypes();
-        if (lvDetalizItems->RowCount() > 0) {
-            edFilterOwner->setEditText(DefaultDisplayText(lvDetalizItems->ItemView(0, 0)));
-            SetBeginDateFromTable(lvDetalizItems->ItemView(0, 1));
+        if (LegacyStaging.RowCount() > 0) {
+            edFilterOwner->setEditText(DefaultDisplayText(LegacyStaging.Item(0, 0)));
+            SetBeginDateFromTable(LegacyStaging.Item(0, 1));
         }
     } catch (const std::exception&) {
         ShowErrorBox(QString::fromLatin1(kLegacyLoadErrorMsg));
@@ -137,8 +135,7 @@ void TMainForm::FillStagingCodesTypes()
         return;
     const TNameValueLookup codes = LoadIndicationLookup(codesPath, Settings.SaveFileInUTF8);
     FilterViewModel::BulkUpdate batch(*lvDetalizItems);
-    FilterViewRows staging(*lvDetalizItems);
-    FillRowCodesTypes(staging, codes);
+    FillRowCodesTypes(LegacyStaging, codes);
 }
 
 void TMainForm::CopyOldBaseToTable(bool showProgress, bool showCounters)
@@ -155,9 +152,8 @@ void TMainForm::CopyOldBaseToTable(bool showProgress, bool showCounters)
         TMainForm* form;
         ~GridBack() { form->SetDataSourceEnabled(true); }
     } gridBack{this};
-    FilterViewRows staging(*lvDetalizItems);
     try {
-        CopyStagingToTable(staging, TableDet, [showCounters](int done, int total) {
+        CopyStagingToTable(LegacyStaging, TableDet, [showCounters](int done, int total) {
             if (!showCounters)
                 return;
             if (TSplashForm* form = VisibleSplashForm()) {

@@ -12,7 +12,6 @@
 #include "app/forms/CodesTypesForm.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
-#include "app/forms/FilterViewRows.h"
 #include "app/forms/RegisterFieldsForm.h"
 #include "app/forms/ServicesIDForm.h"
 #include "app/forms/SplashForm.h"
@@ -304,7 +303,7 @@ bool TMainForm::FillListAbonentNames(FilterViewModel& list)
         return false;
     const TNameValueLookup book = LoadAbonentLookup(bookPath, Settings.SaveFileInUTF8);
     FilterViewModel::BulkUpdate batch(list);
-    FilterViewRows rows(list);
+    TListRows& rows = list.ListRows();
     FillRowAbonentNames(rows, book, Settings.PhoneCodeTown, Settings.modePhoneCode);
     return true;
 }

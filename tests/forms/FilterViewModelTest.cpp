@@ -116,6 +116,72 @@ TEST(FilterViewModel, ClearInsideBulkUpdateDropsOldAndPendingRows)
     EXPECT_EQ(model.Caption(0), "d");
 }
 
+// The call list files and the fills write the store through its row interface; the views
+// must learn of each write as if the model had made it.
+TEST(FilterViewModel, WritesThroughTheRowInterfaceAreAnnounced)
+{
+    FilterViewModel model;
+    QTreeView view;
+    view.setModel(&model);
+    SignalLog log(model);
+    TListRows& rows = model.ListRows();
+    const TRowTexts texts{"a", "1", "2", "", "", "", "", "", "", "", "", ""};
+    rows.AppendRow(texts, 2);
+    ASSERT_EQ(log.inserted.size(), 1u);
+    EXPECT_EQ(log.inserted[0], std::make_pair(0, 0));
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.SubItemCount(0), 2);
+    rows.SetItem(0, 3, "longer text");
+    ASSERT_EQ(log.changed.size(), 1u);
+    EXPECT_EQ(log.changed[0], std::make_pair(0, 0));
+    EXPECT_EQ(model.data(model.index(0, 3)).toString(), QStringLiteral("longer text"));
+    {
+        FilterViewModel::BulkUpdate bulk(model);
+        rows.AppendRow(texts, 11);
+        rows.AppendRow(texts, 11);
+        rows.SetItem(0, 1, "x");
+        EXPECT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(log.inserted.size(), 1u);
+        EXPECT_EQ(log.changed.size(), 1u);
+    }
+    ASSERT_EQ(log.inserted.size(), 2u);
+    EXPECT_EQ(log.inserted[1], std::make_pair(1, 2));
+    EXPECT_EQ(log.changed.size(), 2u);
+    EXPECT_EQ(view.model()->rowCount(), 3);
+    rows.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+}
+
+// A model over rows kept elsewhere shows the rows already there and follows later writes
+// to the store, whoever makes them.
+TEST(FilterViewModel, ShowsAndFollowsAStoreKeptElsewhere)
+{
+    TRowStore store;
+    const TRowTexts texts{"a", "1", "2", "", "", "", "", "", "", "", "", ""};
+    store.AppendRow(texts, 11);
+    {
+        FilterViewModel model(store);
+        QTreeView view;
+        view.setModel(&model);
+        SignalLog log(model);
+        EXPECT_EQ(model.rowCount(), 1);
+        store.AppendRow(texts, 11);
+        store.SetItem(0, 2, "changed");
+        ASSERT_EQ(log.inserted.size(), 1u);
+        EXPECT_EQ(log.inserted[0], std::make_pair(1, 1));
+        EXPECT_EQ(model.Item(0, 2), "changed");
+        EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("changed"));
+        model.AppendRow(texts, 3);
+        EXPECT_EQ(store.RowCount(), 3);
+        EXPECT_EQ(view.model()->rowCount(), 3);
+    }
+    // The store outlives its model and is written on without it.
+    store.Clear();
+    store.AppendRow(texts, 11);
+    EXPECT_EQ(store.RowCount(), 1);
+}
+
 TEST(FilterViewModel, SetItemChangesOnlyThatCellWhateverItsNewLength)
 {
     FilterViewModel model;
