@@ -5,6 +5,8 @@
 // from an ini of many sections. Each runs
 // at 1, 2.5, 5 and 10 MB with a fitted complexity; the reference is cutting
 // the same bytes into lines, which every reader does first.
+#include "gen_bill.h"
+
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
 #include "app/forms/ListsContext.h"
@@ -25,18 +27,6 @@
 namespace {
 
 std::string cp(const std::string& utf8) { return ConvertCoding(utf8, 11); }
-
-struct NullSink : TImportSink {
-    void OwnerMet(const std::string&) override {}
-    void TypeExplanation(const std::string&) override {}
-    void CodeExplanation(const std::string&) override {}
-    bool StoreRecord(const TCallRecord& record) override
-    {
-        benchmark::DoNotOptimize(record[11].size());
-        return true;
-    }
-    void NotStoredMessage(const std::string&) override {}
-};
 
 // A roaming section of one calls line of about `bytes` bytes.
 std::string RoamingLineBill(std::size_t bytes)
@@ -87,7 +77,7 @@ void ImportBill(benchmark::State& state, const std::string& text)
     const TRegisterFields fields = BuiltInRegisterFields();
     for (auto _ : state) {
         const std::vector<std::string> lines = SplitTextLines(text);
-        NullSink sink;
+        TDiscardingSink sink;
         const TImportOutcome outcome = RunDetailImport(lines, "txt", fields, {}, {}, {}, sink);
         benchmark::DoNotOptimize(outcome.RecordsStored);
     }

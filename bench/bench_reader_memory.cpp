@@ -4,6 +4,8 @@
 // table at the end gives that peak ÷ the input's size. The inputs are made
 // once, VOSTREL_READER_MB megabytes each (64 by default), in a temporary
 // folder removed at exit.
+#include "gen_bill.h"
+
 #include "app/core/AbonentsBook.h"
 #include "app/core/BillImport.h"
 #include "app/core/CallListFiles.h"
@@ -145,24 +147,12 @@ std::string MonthSummaryBill()
     return text + BillManyLines();
 }
 
-struct NullSink : TImportSink {
-    void OwnerMet(const std::string&) override {}
-    void TypeExplanation(const std::string&) override {}
-    void CodeExplanation(const std::string&) override {}
-    bool StoreRecord(const TCallRecord& record) override
-    {
-        benchmark::DoNotOptimize(record[0].size());
-        return true;
-    }
-    void NotStoredMessage(const std::string&) override {}
-};
-
 // The import command's reading: the bill's lines, then the import.
 void ImportBill(const std::string& path)
 {
     std::vector<std::string> lines;
     ReadTextLines(path, lines);
-    NullSink sink;
+    TDiscardingSink sink;
     benchmark::DoNotOptimize(RunDetailImport(lines, "txt", BuiltInRegisterFields(), {}, {}, {}, sink).RecordsStored);
 }
 

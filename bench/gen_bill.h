@@ -4,6 +4,8 @@
 #include "app/core/BillImport.h"
 #include "app/core/NameValueLookup.h"
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
 
@@ -25,3 +27,17 @@ TNameValueLookup GenerateBenchBook();
 TNameValueLookup GenerateBenchCodes();
 // The import as the benchmarks run it: both fills on, numbers looked up by their last ten digits.
 TImportSettings BenchImportSettings();
+
+// A sink that keeps no record, so a benchmark measures the import alone; the roaming text,
+// the last field, is read so that nothing of a record can be optimised away.
+struct TDiscardingSink : TImportSink {
+    void OwnerMet(const std::string&) override {}
+    void TypeExplanation(const std::string&) override {}
+    void CodeExplanation(const std::string&) override {}
+    bool StoreRecord(const TCallRecord& record) override
+    {
+        benchmark::DoNotOptimize(record[11].size());
+        return true;
+    }
+    void NotStoredMessage(const std::string&) override {}
+};
