@@ -129,18 +129,7 @@ void BM_ReferenceSplitLines(benchmark::State& state)
 // A file of the given bytes in a folder removed at exit.
 std::string TempFile(const std::string& name, const std::string& bytes)
 {
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        static const std::string removeAtExit = pattern;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(removeAtExit, ec);
-        });
-        return pattern + "/";
-    }();
-    const std::string path = dir + name;
+    const std::string path = BenchScratchDir() + name;
     if (!WriteFileAtomically(path, bytes))
         std::abort();
     return path;

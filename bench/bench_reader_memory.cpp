@@ -241,22 +241,6 @@ int MeasureInChild(const std::string& readerName, const std::string& path)
     return 1;
 }
 
-std::string TempDir()
-{
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-reader-memory-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        static const std::string removeAtExit = pattern;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(removeAtExit, ec);
-        });
-        return pattern + "/";
-    }();
-    return dir;
-}
-
 // The peak in kilobytes a fresh process adds while the reader reads the file; -1 on failure.
 long PeakOfChild(const std::string& readerName, const std::string& path)
 {
@@ -300,7 +284,7 @@ void BM_ReaderPeak(benchmark::State& state, const Reader* reader)
     static std::map<std::string, std::string> made; // file name -> path
     std::string& path = made[reader->fileName];
     if (path.empty()) {
-        path = TempDir() + reader->fileName;
+        path = BenchScratchDir() + reader->fileName;
         if (!WriteFileAtomically(path, reader->make())) {
             state.SkipWithError("cannot write the input");
             return;

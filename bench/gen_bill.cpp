@@ -4,6 +4,9 @@
 #include "app/core/Settings.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -63,4 +66,20 @@ TImportSettings BenchImportSettings()
     settings.FillCodesTypesOnAddDetalization = true;
     settings.modePhoneCode = 1;
     return ImportSettingsOf(settings);
+}
+
+std::string BenchScratchDir()
+{
+    static const std::string dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        static const std::string removeAtExit = pattern;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(removeAtExit, ec);
+        });
+        return pattern + "/";
+    }();
+    return dir;
 }

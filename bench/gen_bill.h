@@ -28,6 +28,9 @@ TNameValueLookup GenerateBenchCodes();
 // The import as the benchmarks run it: both fills on, numbers looked up by their last ten digits.
 TImportSettings BenchImportSettings();
 
+// A folder of this process for the benchmarks' files, "/" at its end, removed at exit.
+std::string BenchScratchDir();
+
 // A sink that keeps no record, so a benchmark measures the import alone; the roaming text,
 // the last field, is read so that nothing of a record can be optimised away.
 struct TDiscardingSink : TImportSink {
