@@ -23,7 +23,8 @@ constexpr int kNumbers = 1'000'000;
 fs::path BenchDir()
 {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("vostrel-bench-abonents-" + std::to_string(static_cast<long>(::getpid())));
+        fs::path d = fs::temp_directory_path()
+            / ("vostrel-bench-abonents-" + std::to_string(static_cast<long>(::getpid())));
         fs::create_directories(d);
         return d;
     }();
@@ -54,10 +55,18 @@ std::vector<std::string> Numbers()
     for (int i = 0; i < kNumbers; ++i) {
         const std::string ten = TenDigits((i % 3 == 0 ? (i / 3) % kBookEntries : kBookEntries + i) * 37LL);
         switch (i % 4) {
-        case 0: numbers.push_back("8" + ten); break;
-        case 1: numbers.push_back("7" + ten); break;
-        case 2: numbers.push_back(ten); break;
-        default: numbers.push_back(ten.substr(3)); break;  // seven digits after the town code
+        case 0:
+            numbers.push_back("8" + ten);
+            break;
+        case 1:
+            numbers.push_back("7" + ten);
+            break;
+        case 2:
+            numbers.push_back(ten);
+            break;
+        default:
+            numbers.push_back(ten.substr(3));
+            break; // seven digits after the town code
         }
     }
     return numbers;

@@ -57,14 +57,15 @@ struct NoProgress : TFillSink {
 void SetPerRecord(benchmark::State& state, double records)
 {
     state.counters["records"] = records;
-    state.counters["per_record"] = benchmark::Counter(records, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_record"] =
+        benchmark::Counter(records, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // --- the reference: the import, as bench_import runs it -------------------------------------
 
 // Its own numbers, codes and types, so the book and the codes list above fit it.
-constexpr BenchBillShape kBillShape = {.minimumTrafficCharge = false, .firstNumber = 9160000000, .numbers = 3000,
-                                       .codes = 250, .firstType = 1000};
+constexpr BenchBillShape kBillShape = {
+    .minimumTrafficCharge = false, .firstNumber = 9160000000, .numbers = 3000, .codes = 250, .firstType = 1000};
 
 void BM_ImportReference(benchmark::State& state)
 {
@@ -117,9 +118,8 @@ void RunFill(benchmark::State& state, const char* dirName, Fill fill)
 void BM_FillNumberAbonents(benchmark::State& state)
 {
     const auto book = GenerateBook();
-    RunFill(state, "vostrel-bench-fills-names", [&](TDbf& table, TFillSink& sink) {
-        return FillNumberAbonents(table, book, "343", 1, sink);
-    });
+    RunFill(state, "vostrel-bench-fills-names",
+            [&](TDbf& table, TFillSink& sink) { return FillNumberAbonents(table, book, "343", 1, sink); });
 }
 
 void BM_FillCodesTypes(benchmark::State& state)

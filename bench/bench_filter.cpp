@@ -113,7 +113,7 @@ void BM_FilterNumber(benchmark::State& state)
 {
     TFilterCriteria c;
     c.Number = true;
-    c.NumberText = Field(12345, 2).substr(1);  // ten digits: matches the 11-digit stored form
+    c.NumberText = Field(12345, 2).substr(1); // ten digits: matches the 11-digit stored form
     RunFilterBench(state, "DateTime", c);
 }
 
@@ -123,7 +123,7 @@ TFilterCriteria CallsExclude()
     TFilterCriteria c;
     c.Calls = true;
     c.Exclude = true;
-    c.CallsID = "1#2#G#m#M#\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9";  // with the indication of outgoing calls
+    c.CallsID = "1#2#G#m#M#\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9"; // with the indication of outgoing calls
     return c;
 }
 
@@ -219,7 +219,11 @@ BENCHMARK(BM_FilterNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterCallsExclude)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterNumberInOwnerOrder)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterCallsExcludeInOwnerOrder)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterCallsExcludeInOwnerOrderOneThread)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterCallsExcludeInOwnerOrderOneThread)
+    ->ArgName("grouped")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountFilterView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterStatistic)->Unit(benchmark::kMillisecond);

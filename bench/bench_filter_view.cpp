@@ -16,9 +16,12 @@ void Fill(FilterViewModel& model, int rows)
     std::string number;
     for (int i = 0; i < rows; ++i) {
         number = std::to_string(9160000000LL + (i * 7919LL) % 1000000);
-        const TRowTexts row{
-            "9031234567", "2009.01.02 10:11:12", number, "", "Local call", "Outgoing",
-            "65", "2", "3.50", "0", "3.50", ""};
+        const TRowTexts row{"9031234567", "2009.01.02 10:11:12",
+                            number,       "",
+                            "Local call", "Outgoing",
+                            "65",         "2",
+                            "3.50",       "0",
+                            "3.50",       ""};
         model.AppendRow(row);
     }
 }
@@ -50,4 +53,7 @@ BENCHMARK(BM_SortFilterViewByNumber)->Arg(1000000)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}

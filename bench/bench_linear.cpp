@@ -26,7 +26,10 @@
 
 namespace {
 
-std::string cp(const std::string& utf8) { return ConvertCoding(utf8, 11); }
+std::string cp(const std::string& utf8)
+{
+    return ConvertCoding(utf8, 11);
+}
 
 // A roaming section of one calls line of about `bytes` bytes.
 std::string RoamingLineBill(std::size_t bytes)

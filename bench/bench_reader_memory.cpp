@@ -47,7 +47,10 @@ std::size_t InputBytes()
     return static_cast<std::size_t>(value > 0 ? value : 64) << 20;
 }
 
-std::string cp(const std::string& utf8) { return ConvertCoding(utf8, cmUtf8ToWin1251); }
+std::string cp(const std::string& utf8)
+{
+    return ConvertCoding(utf8, cmUtf8ToWin1251);
+}
 
 // Lines made by `line(i)` up to the size.
 std::string Lines(const std::function<std::string(int)>& line)
@@ -81,7 +84,9 @@ std::string AbonentsDat()
 {
     const std::string name = cp("Иванов Пётр ");
     std::string text = "[Abonents]\n";
-    return text + Lines([&](int i) { return "+7912" + std::to_string(1000000 + i) + "=" + name + std::to_string(i) + "\n"; });
+    return text + Lines([&](int i) {
+               return "+7912" + std::to_string(1000000 + i) + "=" + name + std::to_string(i) + "\n";
+           });
 }
 
 std::string CodeTypeDat()
@@ -117,11 +122,12 @@ std::string BillManyLines()
 {
     std::string text = cp("Ведомость разговоров +7/0123456789") + "\n";
     return text + Lines([](int i) {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "%02d.01.2009 %02d:%02d:%02d  912%07d  G  1  %d  1  1.50  0.00  1.50\n",
-                      1 + i % 28, i % 24, i % 60, (i * 7) % 60, i % 10000000, 1 + i % 250);
-        return std::string(buf);
-    });
+               char buf[128];
+               std::snprintf(buf, sizeof buf,
+                             "%02d.01.2009 %02d:%02d:%02d  912%07d  G  1  %d  1  1.50  0.00  1.50\n", 1 + i % 28,
+                             i % 24, i % 60, (i * 7) % 60, i % 10000000, 1 + i % 250);
+               return std::string(buf);
+           });
 }
 
 std::string BillRoamingLine(const char* field)
@@ -135,8 +141,14 @@ std::string BillRoamingLine(const char* field)
     return text + "\n";
 }
 
-std::string BillRoamingLineWords() { return BillRoamingLine(" Italia"); }
-std::string BillRoamingLineLetters() { return BillRoamingLine(" a"); }
+std::string BillRoamingLineWords()
+{
+    return BillRoamingLine(" Italia");
+}
+std::string BillRoamingLineLetters()
+{
+    return BillRoamingLine(" a");
+}
 
 std::string MonthSummaryBill()
 {
@@ -153,7 +165,8 @@ void ImportBill(const std::string& path)
     std::vector<std::string> lines;
     ReadTextLines(path, lines);
     TDiscardingSink sink;
-    benchmark::DoNotOptimize(RunDetailImport(lines, "txt", BuiltInRegisterFields(), {}, {}, {}, sink).RecordsStored);
+    benchmark::DoNotOptimize(
+        RunDetailImport(lines, "txt", BuiltInRegisterFields(), {}, {}, {}, sink).RecordsStored);
 }
 
 struct Reader {

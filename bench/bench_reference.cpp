@@ -14,10 +14,10 @@
 
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/core/FilterEngine.h"
 #include "app/forms/FilterViewModel.h"
 #include "dbf/TDbf.h"
+#include "util/TextFiles.h"
 
 #include <QCoreApplication>
 
@@ -141,9 +141,9 @@ int RunStart(const std::string& dir, bool stale)
     const double ms = Ms(t0);
     struct stat after {};
     ::stat((dir + "Vostrel.mdx").c_str(), &after);
-    const bool written = after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
-                         after.st_ino != before.st_ino;
-    rusage ru {};
+    const bool written = after.st_mtim.tv_sec != before.st_mtim.tv_sec
+        || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec || after.st_ino != before.st_ino;
+    rusage ru{};
     ::getrusage(RUSAGE_SELF, &ru);
     std::printf("%.1f %ld %d\n", ms, ru.ru_maxrss, written ? 1 : 0);
     return 0;
@@ -184,8 +184,9 @@ int RunFilterOnce(const std::string& dir, const std::string& which, const char* 
     {
         FilterViewModel::BulkUpdate bulk(view);
         std::int64_t lastRecNo = 0;
-        r = RunFilterPacked(t, c, [&view](TPackedRows&& rows) { view.AppendRows(std::move(rows)); },
-                      [&lastRecNo](std::int64_t recNo, std::int64_t) { lastRecNo = recNo; });
+        r = RunFilterPacked(
+            t, c, [&view](TPackedRows&& rows) { view.AppendRows(std::move(rows)); },
+            [&lastRecNo](std::int64_t recNo, std::int64_t) { lastRecNo = recNo; });
     }
     const double ms = Ms(t0);
     if (!r.Completed) {
@@ -213,7 +214,8 @@ int RunImport(const std::string& dir)
     std::vector<std::string> lines;
     if (!ReadTextLines(dir + "bill.txt", lines))
         return 1;
-    const TImportOutcome outcome = RunDetailImport(lines, "txt", BuiltInRegisterFields(), settings, book, codes, sink);
+    const TImportOutcome outcome =
+        RunDetailImport(lines, "txt", BuiltInRegisterFields(), settings, book, codes, sink);
     t.Commit();
     const double ms = Ms(t0);
     t.Close();
@@ -242,6 +244,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: bench_reference gen DIR N [grouped] | start DIR [stale] | filter DIR WHICH | import DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_reference gen DIR N [grouped] | start DIR [stale] | filter DIR WHICH | import DIR\n");
     return 2;
 }

@@ -31,8 +31,9 @@ struct GeneratedView : TRowSource {
         cells.reserve(static_cast<std::size_t>(rows));
         for (int i = 0; i < rows; ++i)
             cells.push_back({"9031234567", "2009.01.02 10:11:" + std::to_string(10 + i % 50),
-                             std::to_string(9160000000LL + (i * 7919LL) % 1000000), i % 5 == 0 ? billCaption : "Иван Петров",
-                             "700", "Звонок", "65", "2", "3.50", "0", "3.50", i % 7 == 0 ? "Roaming" : ""});
+                             std::to_string(9160000000LL + (i * 7919LL) % 1000000),
+                             i % 5 == 0 ? billCaption : "Иван Петров", "700", "Звонок", "65", "2", "3.50", "0",
+                             "3.50", i % 7 == 0 ? "Roaming" : ""});
     }
     int RowCount() const override { return static_cast<int>(cells.size()); }
     std::string_view Item(int row, int column) const override
@@ -117,8 +118,11 @@ void BM_ReferencePlainPdf(benchmark::State& state)
             const int top = 80 + 17 * (row % kLinesPerPage);
             int left = 30;
             for (int k = 0; k < kCellCount; ++k) {
-                const std::string& text = view.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(kCellSourceColumns[static_cast<std::size_t>(k)])];
-                const QRectF box(left * scale, top * scale, kCellWidths[static_cast<std::size_t>(k)] * scale, 16 * scale);
+                const std::string& text =
+                    view.cells[static_cast<std::size_t>(row)]
+                              [static_cast<std::size_t>(kCellSourceColumns[static_cast<std::size_t>(k)])];
+                const QRectF box(left * scale, top * scale, kCellWidths[static_cast<std::size_t>(k)] * scale,
+                                 16 * scale);
                 painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(StoredTextToUtf8(text)));
                 left += kCellWidths[static_cast<std::size_t>(k)] + 10;
             }
@@ -130,4 +134,7 @@ BENCHMARK(BM_ReferencePlainPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 
 } // namespace
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}

@@ -27,8 +27,8 @@ void BM_CounterUpdatesPerRecord(benchmark::State& state)
         benchmark::DoNotOptimize(form->lCounter2->text());
     }
     state.counters["repaints"] = repaints;
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records) * state.iterations(),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CounterUpdatesPerRecord)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -47,4 +47,7 @@ BENCHMARK(BM_UnthrottledRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+    return RunQtBenchmarks(argc, argv);
+}

@@ -10,7 +10,10 @@
 
 namespace {
 
-std::string cp(const std::string& utf8) { return ConvertCoding(utf8, cmUtf8ToWin1251); }
+std::string cp(const std::string& utf8)
+{
+    return ConvertCoding(utf8, cmUtf8ToWin1251);
+}
 
 } // namespace
 

@@ -14,8 +14,8 @@ struct BenchBillShape {
     bool minimumTrafficCharge = true;   // a second charge line after the monthly fee
     long long firstNumber = 9120000000; // calls line i dials firstNumber + (i * 37) % numbers
     int numbers = 20000;
-    int codes = 300;    // calls line i has code "C<i % codes>"
-    int firstType = 1;  // and type firstType + i % 250
+    int codes = 300;   // calls line i has code "C<i % codes>"
+    int firstType = 1; // and type firstType + i % 250
 };
 
 // `callsLines` calls lines spread over `owners` accounts, each account with its balance

@@ -11,7 +11,8 @@ constexpr std::size_t kOwners = 5;
 constexpr std::size_t kMonths = 12;
 
 // A cheap deterministic hash, so record i is the same whatever else is generated.
-uint64_t Mix(uint64_t x) {
+uint64_t Mix(uint64_t x)
+{
     x += 0x9E3779B97F4A7C15ULL;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
@@ -19,32 +20,41 @@ uint64_t Mix(uint64_t x) {
 }
 
 // Joins texts (GCC 12 warns falsely on literal + std::string).
-template <class... Parts> std::string Cat(const Parts &...parts) {
+template <class... Parts>
+std::string Cat(const Parts&... parts)
+{
     std::string out;
     (out.append(parts), ...);
     return out;
 }
 
-std::string Two(unsigned v) {
+std::string Two(unsigned v)
+{
     char buf[4];
     std::snprintf(buf, sizeof buf, "%02u", v % 100);
     return buf;
 }
 
-}  // namespace
+} // namespace
 
-const std::vector<std::pair<std::string, int>> &GeneratedRecordFields() {
+const std::vector<std::pair<std::string, int>>& GeneratedRecordFields()
+{
     static const std::vector<std::pair<std::string, int>> fields = {
         {"Owner", 12}, {"DateTime", 19}, {"Number", 12}, {"Abonent", 100}, {"Code", 30}, {"Type", 30},
         {"Sec", 7},    {"Min", 7},       {"Cost", 7},    {"MTP", 7},       {"All", 7},   {"Roaming", 100}};
     return fields;
 }
 
-std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count, OwnerLayout layout) {
+std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count, OwnerLayout layout)
+{
     // Windows-1251 names and indications, as the import stores them.
-    static const char *names[] = {"", "", "\xc8\xe2\xe0\xed \xcf\xe5\xf2\xf0\xee\xe2",
-                                  "\xcc\xe0\xf0\xe8\xff", "\xd0\xe0\xe1\xee\xf2\xe0", "\xc4\xee\xec"};
-    static const char *types[] = {"\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9", "\xc2\xf5\xee\xe4\xff\xf9\xe8\xe9",
+    static const char* names[] = {"",
+                                  "",
+                                  "\xc8\xe2\xe0\xed \xcf\xe5\xf2\xf0\xee\xe2",
+                                  "\xcc\xe0\xf0\xe8\xff",
+                                  "\xd0\xe0\xe1\xee\xf2\xe0",
+                                  "\xc4\xee\xec"};
+    static const char* types[] = {"\xc8\xf1\xf5\xee\xe4\xff\xf9\xe8\xe9", "\xc2\xf5\xee\xe4\xff\xf9\xe8\xe9",
                                   "SMS", "MMS", "GPRS"};
     const std::size_t bills = kOwners * kMonths;
     const std::size_t perBill = count / bills + 1;
@@ -89,8 +99,9 @@ std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count, Ow
     return r;
 }
 
-std::string WriteGeneratedRecordTable(const std::string &directory, std::size_t count, const std::string &tableName,
-                                      OwnerLayout layout) {
+std::string WriteGeneratedRecordTable(const std::string& directory, std::size_t count,
+                                      const std::string& tableName, OwnerLayout layout)
+{
     std::filesystem::create_directories(directory);
     const std::string path = (std::filesystem::path(directory) / tableName).string();
     std::filesystem::remove(path);
@@ -98,7 +109,7 @@ std::string WriteGeneratedRecordTable(const std::string &directory, std::size_t 
     t.SetFilePath(directory);
     t.SetTableName(tableName);
     t.SetTableLevel(25);
-    for (const auto &[name, width] : GeneratedRecordFields())
+    for (const auto& [name, width] : GeneratedRecordFields())
         t.FieldDefs().Add(name, static_cast<uint16_t>(width), true);
     t.CreateTable();
     t.SetExclusive(true);
@@ -106,20 +117,23 @@ std::string WriteGeneratedRecordTable(const std::string &directory, std::size_t 
     for (std::size_t i = 0; i < count; ++i) {
         const std::vector<std::string> r = GenerateCallRecord(i, count, layout);
         t.Append();
-        for (int f = 0; f < 12; ++f) t.Fields(f).SetAsString(r[static_cast<std::size_t>(f)]);
+        for (int f = 0; f < 12; ++f)
+            t.Fields(f).SetAsString(r[static_cast<std::size_t>(f)]);
         t.Post();
     }
     t.Close();
     return path;
 }
 
-std::string BenchTempDir(const char *name) {
+std::string BenchTempDir(const char* name)
+{
     const std::string dir = (std::filesystem::temp_directory_path() / name).string() + "/";
     std::filesystem::create_directories(dir);
     return dir;
 }
 
-void OpenBenchTable(TDbf &table, const std::string &directory) {
+void OpenBenchTable(TDbf& table, const std::string& directory)
+{
     table.SetFilePath(directory);
     table.SetTableName("Vostrel.dbf");
     table.SetExclusive(true);

@@ -10,7 +10,7 @@
 class TDbf;
 
 // The twelve fields of a call record with their default widths (339-byte records).
-const std::vector<std::pair<std::string, int>> &GeneratedRecordFields();
+const std::vector<std::pair<std::string, int>>& GeneratedRecordFields();
 
 // How the owners' records lie in the file. Interleaved: the owners alternate record by
 // record inside each month (bills of several accounts merged by time), the worst case for a
@@ -24,12 +24,12 @@ std::vector<std::string> GenerateCallRecord(std::size_t i, std::size_t count,
 
 // Writes `directory`/`tableName` (no index) holding `count` generated records and returns its
 // path. An existing file of that name is replaced.
-std::string WriteGeneratedRecordTable(const std::string &directory, std::size_t count,
-                                      const std::string &tableName = "Vostrel.dbf",
+std::string WriteGeneratedRecordTable(const std::string& directory, std::size_t count,
+                                      const std::string& tableName = "Vostrel.dbf",
                                       OwnerLayout layout = OwnerLayout::Interleaved);
 
 // `name` under the temporary directory, created, with a trailing slash.
-std::string BenchTempDir(const char *name);
+std::string BenchTempDir(const char* name);
 
 // Opens `directory`/Vostrel.dbf exclusively and adds the Owner and DateTime tags.
-void OpenBenchTable(TDbf &table, const std::string &directory);
+void OpenBenchTable(TDbf& table, const std::string& directory);

@@ -9,8 +9,8 @@
 #include "app/core/CodePages.h"
 #include "app/core/MonthSummary.h"
 #include "app/core/RecordTable.h"
-#include "util/TextFiles.h"
 #include "dbf/TDbf.h"
+#include "util/TextFiles.h"
 
 #include <filesystem>
 #include <string>
@@ -27,7 +27,8 @@ void MakeTable(TDbf& table, const std::string& dir)
     table.SetTableLevel(25);
     table.FieldDefs().Clear();
     for (int i = 0; i < 12; ++i)
-        table.FieldDefs().Add(kRecordFields[static_cast<std::size_t>(i)].Name, static_cast<uint16_t>(kFieldWidths[i]), true);
+        table.FieldDefs().Add(kRecordFields[static_cast<std::size_t>(i)].Name,
+                              static_cast<uint16_t>(kFieldWidths[i]), true);
     table.CreateTable();
     table.SetExclusive(true);
     table.Open();

@@ -19,7 +19,10 @@ std::vector<Entry> Entries(const IniFile& ini)
     std::vector<Entry> out;
     for (const std::string& section : ini.ReadSections())
         for (const std::string& key : ini.ReadSection(section))
-            out.push_back({section, key, ini.ReadString(section, key, "\x01" "default")});
+            out.push_back({section, key,
+                           ini.ReadString(section, key,
+                                          "\x01"
+                                          "default")});
     return out;
 }
 
@@ -44,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (after.size() != before.size())
         fuzz::Fail("another number of keys after writing back");
     for (size_t i = 0; i < before.size(); ++i)
-        if (after[i].section != before[i].section || after[i].key != before[i].key ||
-            after[i].value != before[i].value)
+        if (after[i].section != before[i].section || after[i].key != before[i].key
+            || after[i].value != before[i].value)
             fuzz::Fail("another key or value after writing back");
     if (second.ToText() != text)
         fuzz::Fail("writing back twice gives another text");

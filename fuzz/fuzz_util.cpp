@@ -5,7 +5,6 @@
 #include "FuzzCommon.h"
 
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/core/Formats.h"
 #include "util/Case.h"
 #include "util/Dates.h"
@@ -15,6 +14,7 @@
 #include "util/Searching.h"
 #include "util/Spacing.h"
 #include "util/Splitting.h"
+#include "util/TextFiles.h"
 #include "util/WordWrap.h"
 
 #include <string>

@@ -63,8 +63,8 @@ std::string SwapCase(const std::string& text)
     return mapBytes(text, CaseSwapTable);
 }
 
-bool CountLetterCases(const std::string& text, int& other, int& upperLatin, int& lowerLatin,
-                      int& upperCyrillic, int& lowerCyrillic)
+bool CountLetterCases(const std::string& text, int& other, int& upperLatin, int& lowerLatin, int& upperCyrillic,
+                      int& lowerCyrillic)
 {
     other = upperLatin = lowerLatin = upperCyrillic = lowerCyrillic = 0;
     for (char ch : text) {

@@ -13,8 +13,14 @@ namespace case_detail {
 
 using ByteMap = std::array<unsigned char, 256>;
 
-constexpr bool isUpperLetter(unsigned char c) { return (c >= 0x41 && c <= 0x5A) || c == 0xA8 || (c >= 0xC0 && c <= 0xDF); }
-constexpr bool isLowerLetter(unsigned char c) { return (c >= 0x61 && c <= 0x7A) || c == 0xB8 || c >= 0xE0; }
+constexpr bool isUpperLetter(unsigned char c)
+{
+    return (c >= 0x41 && c <= 0x5A) || c == 0xA8 || (c >= 0xC0 && c <= 0xDF);
+}
+constexpr bool isLowerLetter(unsigned char c)
+{
+    return (c >= 0x61 && c <= 0x7A) || c == 0xB8 || c >= 0xE0;
+}
 
 constexpr ByteMap makeLowerMap()
 {
@@ -69,10 +75,9 @@ constexpr ByteMap makeKeyboardMap()
     // Keys of the Latin layout in the order of the Russian letters on them.
     constexpr std::string_view keys = "qwertyuiop[]asdfghjkl;'zxcvbnm,.";
     constexpr std::string_view shiftedKeys = "QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>";
-    constexpr std::string_view letters =
-        "\xE9\xF6\xF3\xEA\xE5\xED\xE3\xF8\xF9\xE7\xF5\xFA"  // йцукенгшщзхъ
-        "\xF4\xFB\xE2\xE0\xEF\xF0\xEE\xEB\xE4\xE6\xFD"      // фывапролджэ
-        "\xFF\xF7\xF1\xEC\xE8\xF2\xFC\xE1\xFE";             // ячсмитьбю
+    constexpr std::string_view letters = "\xE9\xF6\xF3\xEA\xE5\xED\xE3\xF8\xF9\xE7\xF5\xFA" // йцукенгшщзхъ
+                                         "\xF4\xFB\xE2\xE0\xEF\xF0\xEE\xEB\xE4\xE6\xFD" // фывапролджэ
+                                         "\xFF\xF7\xF1\xEC\xE8\xF2\xFC\xE1\xFE";        // ячсмитьбю
     ByteMap m{};
     for (int i = 0; i < 256; ++i)
         m[i] = static_cast<unsigned char>(i);
@@ -96,16 +101,15 @@ inline constexpr ByteMap FoldMap = makeFoldMap();
 } // namespace case_detail
 
 inline constexpr TTransCod TranslitTable = {
-    "A", "B", "V", "G", "D", "E", "Zh", "Z", "I", "Yi", "K", "L", "M", "N", "O", "P",
-    "R", "S", "T", "U", "F", "H", "C", "Ch", "Sh", "Sh", "'", "Y", "", "E", "Yu", "Ya",
-    "a", "b", "v", "g", "d", "e", "zh", "z", "i", "yi", "k", "l", "m", "n", "o", "p",
-    "r", "s", "t", "u", "f", "h", "c", "ch", "sh", "sh", "'", "y", "", "e", "yu", "ya"};
+    "A", "B", "V", "G", "D", "E", "Zh", "Z",  "I",  "Yi", "K", "L", "M", "N", "O",  "P",
+    "R", "S", "T", "U", "F", "H", "C",  "Ch", "Sh", "Sh", "'", "Y", "",  "E", "Yu", "Ya",
+    "a", "b", "v", "g", "d", "e", "zh", "z",  "i",  "yi", "k", "l", "m", "n", "o",  "p",
+    "r", "s", "t", "u", "f", "h", "c",  "ch", "sh", "sh", "'", "y", "",  "e", "yu", "ya"};
 
 inline constexpr TTransCod TranslitTableSimple = {
-    "A", "B", "V", "G", "D", "E", "Z", "Z", "I", "Y", "K", "L", "M", "N", "O", "P",
-    "R", "S", "T", "U", "F", "H", "C", "C", "S", "S", "", "Y", "", "E", "U", "A",
-    "a", "b", "v", "g", "d", "e", "z", "z", "i", "y", "k", "l", "m", "n", "o", "p",
-    "r", "s", "t", "u", "f", "h", "c", "c", "s", "s", "", "y", "", "e", "u", "a"};
+    "A", "B", "V", "G", "D", "E", "Z", "Z", "I", "Y", "K", "L", "M", "N", "O", "P", "R", "S", "T", "U", "F", "H",
+    "C", "C", "S", "S", "",  "Y", "",  "E", "U", "A", "a", "b", "v", "g", "d", "e", "z", "z", "i", "y", "k", "l",
+    "m", "n", "o", "p", "r", "s", "t", "u", "f", "h", "c", "c", "s", "s", "",  "y", "",  "e", "u", "a"};
 
 // Pairs each key's Latin character with the Russian letter on the same key; its own inverse.
 inline constexpr case_detail::ByteMap KeyboardLayoutTable = case_detail::makeKeyboardMap();
@@ -150,8 +154,8 @@ std::string SwitchKeyboardLayout(const std::string& text);
 std::string SwapCase(const std::string& text);
 // Sets all five counters, each byte counted once ("Ё"/"ё" as Cyrillic, digits as other).
 // True when capitals outnumber small letters in either alphabet; a tie is false.
-bool CountLetterCases(const std::string& text, int& other, int& upperLatin, int& lowerLatin,
-                      int& upperCyrillic, int& lowerCyrillic);
+bool CountLetterCases(const std::string& text, int& other, int& upperLatin, int& lowerLatin, int& upperCyrillic,
+                      int& lowerCyrillic);
 // Lower-cases a capital right after an apostrophe, double quote, "=" or "-" that follows a
 // small letter or a digit ("don'T", "5-Й"); true when a letter changed.
 bool FixCaseAfterApostrophe(std::string& text);

@@ -216,7 +216,6 @@ std::string ConvertCodePage(std::string_view text, TCodePage from, TCodePage to)
     return std::string(text);
 }
 
-
 std::string_view Windows1251CharUtf8(unsigned char byte)
 {
     return Win1251ToUtf8().Bytes(byte);

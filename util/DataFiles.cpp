@@ -9,17 +9,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <charconv>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -127,10 +127,9 @@ void MergeIniSectionValues(const std::string& iniFileName, const std::string& ke
                 values.emplace_back(LowerCaseRu(value), std::move(value));
         }
         std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) {
-            return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-                                                [](char x, char y) {
-                                                    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                                                });
+            return std::lexicographical_compare(
+                a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
         });
         for (auto& value : values)
             if (list.empty() || list.back() != value.second)
@@ -195,7 +194,8 @@ std::int64_t FileSizeOf(const std::string& fileName)
     return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
-bool RotateFileBySize(const std::string& directory, const std::string& fileName, int maxSize, std::uint8_t counterWidth)
+bool RotateFileBySize(const std::string& directory, const std::string& fileName, int maxSize,
+                      std::uint8_t counterWidth)
 {
     try {
         const std::string path = directory + fileName;
@@ -215,8 +215,7 @@ bool RotateFileBySize(const std::string& directory, const std::string& fileName,
             bound = std::min(bound, 2147483647LL);
         }
         for (long long n = 0; n < bound; ++n) {
-            const std::string candidate =
-                base + PadIntStr(static_cast<int>(n), counterWidth, false) + "." + ext;
+            const std::string candidate = base + PadIntStr(static_cast<int>(n), counterWidth, false) + "." + ext;
             if (PathExists(directory + candidate))
                 continue;
             std::error_code ec;

@@ -38,7 +38,8 @@ std::int64_t FileSizeOf(const std::string& fileName);
 // When the file is larger than maxSize, renames it to base + counter + "." + extension
 // (base before the first ".", extension after the last: "a.b.c" gives "a00.c"), the first
 // counter (PadIntStr) whose name is free. False when not renamed, also when no name is free.
-bool RotateFileBySize(const std::string& directory, const std::string& fileName, int maxSize, std::uint8_t counterWidth);
+bool RotateFileBySize(const std::string& directory, const std::string& fileName, int maxSize,
+                      std::uint8_t counterWidth);
 // Whether ".mp3" or ".wav" occurs anywhere in the name, in any case.
 bool IsAudioFileName(const std::string& fileName);
 // Whether ".avi", ".mp4", ".mpg", ".mpe", ".div" or ".xvid" occurs anywhere in the name,

@@ -51,7 +51,10 @@ void stepDay(DateTimeParts& p)
     }
 }
 
-std::string twoDigits(int v) { return ZeroPadInt(v, 2); }
+std::string twoDigits(int v)
+{
+    return ZeroPadInt(v, 2);
+}
 
 int toInt(const std::string& text)
 {
@@ -91,7 +94,10 @@ DateTimeParts parseTimeOfDay(const std::string& text)
     return p;
 }
 
-int wrapToInt(long long v) { return static_cast<int>(static_cast<std::uint32_t>(v)); }
+int wrapToInt(long long v)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(v));
+}
 
 } // namespace
 
@@ -115,8 +121,8 @@ double EncodeDateTime(const DateTimeParts& p)
     if (p.Year < 1 || p.Year > 9999 || p.Month < 1 || p.Month > 12 || p.Day < 1
         || p.Day > DaysInMonth(p.Year, p.Month))
         throw ConversionError("Invalid argument to date encode");
-    if (p.Hour < 0 || p.Hour > 23 || p.Minute < 0 || p.Minute > 59 || p.Second < 0 || p.Second > 59
-        || p.MSec < 0 || p.MSec > 999)
+    if (p.Hour < 0 || p.Hour > 23 || p.Minute < 0 || p.Minute > 59 || p.Second < 0 || p.Second > 59 || p.MSec < 0
+        || p.MSec > 999)
         throw ConversionError("Invalid argument to time encode");
     const auto date = static_cast<double>(
         DaysFromCivil(p.Year, static_cast<unsigned>(p.Month), static_cast<unsigned>(p.Day)) - EpochOffset);
@@ -166,7 +172,8 @@ double CurrentDateTime()
 std::string CurrentDayNumberText()
 {
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, CurrentDateTime(), std::chars_format::general, 15);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, CurrentDateTime(), std::chars_format::general, 15);
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
@@ -415,15 +422,21 @@ std::string PadMSecStr(const std::string& msecText, bool padRight)
 std::string MonthName(const std::string& language, const std::string& monthText)
 {
     // The English names are the stored ones, spelling and all: summary file names carry them.
-    static constexpr std::array<const char*, 12> english = {
-        "Januar", "Februar", "Mart", "April", "May", "June",
-        "Jule", "August", "September", "Oktober", "November", "December"};
-    static constexpr std::array<const char*, 12> russian = {
-        "\u042F\u043D\u0432\u0430\u0440\u044C", "\u0424\u0435\u0432\u0440\u0430\u043B\u044C",
-        "\u041C\u0430\u0440\u0442", "\u0410\u043F\u0440\u0435\u043B\u044C", "\u041C\u0430\u0439",
-        "\u0418\u044E\u043D\u044C", "\u0418\u044E\u043B\u044C", "\u0410\u0432\u0433\u0443\u0441\u0442",
-        "\u0421\u0435\u043D\u0442\u044F\u0431\u0440\u044C", "\u041E\u043A\u0442\u044F\u0431\u0440\u044C",
-        "\u041D\u043E\u044F\u0431\u0440\u044C", "\u0414\u0435\u043A\u0430\u0431\u0440\u044C"};
+    static constexpr std::array<const char*, 12> english = {"Januar",    "Februar", "Mart",     "April",
+                                                            "May",       "June",    "Jule",     "August",
+                                                            "September", "Oktober", "November", "December"};
+    static constexpr std::array<const char*, 12> russian = {"\u042F\u043D\u0432\u0430\u0440\u044C",
+                                                            "\u0424\u0435\u0432\u0440\u0430\u043B\u044C",
+                                                            "\u041C\u0430\u0440\u0442",
+                                                            "\u0410\u043F\u0440\u0435\u043B\u044C",
+                                                            "\u041C\u0430\u0439",
+                                                            "\u0418\u044E\u043D\u044C",
+                                                            "\u0418\u044E\u043B\u044C",
+                                                            "\u0410\u0432\u0433\u0443\u0441\u0442",
+                                                            "\u0421\u0435\u043D\u0442\u044F\u0431\u0440\u044C",
+                                                            "\u041E\u043A\u0442\u044F\u0431\u0440\u044C",
+                                                            "\u041D\u043E\u044F\u0431\u0440\u044C",
+                                                            "\u0414\u0435\u043A\u0430\u0431\u0440\u044C"};
     if (!IsIntStr(monthText))
         return monthText;
     const bool useRussian = PosText("english", language) == 0 && PosText("russian", language) != 0;

@@ -12,7 +12,10 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view Trim(std::string_view s)
 {
@@ -23,9 +26,13 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
 
-// A name with its letter case folded, Russian letters included; ASCII names (every key of the abonents book) stay as they are.
+// A name with its letter case folded, Russian letters included; ASCII names (every key of the abonents book) stay
+// as they are.
 std::string_view FoldedName(std::string_view name, std::string& buffer)
 {
     if (IsAsciiText(name))
@@ -340,8 +347,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
     return std::string(line == kNone ? defaultValue : ValueOf(lines_[line]));
 }
 
-std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
-                                  std::int32_t defaultValue) const
+std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const
 {
     const std::uint32_t s = FindSection(section);
     const std::uint32_t line = s == kNone ? kNone : FindKey(s, key);

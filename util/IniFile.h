@@ -38,7 +38,10 @@ enum class IniRepeatedSection : std::uint8_t {
 
 class IniFile {
 public:
-    explicit IniFile(IniRepeatedSection repeated = IniRepeatedSection::JoinFirst) : repeated_(repeated) {}
+    explicit IniFile(IniRepeatedSection repeated = IniRepeatedSection::JoinFirst)
+        : repeated_(repeated)
+    {
+    }
 
     // Reads the file; a missing file gives an empty ini. Returns false only
     // when the file exists but cannot be read, or holds 4 GB or more (the
@@ -59,12 +62,10 @@ public:
 
     // A missing key gives the default; a present key with an empty value
     // gives the empty text.
-    std::string ReadString(std::string_view section, std::string_view key,
-                           std::string_view defaultValue) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // A value that is no whole decimal number within 32 bits (empty included)
     // gives the default.
-    std::int32_t ReadInteger(std::string_view section, std::string_view key,
-                             std::int32_t defaultValue) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
     // An empty or missing value gives the default; otherwise true exactly when
     // the value begins with "1".
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
@@ -114,18 +115,18 @@ private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     static constexpr std::uint32_t kWrittenKey = 0x80000000; // in Line::length
     struct Line {
-        std::uint32_t start = 0;   // the trimmed line in text_, or a written key
-        std::uint32_t length = 0;  // with kWrittenKey: the span is the key alone
+        std::uint32_t start = 0;  // the trimmed line in text_, or a written key
+        std::uint32_t length = 0; // with kWrittenKey: the span is the key alone
         std::uint32_t next = kNone;
         std::uint32_t section = kNone;
-        std::uint32_t value = 0;   // 0: as the line has it; kNone: erased; n: values_[n - 1]
+        std::uint32_t value = 0; // 0: as the line has it; kNone: erased; n: values_[n - 1]
     };
     struct Section {
         std::uint32_t nameStart = 0;
         std::uint32_t nameLength = 0;
         std::uint32_t first = kNone;
         std::uint32_t last = kNone;
-        std::uint32_t keys = 0;     // entry lines not erased
+        std::uint32_t keys = 0; // entry lines not erased
         std::uint32_t comments = 0;
         bool erased = false;
     };

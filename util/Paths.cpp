@@ -4,7 +4,10 @@
 
 namespace {
 
-char separatorOf(std::uint8_t kind) { return kind == 1 ? '/' : '\\'; }
+char separatorOf(std::uint8_t kind)
+{
+    return kind == 1 ? '/' : '\\';
+}
 
 } // namespace
 

@@ -22,7 +22,10 @@ int digitValue(char c)
     return 99;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Copy(text, position, count) with positions from 1: what lies past the end is simply absent.
 std::string copyAt(const std::string& text, std::size_t position, std::size_t count)
@@ -384,13 +387,21 @@ std::string KeyToRussianLetter(std::uint16_t key)
     if (key >= 65 && key <= 90)
         return std::string(1, onLetterKeys[key - 65]);
     switch (key) {
-    case 186: return "\xE6"; // ж
-    case 188: return "\xE1"; // б
-    case 190: return "\xFE"; // ю
-    case 192: return "\xB8"; // ё
-    case 219: return "\xF5"; // х
-    case 221: return "\xFA"; // ъ
-    case 222: return "\xFD"; // э
-    default: return {};
+    case 186:
+        return "\xE6"; // ж
+    case 188:
+        return "\xE1"; // б
+    case 190:
+        return "\xFE"; // ю
+    case 192:
+        return "\xB8"; // ё
+    case 219:
+        return "\xF5"; // х
+    case 221:
+        return "\xFA"; // ъ
+    case 222:
+        return "\xFD"; // э
+    default:
+        return {};
     }
 }

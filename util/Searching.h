@@ -74,7 +74,8 @@ std::string JoinNonEmpty(const std::string& first, const std::string& second, co
 // numerator/denominator of the text, N = (length / denominator) * numerator: where 0 its
 // first N characters, 1 the middle ones, 2 the last N. Empty when the ratio is above 1,
 // N is 0 or less, or the denominator is 0.
-std::string CropByRatio(const std::string& text, std::int8_t numerator, std::int8_t denominator, std::int8_t where);
+std::string CropByRatio(const std::string& text, std::int8_t numerator, std::int8_t denominator,
+                        std::int8_t where);
 
 // The lower-case Russian letter on a key of the Russian layout; empty for other keys.
 std::string KeyToRussianLetter(std::uint16_t key);

@@ -77,7 +77,7 @@ std::string SpaceAfterDelimsEx(const std::string& text, const std::string& delim
     const std::size_t length = text.size();
     std::string result;
     result.reserve(length + length / 4);
-    std::size_t start = 0;  // 0-based index where the walk begins
+    std::size_t start = 0; // 0-based index where the walk begins
     if (mode != 0) {
         // A web address is left alone up to the first blank after it.
         const int protocol = PosText("tp://", text);
@@ -97,7 +97,7 @@ std::string SpaceAfterDelimsEx(const std::string& text, const std::string& delim
         result += c;
         if (!isIn(c, delimiters))
             continue;
-        const std::size_t i = index + 1;  // 1-based position, as the rules are stated
+        const std::size_t i = index + 1; // 1-based position, as the rules are stated
         const bool lookedAt = i + 1 < length || (mode == 2 && i + 1 == length);
         if (!lookedAt)
             continue;
@@ -285,8 +285,8 @@ std::string ReplaceChar(char oldChar, char newChar, const std::string& text)
     return result;
 }
 
-std::string ReplaceAll(const std::string& oldSubstr, const std::string& newSubstr,
-                       const std::string& text, bool ignoreCase)
+std::string ReplaceAll(const std::string& oldSubstr, const std::string& newSubstr, const std::string& text,
+                       bool ignoreCase)
 {
     if (oldSubstr.empty())
         return text;
@@ -302,8 +302,8 @@ std::string ReplaceAll(const std::string& oldSubstr, const std::string& newSubst
     return result;
 }
 
-std::string ReplaceWholeWord(const std::string& oldSubstr, const std::string& newSubstr,
-                             const std::string& text, bool ignoreCase)
+std::string ReplaceWholeWord(const std::string& oldSubstr, const std::string& newSubstr, const std::string& text,
+                             bool ignoreCase)
 {
     if (oldSubstr.empty())
         return text;

@@ -61,10 +61,10 @@ std::string ReplaceChar(char oldChar, char newChar, const std::string& text);
 // Replaces every non-overlapping occurrence, left to right; the inserted text is never
 // searched again ("aaa" with "aa" -> "b" gives "ba"). ignoreCase searches with PosText.
 // An empty old substring changes nothing.
-std::string ReplaceAll(const std::string& oldSubstr, const std::string& newSubstr,
-                       const std::string& text, bool ignoreCase);
+std::string ReplaceAll(const std::string& oldSubstr, const std::string& newSubstr, const std::string& text,
+                       bool ignoreCase);
 // As ReplaceAll, only where both ends of the occurrence touch WordSeparatorsReplace or an
 // end of the rest searched ("abab", "ab" -> "X" gives "abX"). A skipped occurrence is
 // written back as `oldSubstr` itself, so with ignoreCase "bobCat" becomes "bobcat".
-std::string ReplaceWholeWord(const std::string& oldSubstr, const std::string& newSubstr,
-                             const std::string& text, bool ignoreCase);
+std::string ReplaceWholeWord(const std::string& oldSubstr, const std::string& newSubstr, const std::string& text,
+                             bool ignoreCase);

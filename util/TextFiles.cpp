@@ -94,7 +94,8 @@ std::vector<std::string> SplitTextLines(std::string_view text)
 {
     std::vector<std::string> lines;
     lines.reserve(likelyLineCount(text));
-    forEachLine(text, [&](std::size_t start, std::size_t length) { lines.emplace_back(text.substr(start, length)); });
+    forEachLine(text,
+                [&](std::size_t start, std::size_t length) { lines.emplace_back(text.substr(start, length)); });
     return lines;
 }
 
@@ -145,4 +146,3 @@ void WriteTextFileLines(const std::string& fileName, const std::vector<std::stri
     if (!WriteTextLines(fileName, lines, &reason))
         throw std::runtime_error("Unable to write file \"" + fileName + "\": " + reason);
 }
-

@@ -31,7 +31,6 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 
 // Replaces the file by the lines, a line feed after each, atomically (util/FileReplace);
 // false on failure, with `reason` saying why.
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines,
-                    std::string* reason = nullptr);
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, std::string* reason = nullptr);
 // The same; throws std::runtime_error on failure.
 void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines);

@@ -58,14 +58,14 @@ void AppendFoldedUtf8(std::string& out, std::string_view text, bool yoAsYe)
         } else if ((c == 0xD0 || c == 0xD1) && i + 1 < text.size()) {
             const auto d = static_cast<unsigned char>(text[i + 1]);
             ++i;
-            if (c == 0xD0 && d == 0x81) {  // Ё
+            if (c == 0xD0 && d == 0x81) { // Ё
                 out += yoAsYe ? "\xD0\xB5" : "\xD1\x91";
-            } else if (c == 0xD1 && d == 0x91 && yoAsYe) {  // ё
+            } else if (c == 0xD1 && d == 0x91 && yoAsYe) { // ё
                 out += "\xD0\xB5";
-            } else if (c == 0xD0 && d >= 0x90 && d <= 0x9F) {  // А..П
+            } else if (c == 0xD0 && d >= 0x90 && d <= 0x9F) { // А..П
                 out.push_back('\xD0');
                 out.push_back(static_cast<char>(d + 0x20));
-            } else if (c == 0xD0 && d >= 0xA0 && d <= 0xAF) {  // Р..Я
+            } else if (c == 0xD0 && d >= 0xA0 && d <= 0xAF) { // Р..Я
                 out.push_back('\xD1');
                 out.push_back(static_cast<char>(d - 0x20));
             } else {

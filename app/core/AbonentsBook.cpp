@@ -15,7 +15,7 @@ namespace {
 // it stays only until the ini rewrite drops it. Both writes are atomic.
 bool LoadBookForChange(const std::string& path, IniFile& ini, std::string* reason)
 {
-    WriteVersionHeader(path, kVersionText, "");  // a failure here is ignored
+    WriteVersionHeader(path, kVersionText, ""); // a failure here is ignored
     if (ini.Load(path, reason))
         return true;
     if (reason)
@@ -41,8 +41,8 @@ TAbonentLookup LoadAbonentLookup(const std::string& path, bool saveFileInUTF8)
     return TAbonentLookup::FromFile(path, saveFileInUTF8);
 }
 
-std::string FindAbonentName(const std::string& number, const std::string& townCode,
-                            int modePhoneCode, const TAbonentLookup& lookup)
+std::string FindAbonentName(const std::string& number, const std::string& townCode, int modePhoneCode,
+                            const TAbonentLookup& lookup)
 {
     if (number.empty() || number[0] == 'S')
         return {};
@@ -51,8 +51,8 @@ std::string FindAbonentName(const std::string& number, const std::string& townCo
     return FindAbonentNameByVariants(number, townCode, modePhoneCode, lookup);
 }
 
-std::string FindAbonentNameByVariants(const std::string& number, const std::string& townCode,
-                                      int modePhoneCode, const TAbonentLookup& lookup)
+std::string FindAbonentNameByVariants(const std::string& number, const std::string& townCode, int modePhoneCode,
+                                      const TAbonentLookup& lookup)
 {
     if (number.empty() || number[0] == 'S' || modePhoneCode != 1)
         return {};
@@ -85,8 +85,7 @@ bool IsSafeAbonentNumber(std::string_view number)
     return first == std::string_view::npos || (number[first] != '[' && number[first] != ';');
 }
 
-std::vector<TAbonentEntry> LoadAbonentsBookEntries(const std::string& path, bool saveFileInUTF8,
-                                                   bool* readOk)
+std::vector<TAbonentEntry> LoadAbonentsBookEntries(const std::string& path, bool saveFileInUTF8, bool* readOk)
 {
     std::vector<TAbonentEntry> entries;
     IniFile ini;
@@ -97,7 +96,8 @@ std::vector<TAbonentEntry> LoadAbonentsBookEntries(const std::string& path, bool
         return entries;
     entries.reserve(ini.KeyCount(kAbonentsSection));
     ini.ForEachEntry(kAbonentsSection, [&](std::string_view key, std::string_view value) {
-        entries.push_back({std::string(key), saveFileInUTF8 ? std::string(value) : ConvertCoding(value, cmWin1251ToUtf8)});
+        entries.push_back(
+            {std::string(key), saveFileInUTF8 ? std::string(value) : ConvertCoding(value, cmWin1251ToUtf8)});
     });
     return entries;
 }
@@ -131,8 +131,8 @@ TAbonentWrite TryWriteAbonentEntry(const std::string& path, const std::string& o
     return ini.Save(path, reason) ? TAbonentWrite::Written : TAbonentWrite::NotWritten;
 }
 
-bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
-                       const std::string& number, const std::string& nameUtf8, bool namesInUtf8)
+bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber, const std::string& number,
+                       const std::string& nameUtf8, bool namesInUtf8)
 {
     return TryWriteAbonentEntry(path, oldNumber, number, nameUtf8, namesInUtf8) == TAbonentWrite::Written;
 }
@@ -149,9 +149,12 @@ bool DeleteAbonentEntry(const std::string& path, const std::string& number, std:
     return ini.Save(path, reason);
 }
 
-TNoNameCollector::TNoNameCollector(const TAbonentLookup& lookup, const TNoNameOptions& options,
-                                   int minLength, bool textsAreUtf8)
-    : lookup_(lookup), options_(options), minLength_(minLength), utf8_(textsAreUtf8)
+TNoNameCollector::TNoNameCollector(const TAbonentLookup& lookup, const TNoNameOptions& options, int minLength,
+                                   bool textsAreUtf8)
+    : lookup_(lookup),
+      options_(options),
+      minLength_(minLength),
+      utf8_(textsAreUtf8)
 {
 }
 
@@ -198,9 +201,9 @@ TNoNameCollection AddNoNameNumbersFromTable(TDbf& table, int nameFieldIndex, int
     return result;
 }
 
-TNoNameCollection AddNoNameNumbersFromList(int rowCount, const TListCell& cell, int nameColumn,
-                                           int minLength, const TNoNameOptions& options,
-                                           const std::string& bookPath, bool saveFileInUTF8)
+TNoNameCollection AddNoNameNumbersFromList(int rowCount, const TListCell& cell, int nameColumn, int minLength,
+                                           const TNoNameOptions& options, const std::string& bookPath,
+                                           bool saveFileInUTF8)
 {
     TNoNameCollection result;
     if (nameColumn < 1)
@@ -214,8 +217,7 @@ TNoNameCollection AddNoNameNumbersFromList(int rowCount, const TListCell& cell, 
 }
 
 bool WriteNoNameNumbers(const std::string& path, const std::vector<std::string>& lines,
-                        const std::string& noNameAbonent, bool saveFileInUTF8,
-                        std::vector<std::string>* numbers)
+                        const std::string& noNameAbonent, bool saveFileInUTF8, std::vector<std::string>* numbers)
 {
     if (lines.empty())
         return false;

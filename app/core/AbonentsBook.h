@@ -36,11 +36,11 @@ TAbonentLookup LoadAbonentLookup(const std::string& path, bool saveFileInUTF8);
 // last ten digits (after the town code for 5..8 characters) bare and behind
 // "7", "+7" and "8". Empty when nothing names it; numbers beginning with an
 // upper-case "S" (charge rows) are never named.
-std::string FindAbonentName(const std::string& number, const std::string& townCode,
-                            int modePhoneCode, const TAbonentLookup& lookup);
+std::string FindAbonentName(const std::string& number, const std::string& townCode, int modePhoneCode,
+                            const TAbonentLookup& lookup);
 // The same for a caller that has just looked the number itself up and found nothing.
-std::string FindAbonentNameByVariants(const std::string& number, const std::string& townCode,
-                                      int modePhoneCode, const TAbonentLookup& lookup);
+std::string FindAbonentNameByVariants(const std::string& number, const std::string& townCode, int modePhoneCode,
+                                      const TAbonentLookup& lookup);
 
 // A number that can stand as a key line of the ini file: no "=", no line
 // break, not beginning with "[" or ";" (after leading blanks).
@@ -48,7 +48,7 @@ bool IsSafeAbonentNumber(std::string_view number);
 
 struct TAbonentEntry {
     std::string Number;
-    std::string Name;  // UTF-8
+    std::string Name; // UTF-8
 };
 
 // The entries of the section in file order (a repeated key shows the value
@@ -66,8 +66,8 @@ std::optional<std::vector<std::string>> LoadAbonentNumbers(const std::string& pa
 // change is one atomic rewrite: false when the book could not be read or
 // written, or when a name would be stored empty (windows-1251 lacks all its
 // characters), and then the file is as it was before.
-bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber,
-                       const std::string& number, const std::string& nameUtf8, bool namesInUtf8);
+bool WriteAbonentEntry(const std::string& path, const std::string& oldNumber, const std::string& number,
+                       const std::string& nameUtf8, bool namesInUtf8);
 // The same, telling what failed; for `NotWritten`, `reason` says why.
 enum class TAbonentWrite { Written, NameRefused, NotWritten };
 TAbonentWrite TryWriteAbonentEntry(const std::string& path, const std::string& oldNumber,
@@ -83,7 +83,7 @@ bool DeleteAbonentEntry(const std::string& path, const std::string& number, std:
 struct TNoNameOptions {
     std::string PhoneCodeTown;
     int modePhoneCode = 0;
-    std::string NoNameAbonent;  // windows-1251, as the language file holds it
+    std::string NoNameAbonent; // windows-1251, as the language file holds it
 };
 
 // Collects the lines number=placeholder of numbers that have no name, once
@@ -109,7 +109,7 @@ private:
 };
 
 struct TNoNameCollection {
-    bool BookMissing = false;  // the table variant found no book: nothing was collected
+    bool BookMissing = false; // the table variant found no book: nothing was collected
     std::vector<std::string> Lines;
 };
 
@@ -124,9 +124,9 @@ TNoNameCollection AddNoNameNumbersFromTable(TDbf& table, int nameFieldIndex, int
 // a sub-item, and the number column is the one before `nameColumn`. A missing
 // book names no number.
 using TListCell = std::function<std::string(int row, int column)>;
-TNoNameCollection AddNoNameNumbersFromList(int rowCount, const TListCell& cell, int nameColumn,
-                                           int minLength, const TNoNameOptions& options,
-                                           const std::string& bookPath, bool saveFileInUTF8);
+TNoNameCollection AddNoNameNumbersFromList(int rowCount, const TListCell& cell, int nameColumn, int minLength,
+                                           const TNoNameOptions& options, const std::string& bookPath,
+                                           bool saveFileInUTF8);
 
 // Applies the collected lines to the book in memory (a key already there gets
 // the placeholder where it stands, a new key goes to the end) and writes the
@@ -135,5 +135,4 @@ TNoNameCollection AddNoNameNumbersFromList(int rowCount, const TListCell& cell, 
 // `numbers` (for cbFilterNumber); false, silently, when the book could not be
 // read or written.
 bool WriteNoNameNumbers(const std::string& path, const std::vector<std::string>& lines,
-                        const std::string& noNameAbonent, bool saveFileInUTF8,
-                        std::vector<std::string>* numbers);
+                        const std::string& noNameAbonent, bool saveFileInUTF8, std::vector<std::string>* numbers);

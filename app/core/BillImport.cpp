@@ -139,8 +139,7 @@ std::string TableDateOf(const std::string& billDate, const char* what)
 {
     const auto date = ParseDate(billDate, kDateModeBill);
     if (!date)
-        throw ImportStop(std::string(what) + " \"" + ConvertCoding(billDate, kCp1251ToUtf8) +
-                         "\" is not a date");
+        throw ImportStop(std::string(what) + " \"" + ConvertCoding(billDate, kCp1251ToUtf8) + "\" is not a date");
     return FormatDate(*date, kDateModeTable);
 }
 
@@ -173,8 +172,14 @@ public:
     LineLoop(const std::vector<std::string>& lines, const std::string& kind, const TRegisterFields& fields,
              const TImportSettings& settings, const TNameValueLookup& book, const TNameValueLookup& codes,
              TImportSink& sink)
-        : lines_(lines), fields_(fields), settings_(settings), book_(book), codes_(codes), sink_(sink),
-          text_(kind == "txt"), html_(kind == "html")
+        : lines_(lines),
+          fields_(fields),
+          settings_(settings),
+          book_(book),
+          codes_(codes),
+          sink_(sink),
+          text_(kind == "txt"),
+          html_(kind == "html")
     {
         SplitByChar(fields_.Minus, '#', minusWords_);
         endWord_ = minusWords_.empty() ? std::string() : minusWords_.front();
@@ -190,8 +195,8 @@ public:
         // Folding keeps ASCII bytes ASCII, so a caption with a byte beyond it is never found
         // in a line without one; when every caption has such a byte, those lines need no fold.
         captionsNeedHighByte_ = true;
-        for (const std::string* caption : {&phoneCaption_, &balanceInfo_, &balanceDateCaption_, &roamingHeader_,
-                                           &addingHeader_, &talkHeader_})
+        for (const std::string* caption :
+             {&phoneCaption_, &balanceInfo_, &balanceDateCaption_, &roamingHeader_, &addingHeader_, &talkHeader_})
             if (!caption->empty() && !HasHighByte(*caption))
                 captionsNeedHighByte_ = false;
         for (const auto& word : foldedMinusWords_)
@@ -243,8 +248,8 @@ private:
         if (balanceInfoSeen_ && !balanceDateSeen_) {
             if (const int p = FoldedPos(balanceDateCaption_, folded_)) {
                 balanceDateSeen_ = true;
-                balanceDate_ = BalanceDateOfLine(line, p, static_cast<int>(fields_.BalanceDate.size()),
-                                                 fields_.DateLength);
+                balanceDate_ =
+                    BalanceDateOfLine(line, p, static_cast<int>(fields_.BalanceDate.size()), fields_.DateLength);
                 if (html_)
                     section_ = Section::Charges;
                 return true;
@@ -361,7 +366,7 @@ private:
         if (tokens_.size() == 12) {
             TCallRecord record;
             for (std::size_t k = 0; k < 12; ++k)
-                record[k] = std::move(tokens_[k]);  // the next line splits into fresh tokens
+                record[k] = std::move(tokens_[k]); // the next line splits into fresh tokens
             record[3] = TrimChar(record[3], ' ');
             if (sink_.StoreRecord(record))
                 ++outcome_.RecordsStored;
@@ -373,7 +378,7 @@ private:
 
     void ChargeLine(const std::string& line)
     {
-        const std::string* captions[] = {&fields_.MinTrafPay, &fields_.AddAbonPay,  &fields_.AbonPay,
+        const std::string* captions[] = {&fields_.MinTrafPay,  &fields_.AddAbonPay,  &fields_.AbonPay,
                                          &fields_.AddService1, &fields_.AddService2, &fields_.AddService3};
         std::string amount;
         const std::string* matched = nullptr;
@@ -389,11 +394,13 @@ private:
             throw ImportStop("a charge line comes before any balance date");
         const std::string date = TableDateOf(balanceDate_, "the balance date");
 
-        const std::string& owner =
-            settings_.UsePrimaryServiceNumber ? settings_.PrimaryServiceNumber : owner_;
-        std::vector<std::string> tokens = {owner,  date + " 00:00:01", "S" + owner, TrimChar(*matched, ' '),
-                                           "service", "service", "0.00", "0.00", amount, "0.00", amount,
-                                           std::string()};
+        const std::string& owner = settings_.UsePrimaryServiceNumber ? settings_.PrimaryServiceNumber : owner_;
+        std::vector<std::string> tokens = {owner,       date + " 00:00:01",
+                                           "S" + owner, TrimChar(*matched, ' '),
+                                           "service",   "service",
+                                           "0.00",      "0.00",
+                                           amount,      "0.00",
+                                           amount,      std::string()};
         if (settings_.FillCodesTypesOnAddDetalization)
             DecodeCodeTypeTokens(tokens, codes_);
         TCallRecord record;
@@ -522,7 +529,8 @@ bool ExtractChargeAmount(const std::string& caption, const std::string& line, co
     if (to < from)
         amount.clear();
     else
-        amount = RemoveSpaces(line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
+        amount =
+            RemoveSpaces(line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
     return true;
 }
 

@@ -83,13 +83,12 @@ void DecodeCodeTypeTokens(std::vector<std::string>& tokens, const TNameValueLook
 // The balance date of a line whose caption of length `captionLength` begins
 // at `captionPos` (from 1): `dateLength` characters from the first digit
 // after the caption, blanks removed, "-" turned into ".".
-std::string BalanceDateOfLine(const std::string& line, int captionPos, int captionLength,
-                              int dateLength);
+std::string BalanceDateOfLine(const std::string& line, int captionPos, int captionLength, int dateLength);
 
 // True when `caption` occurs in the line; then `amount` is the text between
 // the caption (one character skipped) and the end word, blanks removed.
-bool ExtractChargeAmount(const std::string& caption, const std::string& line,
-                         const std::string& endWord, std::string& amount);
+bool ExtractChargeAmount(const std::string& caption, const std::string& line, const std::string& endWord,
+                         std::string& amount);
 
 class TDbf;
 
@@ -99,7 +98,10 @@ class TDbf;
 // Alone it says nothing of what the bill shows; the window overrides that.
 class TTableImportSink : public TImportSink {
 public:
-    explicit TTableImportSink(TDbf& table) : table_(table) {}
+    explicit TTableImportSink(TDbf& table)
+        : table_(table)
+    {
+    }
     bool StoreRecord(const TCallRecord& record) override;
     void OwnerMet(const std::string&) override {}
     void TypeExplanation(const std::string&) override {}
@@ -119,8 +121,7 @@ inline constexpr const char* kDataNotStoredMsg = "Data not Corrected, so not Sto
 
 TImportOutcome RunDetailImport(const std::vector<std::string>& billLines, const std::string& billKind,
                                const TRegisterFields& fields, const TImportSettings& settings,
-                               const TNameValueLookup& book, const TNameValueLookup& codes,
-                               TImportSink& sink);
+                               const TNameValueLookup& book, const TNameValueLookup& codes, TImportSink& sink);
 
 // What the older importer of text bills gathered: rows of one to twelve
 // tokens for the hidden staging list, the owners its lines met and the type

@@ -64,8 +64,8 @@ std::string CallListOwnerOfPath(const std::string& path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-bool LoadCallListFile(TListRows& list, const std::string& path, const std::string& owner, int rowLimit,
-                      bool clear, const TLineProgress& progress)
+bool LoadCallListFile(TListRows& list, const std::string& path, const std::string& owner, int rowLimit, bool clear,
+                      const TLineProgress& progress)
 {
     if (!FileExists(path))
         return false;

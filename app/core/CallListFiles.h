@@ -28,8 +28,8 @@ std::string CallListOwnerOfPath(const std::string& path);
 // file leaves the rows in place. False, with the list untouched, when no file
 // is there; throws std::runtime_error, the list untouched, when the file
 // cannot be read.
-bool LoadCallListFile(TListRows& list, const std::string& path, const std::string& owner, int rowLimit,
-                      bool clear, const TLineProgress& progress = {});
+bool LoadCallListFile(TListRows& list, const std::string& path, const std::string& owner, int rowLimit, bool clear,
+                      const TLineProgress& progress = {});
 
 // The line of one row. A "#" (in DateTime an "=" instead), CR or LF inside a
 // cell would shift the cells after it: each is written as a blank instead.

@@ -5,13 +5,12 @@
 #include <string_view>
 #include <vector>
 
-
 // Coding modes of `ConvertCoding`.
 enum TCodingMode : int {
     cmNone = 0,
     cmWin1251ToUtf8 = 1,
     cmKoi8rToUtf8 = 2,
-    cmDefaultInterface = 4,  // windows-1251 to UTF-8, the interface's default
+    cmDefaultInterface = 4, // windows-1251 to UTF-8, the interface's default
     cmWin1251ToKoi8r = 5,
     cmKoi8rToWin1251 = 6,
     cmUtf8ToKoi8r = 10,

@@ -18,8 +18,7 @@ TIndicationLookup LoadIndicationLookup(const std::string& path, bool saveFileInU
     return TIndicationLookup::FromFile(path, saveFileInUTF8);
 }
 
-std::optional<std::vector<std::string>> ReadCodesTypesIndications(const std::string& path,
-                                                                  bool saveFileInUTF8)
+std::optional<std::vector<std::string>> ReadCodesTypesIndications(const std::string& path, bool saveFileInUTF8)
 {
     if (!FileExists(path))
         return std::nullopt;
@@ -30,12 +29,12 @@ std::optional<std::vector<std::string>> ReadCodesTypesIndications(const std::str
     std::vector<std::string> items;
     items.reserve(lines.size());
     for (const std::string_view line : lines)
-        items.push_back(saveFileInUTF8 ? std::string(ValueOfLine(line)) : ConvertCoding(ValueOfLine(line), cmWin1251ToUtf8));
+        items.push_back(saveFileInUTF8 ? std::string(ValueOfLine(line))
+                                       : ConvertCoding(ValueOfLine(line), cmWin1251ToUtf8));
     return items;
 }
 
-bool KeepStatisticRowsOnReload(bool keepStatisticRows, std::size_t statisticRowCount,
-                               std::size_t itemCount)
+bool KeepStatisticRowsOnReload(bool keepStatisticRows, std::size_t statisticRowCount, std::size_t itemCount)
 {
     return keepStatisticRows && statisticRowCount == itemCount + 1;
 }
@@ -45,7 +44,10 @@ namespace {
 // The rows as the list-view files see a list view.
 class RowsView : public TwoColumnListView {
 public:
-    explicit RowsView(std::vector<TCodeTypeRow>& rows) : rows_(rows) {}
+    explicit RowsView(std::vector<TCodeTypeRow>& rows)
+        : rows_(rows)
+    {
+    }
     int ItemCount() const override { return static_cast<int>(rows_.size()); }
     std::string Caption(int index) const override { return rows_[index].Code; }
     std::string SubItem(int index) const override { return rows_[index].Indication; }

@@ -18,14 +18,12 @@ TIndicationLookup LoadIndicationLookup(const std::string& path, bool saveFileInU
 // The items of cbFilterCode (and, copied, of cbFilterType): per line of the
 // file its text after the first "=" (empty without one), as UTF-8. Nothing
 // when the file is missing or unreadable: the combo then keeps its items.
-std::optional<std::vector<std::string>> ReadCodesTypesIndications(const std::string& path,
-                                                                  bool saveFileInUTF8);
+std::optional<std::vector<std::string>> ReadCodesTypesIndications(const std::string& path, bool saveFileInUTF8);
 
 // Whether LoadCodesTypesIndications renames the statistic rows in place
 // (keeping their sums) rather than rebuilding them: only when asked to and
 // when the list holds one row per new item plus its total row.
-bool KeepStatisticRowsOnReload(bool keepStatisticRows, std::size_t statisticRowCount,
-                               std::size_t itemCount);
+bool KeepStatisticRowsOnReload(bool keepStatisticRows, std::size_t statisticRowCount, std::size_t itemCount);
 
 // One row of the codes/types dialog, as UTF-8.
 struct TCodeTypeRow {
@@ -35,11 +33,9 @@ struct TCodeTypeRow {
 
 // The rows of the file in file order; none when it is missing. `readOk` is
 // false when an existing file could not be read.
-std::vector<TCodeTypeRow> LoadCodesTypesRows(const std::string& path, bool saveFileInUTF8,
-                                             bool* readOk = nullptr);
+std::vector<TCodeTypeRow> LoadCodesTypesRows(const std::string& path, bool saveFileInUTF8, bool* readOk = nullptr);
 
 // Replaces the file by one line code=indication per row (windows-1251 unless
 // `saveFileInUTF8`), through a temporary file and a rename. False on failure;
 // the file then keeps its previous content.
-bool SaveCodesTypesRows(const std::string& path, const std::vector<TCodeTypeRow>& rows,
-                        bool saveFileInUTF8);
+bool SaveCodesTypesRows(const std::string& path, const std::vector<TCodeTypeRow>& rows, bool saveFileInUTF8);

@@ -126,7 +126,7 @@ std::string TMostFrequent::Result() const
 {
     const Entry* best = nullptr;
     for (const Entry& e : entries_)
-        if (!best || e.Count > best->Count)  // a later value wins only with more
+        if (!best || e.Count > best->Count) // a later value wins only with more
             best = &e;
     return best ? best->Value : std::string();
 }
@@ -208,8 +208,8 @@ TCountsResult CountRows(const TRowSource& rows)
     return result;
 }
 
-std::string FindCountsAbonentName(const std::string& abonentsPath, bool saveFileInUTF8,
-                                  const std::string& number, bool& fileExists)
+std::string FindCountsAbonentName(const std::string& abonentsPath, bool saveFileInUTF8, const std::string& number,
+                                  bool& fileExists)
 {
     fileExists = FileExists(abonentsPath);
     if (!fileExists || number.empty())

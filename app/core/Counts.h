@@ -29,8 +29,8 @@ private:
         std::string Value;
         std::int64_t Count = 0;
     };
-    std::vector<Entry> entries_;  // in the order first met
-    TStringKeyMap<std::size_t> index_;  // folded value -> entry
+    std::vector<Entry> entries_;       // in the order first met
+    TStringKeyMap<std::size_t> index_; // folded value -> entry
     std::string foldBuffer_;
 };
 
@@ -53,7 +53,7 @@ struct TCountsValues {
 
 struct TCountsResult {
     bool Ok = false;
-    std::string Error;  // a text that is no number, for the user
+    std::string Error; // a text that is no number, for the user
     TCountsValues Values;
 };
 
@@ -81,8 +81,8 @@ TCountsResult CountRows(const TRowSource& rows);
 // whose text before "=" equals the number without regard to case; empty when
 // none or when that value is empty. `fileExists` tells whether the file was
 // there (the command then says "File is not exists!").
-std::string FindCountsAbonentName(const std::string& abonentsPath, bool saveFileInUTF8,
-                                  const std::string& number, bool& fileExists);
+std::string FindCountsAbonentName(const std::string& abonentsPath, bool saveFileInUTF8, const std::string& number,
+                                  bool& fileExists);
 
 // The counts row's height: the given height when asked to use it, else the
 // font size + 32 above 8 and 36 at 8 or less.

@@ -11,8 +11,8 @@ namespace {
 
 std::string Banner(char fill, int before, std::string_view words, int after)
 {
-    return std::string(static_cast<std::size_t>(before), fill) + " " + std::string(words) + " " +
-           std::string(static_cast<std::size_t>(after), fill);
+    return std::string(static_cast<std::size_t>(before), fill) + " " + std::string(words) + " "
+        + std::string(static_cast<std::size_t>(after), fill);
 }
 
 // The text in windows-1251, from whatever the store holds it in.
@@ -27,7 +27,7 @@ constexpr int kLineHeight = 16;
 constexpr int kFirstLineTop = 80;
 constexpr int kHeaderOffset = -34;
 constexpr int kCostCell = 7;
-constexpr std::array<int, 4> kFigureCells = {1, 5, 6, kCostCell};  // Number, Sec, Min, Cost
+constexpr std::array<int, 4> kFigureCells = {1, 5, 6, kCostCell}; // Number, Sec, Min, Cost
 constexpr int kBannerTop = 60;
 constexpr int kBannerWidth = 900;
 constexpr int kTitleTop = 25;
@@ -58,10 +58,14 @@ const std::array<std::string_view, 4> kStatisticsHeaderEnglish = {"Type", "Sec",
 TMemoCoding PrintCoding(int modeConvertCoding)
 {
     switch (modeConvertCoding) {
-    case 1: return TMemoCoding::Windows1251;
-    case 2: return TMemoCoding::Koi8r;
-    case 3: return TMemoCoding::Latin;
-    default: return TMemoCoding::Stored;
+    case 1:
+        return TMemoCoding::Windows1251;
+    case 2:
+        return TMemoCoding::Koi8r;
+    case 3:
+        return TMemoCoding::Latin;
+    default:
+        return TMemoCoding::Stored;
     }
 }
 
@@ -97,10 +101,13 @@ std::string MemoTextUtf8(const TfrMemoView& memo)
     if (IsAsciiText(text))
         return text;
     switch (memo.Coding) {
-    case TMemoCoding::Stored: return StoredTextToUtf8(text);
+    case TMemoCoding::Stored:
+        return StoredTextToUtf8(text);
     case TMemoCoding::Windows1251:
-    case TMemoCoding::Latin: return ConvertCoding(text, cmWin1251ToUtf8);
-    case TMemoCoding::Koi8r: return ConvertCoding(text, cmKoi8rToUtf8);
+    case TMemoCoding::Latin:
+        return ConvertCoding(text, cmWin1251ToUtf8);
+    case TMemoCoding::Koi8r:
+        return ConvertCoding(text, cmKoi8rToUtf8);
     }
     return StoredTextToUtf8(text);
 }
@@ -359,7 +366,7 @@ void TFRLists::BuildStatisticsBlock(int itemCount, int top, bool onExistingPage)
     const auto addItem = [&](int itemTop) {
         std::array<TfrMemoView*, 4> row = AddStatisticsRow(*page, itemTop);
         for (std::size_t c = 1; c < row.size(); ++c)
-            row[c]->Kind = TMemoKind::Figure;  // the sums
+            row[c]->Kind = TMemoKind::Figure; // the sums
         StatisticsEntries.push_back(row);
     };
     for (int i = 1; i < itemCount; ++i) {
@@ -381,7 +388,8 @@ void TFRLists::FillStatisticsBlock(const std::string& owner, const std::string& 
         FillTitleMemos(owner, period);
     const TMemoCoding coding = PrintCoding(modeConvertCoding);
     if (StatisticsBanner) {
-        StatisticsBanner->AddLine(PrintFixedText(kStatisticsBannerRussian, kStatisticsBannerEnglish, modeConvertCoding));
+        StatisticsBanner->AddLine(
+            PrintFixedText(kStatisticsBannerRussian, kStatisticsBannerEnglish, modeConvertCoding));
         StatisticsBanner->Coding = coding;
     }
     std::vector<std::array<TfrMemoView*, 4>*> headers;

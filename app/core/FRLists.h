@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int kReportPageWidth = 794;    // A4 at 96 units an inch
+inline constexpr int kReportPageWidth = 794; // A4 at 96 units an inch
 inline constexpr int kReportPageHeight = 1123;
-inline constexpr int kMemoDefaultFontSize = 10;  // points
+inline constexpr int kMemoDefaultFontSize = 10; // points
 inline constexpr int kLinesPerPage = 54;
 inline constexpr int kLineStep = 17;
-inline constexpr int kStatisticsPageTop = 60;    // the block on a page of its own
-inline constexpr int kStatisticsReportTop = 50;  // the block as a report of its own
+inline constexpr int kStatisticsPageTop = 60;   // the block on a page of its own
+inline constexpr int kStatisticsReportTop = 50; // the block as a report of its own
 // The lowest edge the listing reaches: its end banner under a full page. Below
 // it most printers cannot print, so nothing of a report goes lower.
 inline constexpr int kReportLowestBottom = 80 + kLineStep * kLinesPerPage + 16;
@@ -37,10 +37,10 @@ inline constexpr int kAlignBanner = 3;
 // The code page a memo's bytes are in, so the renderer reads them back as the
 // letters they stand for.
 enum class TMemoCoding : std::uint8_t {
-    Stored,       // as a stored text is shown: valid UTF-8 as UTF-8, else windows-1251
+    Stored, // as a stored text is shown: valid UTF-8 as UTF-8, else windows-1251
     Windows1251,
     Koi8r,
-    Latin,        // transliterated; what is left beyond ASCII is windows-1251
+    Latin, // transliterated; what is left beyond ASCII is windows-1251
 };
 
 // The print code page (setting modeConvertCoding): 0 (and any other value)
@@ -69,13 +69,13 @@ struct TfrMemoView {
     int Top = 0;
     int Width = 0;
     int Height = 0;
-    std::string Text;  // its lines, separated by "\n"
+    std::string Text; // its lines, separated by "\n"
     std::uint8_t FontSize = kMemoDefaultFontSize;
     bool Bold = false;
     std::uint8_t Alignment = kAlignLeft;
     TMemoCoding Coding = TMemoCoding::Stored;
     TMemoKind Kind = TMemoKind::Text;
-    int RunOnWidth = 0;  // free units right of the box a figure may run on into
+    int RunOnWidth = 0; // free units right of the box a figure may run on into
 
     void SetBounds(int left, int top, int width, int height);
     // Appends a line to the memo's text.
@@ -118,7 +118,7 @@ inline constexpr int kStatisticsSeparatorLength = 87;
 // One printed line of the detail listing: nine memos on a page, in column order.
 class TDataLineFR {
 public:
-    int LineNo = 0;  // 0 for the column header line
+    int LineNo = 0; // 0 for the column header line
     std::array<TfrMemoView*, kCellCount> Cells{};
 
     // Places the nine cells at (left, top + offset), each next cell `gap`
@@ -148,7 +148,7 @@ public:
     std::array<TfrMemoView*, 2> TitleMemos{};
     TfrMemoView* BeginBanner = nullptr;
     TfrMemoView* EndBanner = nullptr;
-    std::vector<TDataLineFR> DetailLines;  // the header line first
+    std::vector<TDataLineFR> DetailLines; // the header line first
     std::vector<TfrMemoView*> PageNumbers;
     TfrMemoView* StatisticsBanner = nullptr;
     std::array<TfrMemoView*, 2> StatisticsSeparators{};

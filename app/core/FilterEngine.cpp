@@ -16,9 +16,12 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-constexpr std::int64_t kPrefetchRows = 32;  // rows whose bytes a scan asks for ahead of their turn
+constexpr std::int64_t kPrefetchRows = 32; // rows whose bytes a scan asks for ahead of their turn
 
 // Digits at [from, from + count) as a number; false when one is no digit.
 bool ReadDigits(std::string_view text, std::size_t from, std::size_t count, int& value)
@@ -37,8 +40,8 @@ bool ReadDigits(std::string_view text, std::size_t from, std::size_t count, int&
 bool ParseFixedDate(std::string_view s, TDateKey& date, bool& valid)
 {
     int year, month, day;
-    if (s.size() < 10 || s[4] != '.' || s[7] != '.' || !ReadDigits(s, 0, 4, year) || !ReadDigits(s, 5, 2, month) ||
-        !ReadDigits(s, 8, 2, day))
+    if (s.size() < 10 || s[4] != '.' || s[7] != '.' || !ReadDigits(s, 0, 4, year) || !ReadDigits(s, 5, 2, month)
+        || !ReadDigits(s, 8, 2, day))
         return false;
     valid = year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
     if (valid)
@@ -58,8 +61,8 @@ bool ParseFixedDateTime(std::string_view s, TDateKey& date, bool& valid)
         return false;
     if (s.size() == 19) {
         int hour, minute, second;
-        if (s[10] != ' ' || s[13] != ':' || s[16] != ':' || !ReadDigits(s, 11, 2, hour) ||
-            !ReadDigits(s, 14, 2, minute) || !ReadDigits(s, 17, 2, second))
+        if (s[10] != ' ' || s[13] != ':' || s[16] != ':' || !ReadDigits(s, 11, 2, hour)
+            || !ReadDigits(s, 14, 2, minute) || !ReadDigits(s, 17, 2, second))
             return false;
         if (hour > 23 || minute > 59 || second > 59)
             valid = false;
@@ -105,8 +108,8 @@ void FillRow(const TDbfRow& record, int ownerField, int lastField, TRowTexts& ro
 
 bool FilterInputsComplete(const TFilterCriteria& c)
 {
-    return !(c.OperCode && c.OperCodeText.empty()) && !(c.Number && c.NumberText.empty()) &&
-           !(c.Code && c.CodeText.empty()) && !(c.Type && c.TypeText.empty());
+    return !(c.OperCode && c.OperCodeText.empty()) && !(c.Number && c.NumberText.empty())
+        && !(c.Code && c.CodeText.empty()) && !(c.Type && c.TypeText.empty());
 }
 
 bool ParseRecordDate(std::string_view dateTime, TDateKey& date)
@@ -206,7 +209,7 @@ struct TScanPlan {
     std::string numberKey;
     bool ownerOrder = false;
     bool dateOrder = false;
-    int lastField = -1;  // rows carry the fields up to this one
+    int lastField = -1; // rows carry the fields up to this one
     int ownerField = -1, dateTimeField = -1, numberField = -1, codeField = -1, typeField = -1, costField = -1,
         allField = -1;
 };
@@ -214,9 +217,9 @@ struct TScanPlan {
 // The identifier lists remember their answers, so each thread tests with its own.
 struct TPieceTests {
     explicit TPieceTests(const TFilterCriteria& c)
-        : calls(c.Calls ? TServiceIdentifiers(c.CallsID) : TServiceIdentifiers())
-        , sms(c.SMS ? TServiceIdentifiers(c.SMSID) : TServiceIdentifiers())
-        , mms(c.MMS ? TServiceIdentifiers(c.MMSID) : TServiceIdentifiers())
+        : calls(c.Calls ? TServiceIdentifiers(c.CallsID) : TServiceIdentifiers()),
+          sms(c.SMS ? TServiceIdentifiers(c.SMSID) : TServiceIdentifiers()),
+          mms(c.MMS ? TServiceIdentifiers(c.MMSID) : TServiceIdentifiers())
     {
     }
     TServiceIdentifiers calls, sms, mms;
@@ -225,15 +228,15 @@ struct TPieceTests {
 // What the tests made of the rows at positions [Begin, End) of the order.
 struct TPiece {
     std::int64_t Begin = 0, End = 0;
-    std::vector<std::uint32_t> Kept;  // positions of the rows that passed, from Begin
-    TPackedRows Packed;               // and those rows
-    std::vector<std::pair<std::int64_t, std::int64_t>> PassedOver;  // [from, until): a day outside the range
+    std::vector<std::uint32_t> Kept;                               // positions of the rows that passed, from Begin
+    TPackedRows Packed;                                            // and those rows
+    std::vector<std::pair<std::int64_t, std::int64_t>> PassedOver; // [from, until): a day outside the range
     // In Owner order: whether a row passed the owner test, the first row that failed it, and
     // the first that failed it after one passed (where the owner's records end).
     bool OwnerSeen = false;
     std::int64_t FirstOtherOwner = -1;
     std::int64_t OwnerRunEnd = -1;
-    std::int64_t ErrorAt = -1;  // the test of this row failed with Error
+    std::int64_t ErrorAt = -1; // the test of this row failed with Error
     std::string Error;
 };
 
@@ -260,7 +263,7 @@ void ScanPiece(const TScanPlan& plan, TPieceTests& tests, TPiece& piece)
         // or two digits between the dots and nothing more before a blank). So a day outside
         // the range is passed over whole after its first row; any other text is judged record
         // by record. A day passed over may have begun in the piece before.
-        std::int64_t dayJudgedUntil = piece.Begin;  // rows before this position lie in a day inside the range
+        std::int64_t dayJudgedUntil = piece.Begin; // rows before this position lie in a day inside the range
         if (plan.dateOrder && k > 0 && k < piece.End) {
             const std::string_view text = rows.Row(k).Field(plan.dateTimeField);
             const std::string_view before = rows.Row(k - 1).Field(plan.dateTimeField);
@@ -321,10 +324,11 @@ void ScanPiece(const TScanPlan& plan, TPieceTests& tests, TPiece& piece)
                     continue;
             }
             // Exclude inverts these seven tests: a record passes one when the plain test fails.
-            if (c.OperCode &&
-                OperCodeTestPasses(record.Field(plan.numberField), c.OperCodeText, c.PhoneCodeTown) == exclude)
+            if (c.OperCode
+                && OperCodeTestPasses(record.Field(plan.numberField), c.OperCodeText, c.PhoneCodeTown) == exclude)
                 continue;
-            if (c.Number && NumberTestPasses(record.Field(plan.numberField), c.NumberText, plan.numberKey) == exclude)
+            if (c.Number
+                && NumberTestPasses(record.Field(plan.numberField), c.NumberText, plan.numberKey) == exclude)
                 continue;
             if (c.Code && (record.Field(plan.codeField) == c.CodeText) == exclude)
                 continue;
@@ -332,14 +336,14 @@ void ScanPiece(const TScanPlan& plan, TPieceTests& tests, TPiece& piece)
                 continue;
             if (c.Calls) {
                 const std::string_view code = record.Field(plan.codeField);
-                const bool passed = tests.calls.Contains(record.Field(plan.typeField)) &&
-                                    (code.empty() || tests.calls.Contains(code));
+                const bool passed = tests.calls.Contains(record.Field(plan.typeField))
+                    && (code.empty() || tests.calls.Contains(code));
                 if (passed == exclude)
                     continue;
             }
             if (c.SMS) {
-                const bool passed = tests.sms.Contains(record.Field(plan.typeField)) &&
-                                    tests.sms.Contains(record.Field(plan.codeField));
+                const bool passed = tests.sms.Contains(record.Field(plan.typeField))
+                    && tests.sms.Contains(record.Field(plan.codeField));
                 if (passed == exclude)
                     continue;
             }
@@ -374,7 +378,7 @@ TFilterResult ScanInPieces(TDbf& table, const TFilterCriteria& c, const TFilterR
             result.Completed = true;
             return result;
         }
-        table.GoToPosition(0);  // where a walk begins, and stays when a test stops it
+        table.GoToPosition(0); // where a walk begins, and stays when a test stops it
         plan.c = &c;
         plan.numberKey = c.Number ? FilterNumberKey(c.NumberText) : std::string();
         // The owner's records lie together only in Owner order, and only then may the scan end early.
@@ -400,15 +404,14 @@ TFilterResult ScanInPieces(TDbf& table, const TFilterCriteria& c, const TFilterR
             pieces[i].Begin = static_cast<std::int64_t>(i) * perPiece;
             pieces[i].End = std::min(pieces[i].Begin + perPiece, rows.Count());
         }
-        const unsigned helpers =
-            pieces.size() < 2 ? 0u
-                              : std::min<unsigned>(shape.Helpers ? shape.Helpers : TPieceWorkers::DefaultHelpers(),
-                                                   pieces.size());
+        const unsigned helpers = pieces.size() < 2
+            ? 0u
+            : std::min<unsigned>(shape.Helpers ? shape.Helpers : TPieceWorkers::DefaultHelpers(), pieces.size());
         TPieceWorkers workers(pieces.size(), helpers, [&plan, &pieces]() -> TPieceWorkers::Tester {
             auto tests = std::make_shared<TPieceTests>(*plan.c);
             return [&plan, &pieces, tests](std::size_t i) {
                 ScanPiece(plan, *tests, pieces[i]);
-                return pieces[i].OwnerRunEnd >= 0;  // the owner's records end in this piece
+                return pieces[i].OwnerRunEnd >= 0; // the owner's records end in this piece
             };
         });
 
@@ -420,7 +423,7 @@ TFilterResult ScanInPieces(TDbf& table, const TFilterCriteria& c, const TFilterR
         for (std::size_t i = 0; i < pieces.size() && endedAt < 0; ++i) {
             workers.Get(i);
             TPiece& piece = pieces[i];
-            std::int64_t limit = piece.End;  // rows visited: before this position
+            std::int64_t limit = piece.End; // rows visited: before this position
             if (plan.ownerOrder) {
                 const std::int64_t end = ownerRun ? piece.FirstOtherOwner : piece.OwnerRunEnd;
                 if (end >= 0) {

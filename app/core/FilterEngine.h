@@ -17,7 +17,10 @@ class TDbf;
 
 // A calendar date as one comparable number: year * 10000 + month * 100 + day.
 using TDateKey = std::int32_t;
-constexpr TDateKey MakeDateKey(int year, int month, int day) { return year * 10000 + month * 100 + day; }
+constexpr TDateKey MakeDateKey(int year, int month, int day)
+{
+    return year * 10000 + month * 100 + day;
+}
 
 // The panel's state for one run.
 struct TFilterCriteria {
@@ -34,11 +37,11 @@ struct TFilterCriteria {
     bool Null = true;
     bool Exclude = false;
     // The combo texts, as stored texts (the bytes the table holds).
-    std::string OwnerText;     // edFilterOwner
-    std::string NumberText;    // cbFilterNumber
-    std::string OperCodeText;  // cbFilterOperCode
-    std::string CodeText;      // cbFilterCode
-    std::string TypeText;      // cbFilterType
+    std::string OwnerText;    // edFilterOwner
+    std::string NumberText;   // cbFilterNumber
+    std::string OperCodeText; // cbFilterOperCode
+    std::string CodeText;     // cbFilterCode
+    std::string TypeText;     // cbFilterType
     // dtpDateBegin and dtpDateEnd; both ends belong to the range.
     TDateKey DateBegin = 0;
     TDateKey DateEnd = 0;
@@ -80,7 +83,7 @@ public:
 private:
     bool Fold(std::string_view value) const;
 
-    std::vector<std::string> folded_;  // ComparableKey of each identifier, "ё" as "е"
+    std::vector<std::string> folded_; // ComparableKey of each identifier, "ё" as "е"
     mutable std::string foldBuffer_;
     // Answers for values seen lately, direct-mapped by a few bytes of the value: a table
     // holds few distinct types and codes, so each is folded about once per run, not once
@@ -114,7 +117,7 @@ struct TFilterResult {
 // out the rows, piece by piece in order. Tests make the pieces small.
 struct TFilterScanShape {
     std::int64_t RowsPerPiece = 16384;
-    unsigned Helpers = 0;  // 0: as many as the processors allow, at most four
+    unsigned Helpers = 0; // 0: as many as the processors allow, at most four
 };
 
 // Scans `table` from its first record in its current order. Errors (a missing

@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr std::array<int, 3> kSummedColumns{6, 7, 8};  // Sec, Min, Cost of a filter-view row
+constexpr std::array<int, 3> kSummedColumns{6, 7, 8}; // Sec, Min, Cost of a filter-view row
 constexpr int kTypeColumn = 5;
 
 struct TSums {
     std::array<double, 3> Values{};
-    std::string Error;  // the first text of this type that is no number
+    std::string Error; // the first text of this type that is no number
 };
 
 } // namespace
@@ -115,8 +115,8 @@ TStatisticResult ComputeStatistic(std::vector<TStatisticRow>& list, bool rebuild
 } // namespace
 
 TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool rebuild,
-                                        const std::vector<std::string>& indications,
-                                        const std::string& allCaption, const TRowSource& view)
+                                        const std::vector<std::string>& indications, const std::string& allCaption,
+                                        const TRowSource& view)
 {
     return ComputeStatistic(list, rebuild, indications, allCaption, [&view](const auto& visit) {
         for (int row = 0; row < view.RowCount(); ++row)
@@ -126,8 +126,8 @@ TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool r
 }
 
 TStatisticResult CountTableStatistic(std::vector<TStatisticRow>& list, bool rebuild,
-                                     const std::vector<std::string>& indications,
-                                     const std::string& allCaption, TDbf& table)
+                                     const std::vector<std::string>& indications, const std::string& allCaption,
+                                     TDbf& table)
 {
     try {
         table.First();

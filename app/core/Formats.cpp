@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::int64_t kMsPerDay = 86400000;
 
-
 const std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
 
 // Day numbers of 1 January 0001 and of the day after 31 December 9999.
@@ -73,18 +72,16 @@ void AppendPadded(std::string& out, int value, int width)
 
 std::optional<double> EncodeDate(int year, int month, int day)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-        day > DaysInMonth(year, month))
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         return std::nullopt;
-    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) -
-                               kEpochOffset);
+    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))
+                               - kEpochOffset);
 }
 
 std::optional<double> EncodeTime(int hour, int minute, int second, int millisecond)
 {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-        millisecond < 0 || millisecond > 999)
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0
+        || millisecond > 999)
         return std::nullopt;
     const std::int64_t ms = ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond;
     return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
@@ -112,13 +109,13 @@ std::optional<double> ParseDate(std::string_view text, int mode)
     std::string_view s = TrimBlanks(text);
     int a = 0, b = 0, c = 0;
     if (mode == kDateModeBill) {
-        if (!TakeNumber(s, 1, 2, a) || !TakeChar(s, '.') || !TakeNumber(s, 1, 2, b) ||
-            !TakeChar(s, '.') || !TakeNumber(s, 4, 4, c) || !s.empty())
+        if (!TakeNumber(s, 1, 2, a) || !TakeChar(s, '.') || !TakeNumber(s, 1, 2, b) || !TakeChar(s, '.')
+            || !TakeNumber(s, 4, 4, c) || !s.empty())
             return std::nullopt;
         return EncodeDate(c, b, a);
     }
-    if (!TakeNumber(s, 4, 4, a) || !TakeChar(s, '.') || !TakeNumber(s, 1, 2, b) ||
-        !TakeChar(s, '.') || !TakeNumber(s, 1, 2, c) || !s.empty())
+    if (!TakeNumber(s, 4, 4, a) || !TakeChar(s, '.') || !TakeNumber(s, 1, 2, b) || !TakeChar(s, '.')
+        || !TakeNumber(s, 1, 2, c) || !s.empty())
         return std::nullopt;
     return EncodeDate(a, b, c);
 }
@@ -202,7 +199,8 @@ std::optional<double> ParseNumber(std::string_view text)
 {
     // Only blanks and tabs around the number; other control characters make it no number.
     const std::string_view s = TrimBlanks(text);
-    if (!s.empty() && (static_cast<unsigned char>(s.front()) <= 0x20 || static_cast<unsigned char>(s.back()) <= 0x20))
+    if (!s.empty()
+        && (static_cast<unsigned char>(s.front()) <= 0x20 || static_cast<unsigned char>(s.back()) <= 0x20))
         return std::nullopt;
     double value = 0;
     if (!ParseDecimal(s, '.', value))
@@ -222,8 +220,7 @@ std::string FormatNumber(double value, int precision)
     // The shortest digits that give the value back, independent of the
     // locale; then rounded half away from zero, so 100000.25 gives 100000.3.
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                std::chars_format::scientific);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
     std::string_view sci(buffer, static_cast<size_t>(result.ptr - buffer));
     size_t e = sci.find('e');
     std::string digits;

@@ -2,9 +2,9 @@
 
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
-#include "util/FileReplace.h"
 #include "util/Dates.h"
 #include "util/Extraction.h"
+#include "util/FileReplace.h"
 #include "util/Paths.h"
 #include "util/Searching.h"
 #include "util/Spacing.h"
@@ -148,8 +148,9 @@ TSummaryWrite SaveMonthSummaryFile(const std::vector<std::string>& billLines, co
         summary.Lines.push_back(kSummarySeparator);
     const std::string name = MonthSummaryFileName(summary.Account, summary.Date, language);
     if (name.empty()) {
-        result.Message = std::string(kSaveSummaryErrorMsg) + "\nthe account or the date holds a \"/\", and the file "
-                                                             "would not stay in the bill's folder";
+        result.Message = std::string(kSaveSummaryErrorMsg)
+            + "\nthe account or the date holds a \"/\", and the file "
+              "would not stay in the bill's folder";
         return result;
     }
     result.Path = JoinPath(billDirectory, name);

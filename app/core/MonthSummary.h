@@ -29,8 +29,7 @@ TMonthSummary BuildMonthSummary(const std::vector<std::string>& billLines, const
 // The file's name, from the account and the date with their tags and control
 // characters left out; either part may be empty. Empty when the name holds a
 // "/" and so would not name a file beside the bill.
-std::string MonthSummaryFileName(const std::string& account, const std::string& date,
-                                 const std::string& language);
+std::string MonthSummaryFileName(const std::string& account, const std::string& date, const std::string& language);
 
 struct TSummaryWrite {
     bool Written = false;

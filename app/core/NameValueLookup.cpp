@@ -1,8 +1,8 @@
 #include "app/core/NameValueLookup.h"
 
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/core/StoredText.h"
+#include "util/TextFiles.h"
 
 #include <algorithm>
 #include <functional>

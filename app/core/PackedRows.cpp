@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <numeric>
 
 namespace {
@@ -13,8 +13,8 @@ constexpr std::size_t kFirstBlockBytes = std::size_t(4) << 10;
 constexpr std::size_t kLastBlockBytes = std::size_t(64) << 10;
 constexpr std::size_t kStoreBlockBytes = std::size_t(1) << 20;
 constexpr std::size_t kPageBytes = 4096;
-constexpr std::size_t kSpareAfterBlocks = 4;  // blocks before a helper prepares more
-constexpr std::size_t kSpareBatch = 8;        // blocks a helper prepares at a time
+constexpr std::size_t kSpareAfterBlocks = 4; // blocks before a helper prepares more
+constexpr std::size_t kSpareBatch = 8;       // blocks a helper prepares at a time
 
 // Garbage left by rewritten or removed rows is reclaimed once it is this large
 // and more than half the store's text.
@@ -67,14 +67,19 @@ void PackRowTexts(const TRowTexts& texts, const TPackedEnds& ends, char* to)
 }
 
 TTextBlocks::TTextBlocks(std::size_t firstBlockBytes, std::size_t lastBlockBytes)
-    : firstBlockBytes_(firstBlockBytes), lastBlockBytes_(lastBlockBytes)
+    : firstBlockBytes_(firstBlockBytes),
+      lastBlockBytes_(lastBlockBytes)
 {
 }
 
-TTextBlocks::~TTextBlocks() { DropSpareBlocks(); }
+TTextBlocks::~TTextBlocks()
+{
+    DropSpareBlocks();
+}
 
 TTextBlocks::TTextBlocks(TTextBlocks&& other) noexcept
-    : firstBlockBytes_(other.firstBlockBytes_), lastBlockBytes_(other.lastBlockBytes_)
+    : firstBlockBytes_(other.firstBlockBytes_),
+      lastBlockBytes_(other.lastBlockBytes_)
 {
     *this = std::move(other);
 }
@@ -179,7 +184,7 @@ void TTextBlocks::SetInBulk(bool inBulk)
 {
     inBulk_ = inBulk;
     if (!inBulk)
-        DropSpareBlocks();  // the blocks made ahead and not used go back at the fill's end
+        DropSpareBlocks(); // the blocks made ahead and not used go back at the fill's end
 }
 
 void TTextBlocks::Clear()
@@ -193,7 +198,10 @@ void TTextBlocks::Clear()
     bytes_ = 0;
 }
 
-TPackedRows::TPackedRows() : text_(kFirstBlockBytes, kLastBlockBytes) {}
+TPackedRows::TPackedRows()
+    : text_(kFirstBlockBytes, kLastBlockBytes)
+{
+}
 
 void TPackedRows::Append(const TRowTexts& texts)
 {
@@ -216,7 +224,10 @@ void TPackedRows::Truncate(std::size_t count)
     rows_.resize(count);
 }
 
-TRowStore::TRowStore() : arena_(kStoreBlockBytes, kStoreBlockBytes) {}
+TRowStore::TRowStore()
+    : arena_(kStoreBlockBytes, kStoreBlockBytes)
+{
+}
 TRowStore::~TRowStore() = default;
 
 std::string_view TRowStore::Item(int row, int column) const
@@ -257,7 +268,8 @@ void TRowStore::AppendRow(const TRowTexts& texts, int subItemCount)
 
 void TRowStore::AppendRows(TPackedRows&& rows)
 {
-    const std::size_t room = static_cast<std::size_t>(INT_MAX) - std::min(slots_.size(), static_cast<std::size_t>(INT_MAX));
+    const std::size_t room =
+        static_cast<std::size_t>(INT_MAX) - std::min(slots_.size(), static_cast<std::size_t>(INT_MAX));
     if (rows.Size() > room)
         rows.Truncate(room);
     if (rows.Size() == 0)

@@ -27,13 +27,14 @@ std::size_t PackedRowEnds(const TRowTexts& texts, TPackedEnds& ends);
 void PackRowTexts(const TRowTexts& texts, const TPackedEnds& ends, char* to);
 
 struct TPackedRow {
-    char* Data = nullptr;  // null for a row without text
+    char* Data = nullptr; // null for a row without text
     TPackedEnds Ends{};
     std::size_t Length() const { return Ends[kRowColumns - 1]; }
     std::string_view Text(int column) const
     {
         const std::size_t begin = column == 0 ? 0 : Ends[static_cast<std::size_t>(column - 1)];
-        return Data == nullptr ? std::string_view() : std::string_view(Data + begin, Ends[static_cast<std::size_t>(column)] - begin);
+        return Data == nullptr ? std::string_view()
+                               : std::string_view(Data + begin, Ends[static_cast<std::size_t>(column)] - begin);
     }
 };
 
@@ -56,7 +57,7 @@ public:
     // Hands the blocks over to a keeper that outlives the texts' use.
     std::vector<Block> TakeBlocks();
     void Clear();
-    std::uint64_t Bytes() const { return bytes_; }  // bytes handed out or adopted
+    std::uint64_t Bytes() const { return bytes_; } // bytes handed out or adopted
     // While texts are added in bulk, a helper makes blocks of the last size ahead.
     void SetInBulk(bool inBulk);
 
@@ -68,11 +69,11 @@ private:
     std::size_t lastBlockBytes_;
     bool inBulk_ = false;
     std::vector<Block> blocks_;
-    std::vector<Block> spare_;                   // ready for the next allocations
-    std::future<std::vector<Block>> nextSpare_;  // blocks a helper is getting ready
+    std::vector<Block> spare_;                  // ready for the next allocations
+    std::future<std::vector<Block>> nextSpare_; // blocks a helper is getting ready
     char* next_ = nullptr;
     std::size_t free_ = 0;
-    std::size_t blockBytes_ = 0;  // the size of the last block
+    std::size_t blockBytes_ = 0; // the size of the last block
     std::uint64_t bytes_ = 0;
 };
 
@@ -88,7 +89,7 @@ public:
 
     const std::vector<TPackedRow>& Rows() const { return rows_; }
     std::size_t Size() const { return rows_.size(); }
-    std::uint64_t Bytes() const { return bytes_; }  // text bytes of the rows
+    std::uint64_t Bytes() const { return bytes_; } // text bytes of the rows
     // Hands the blocks over to a keeper that outlives the rows' use.
     std::vector<Block> TakeBlocks() { return text_.TakeBlocks(); }
 
@@ -131,7 +132,11 @@ public:
 
     private:
         friend class TRowStore;
-        RowRef(const TRowStore* store, int row) : store_(store), row_(row) {}
+        RowRef(const TRowStore* store, int row)
+            : store_(store),
+              row_(row)
+        {
+        }
         const TRowStore* store_;
         int row_;
     };
@@ -169,7 +174,7 @@ private:
 
     TTextBlocks arena_;
     TrivialArray<TPackedRow> slots_;
-    std::vector<std::uint8_t> subItemCounts_;  // beside slots_, one per row
+    std::vector<std::uint8_t> subItemCounts_; // beside slots_, one per row
     std::uint64_t wasted_ = 0;
     bool inBulk_ = false;
     TRowObserver* observer_ = nullptr;

@@ -6,13 +6,15 @@
 #include <system_error>
 
 TPieceWorkers::TPieceWorkers(std::size_t pieceCount, unsigned helpers, TesterMaker makeTester)
-    : count_(pieceCount), makeTester_(std::move(makeTester)), done_(pieceCount, 0)
+    : count_(pieceCount),
+      makeTester_(std::move(makeTester)),
+      done_(pieceCount, 0)
 {
     for (unsigned i = 0; i < helpers; ++i) {
         try {
             threads_.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
-            break;  // fewer helpers; the calling thread tests what none took
+            break; // fewer helpers; the calling thread tests what none took
         }
     }
 }
@@ -56,7 +58,7 @@ void TPieceWorkers::Work()
     try {
         test.emplace(makeTester_());
     } catch (const std::exception&) {
-        return;  // this helper takes no piece; the others and the calling thread do
+        return; // this helper takes no piece; the others and the calling thread do
     }
     for (;;) {
         std::size_t i;

@@ -41,7 +41,7 @@ private:
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::vector<char> done_;  // per piece, under mutex_
-    std::size_t taken_ = 0;   // pieces handed to a thread, from the first
+    std::vector<char> done_; // per piece, under mutex_
+    std::size_t taken_ = 0;  // pieces handed to a thread, from the first
     std::atomic<std::int64_t> needed_{INT64_MAX};
 };

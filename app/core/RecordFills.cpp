@@ -67,7 +67,8 @@ TFillOutcome ScanRecords(TDbf& table, const std::array<const char*, N>& names, T
                         table.Fields(index[i]).SetAsString(values[i]);
                 table.Post();
             } catch (const std::exception& error) {
-                throw std::runtime_error("Record " + std::to_string(recNo) + " could not be stored: " + error.what());
+                throw std::runtime_error("Record " + std::to_string(recNo)
+                                         + " could not be stored: " + error.what());
             }
             ++outcome.Changed;
         }
@@ -168,8 +169,7 @@ TFillOutcome ChangeCodesTypes(TDbf& table, int mode, const std::string& findText
         // The same text in either encoding: a bill's windows-1251 text matches
         // the dialog's UTF-8 one when they read alike, letter case included.
         const bool same = current[0] == findText
-                          || (EncodingOf(current[0]) == TTextEncoding::Windows1251
-                              && StoredTextToUtf8(current[0]) == findText);
+            || (EncodingOf(current[0]) == TTextEncoding::Windows1251 && StoredTextToUtf8(current[0]) == findText);
         if (!same)
             return;
         values[0] = replaceText;

@@ -16,7 +16,7 @@ void AddRecordIndexTags(TDbf& table)
     table.AddIndex("DateTime", "DateTime");
 }
 
-}  // namespace
+} // namespace
 
 std::string RecordTableExtension(const std::string& dbType)
 {
@@ -45,7 +45,8 @@ std::string RecordFieldWidthError(const TSettings& settings)
     for (const TRecordField& field : kRecordFields) {
         const std::int32_t width = settings.*field.Width;
         if (width < 1 || width > 254)
-            return "The width " + std::to_string(width) + " of the field " + field.Name + " is not between 1 and 254";
+            return "The width " + std::to_string(width) + " of the field " + field.Name
+                + " is not between 1 and 254";
     }
     return {};
 }

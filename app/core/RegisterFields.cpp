@@ -1,8 +1,8 @@
 #include "app/core/RegisterFields.h"
 
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "util/Searching.h"
+#include "util/TextFiles.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -38,22 +38,38 @@ std::string& TRegisterFields::Caption(int k)
 const std::string& TRegisterFields::Caption(int k) const
 {
     switch (k) {
-    case 0: return AbonPay;
-    case 1: return MinTrafPay;
-    case 2: return AddAbonPay;
-    case 3: return AddService1;
-    case 4: return AddService2;
-    case 5: return AddService3;
-    case 6: return VedomostRoaming;
-    case 7: return VedomostAdding;
-    case 8: return VedomostTalk;
-    case 9: return Type;
-    case 10: return Code;
-    case 11: return Spaces5;
-    case 12: return Minus;
-    case 13: return BalanceInfo;
-    case 14: return BalanceDate;
-    default: throw std::out_of_range("register field index");
+    case 0:
+        return AbonPay;
+    case 1:
+        return MinTrafPay;
+    case 2:
+        return AddAbonPay;
+    case 3:
+        return AddService1;
+    case 4:
+        return AddService2;
+    case 5:
+        return AddService3;
+    case 6:
+        return VedomostRoaming;
+    case 7:
+        return VedomostAdding;
+    case 8:
+        return VedomostTalk;
+    case 9:
+        return Type;
+    case 10:
+        return Code;
+    case 11:
+        return Spaces5;
+    case 12:
+        return Minus;
+    case 13:
+        return BalanceInfo;
+    case 14:
+        return BalanceDate;
+    default:
+        throw std::out_of_range("register field index");
     }
 }
 
@@ -81,17 +97,16 @@ TRegisterFieldsLoad LoadRegisterFields(const std::string& path)
             result.Fields.Caption(k) = result.List[k];
         std::int32_t length = kDefaultDateLength;
         // A date length that is no whole number keeps the built-in 10.
-        result.Fields.DateLength = TryStrToInt32(result.List[kRegisterCaptionCount], length)
-                                       ? length
-                                       : kDefaultDateLength;
+        result.Fields.DateLength =
+            TryStrToInt32(result.List[kRegisterCaptionCount], length) ? length : kDefaultDateLength;
     } else {
         result.Fields = BuiltInRegisterFields();
     }
     return result;
 }
 
-bool SaveRegisterFields(const std::string& path, const std::vector<std::string>& list,
-                        bool readFailedAtStart, std::string* reason)
+bool SaveRegisterFields(const std::string& path, const std::vector<std::string>& list, bool readFailedAtStart,
+                        std::string* reason)
 {
     if (readFailedAtStart)
         return false;

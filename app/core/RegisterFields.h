@@ -43,7 +43,7 @@ TRegisterFields BuiltInRegisterFields();
 
 // What the start of the program takes from "fields.dat".
 struct TRegisterFieldsLoad {
-    std::vector<std::string> List;  // RegisterFieldsList: the lines as read
+    std::vector<std::string> List; // RegisterFieldsList: the lines as read
     TRegisterFields Fields;
     // The file exists but could not be read: it must not be replaced at exit.
     bool ReadFailed = false;
@@ -58,5 +58,5 @@ TRegisterFieldsLoad LoadRegisterFields(const std::string& path);
 // when `readFailedAtStart`, so a file that could not be read is not lost.
 // False when the file could not be written (`reason` then says why) or was
 // left alone.
-bool SaveRegisterFields(const std::string& path, const std::vector<std::string>& list,
-                        bool readFailedAtStart, std::string* reason = nullptr);
+bool SaveRegisterFields(const std::string& path, const std::vector<std::string>& list, bool readFailedAtStart,
+                        std::string* reason = nullptr);

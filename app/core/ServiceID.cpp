@@ -56,10 +56,10 @@ std::string DeleteServiceID(const std::string& identifier, const std::string& li
         if (length > 0 && ComparableKey(std::string_view(list).substr(start, length), true) == wanted) {
             std::size_t from = start;
             std::size_t count = length;
-            if (start > 0) {  // the "#" before it goes with it
+            if (start > 0) { // the "#" before it goes with it
                 --from;
                 ++count;
-            } else if (end < list.size()) {  // the first one takes the "#" after it
+            } else if (end < list.size()) { // the first one takes the "#" after it
                 ++count;
             }
             std::string result = list;

@@ -22,7 +22,10 @@ std::string ListViewColKey(int i)
     return name;
 }
 
-std::string ListViewStatColKey(int i) { return "ListViewStatCol_" + std::to_string(i); }
+std::string ListViewStatColKey(int i)
+{
+    return "ListViewStatCol_" + std::to_string(i);
+}
 
 // Signed 8-bit keys keep the low eight bits of the integer read.
 std::int8_t ReadInt8(const IniFile& ini, const char* section, const char* key, std::int8_t def)
@@ -44,12 +47,12 @@ struct FieldWidth {
 };
 
 constexpr FieldWidth kFieldWidths[] = {
-    {"Owner_Field", &TSettings::Owner_Field},     {"DateTime_Field", &TSettings::DateTime_Field},
-    {"Number_Field", &TSettings::Number_Field},   {"Abonent_Field", &TSettings::Abonent_Field},
-    {"Code_Field", &TSettings::Code_Field},       {"Type_Field", &TSettings::Type_Field},
-    {"Sec_Field", &TSettings::Sec_Field},         {"Min_Field", &TSettings::Min_Field},
-    {"Cost_Field", &TSettings::Cost_Field},       {"MTP_Field", &TSettings::MTP_Field},
-    {"All_Field", &TSettings::All_Field},         {"Roaming_Field", &TSettings::Roaming_Field},
+    {"Owner_Field", &TSettings::Owner_Field},   {"DateTime_Field", &TSettings::DateTime_Field},
+    {"Number_Field", &TSettings::Number_Field}, {"Abonent_Field", &TSettings::Abonent_Field},
+    {"Code_Field", &TSettings::Code_Field},     {"Type_Field", &TSettings::Type_Field},
+    {"Sec_Field", &TSettings::Sec_Field},       {"Min_Field", &TSettings::Min_Field},
+    {"Cost_Field", &TSettings::Cost_Field},     {"MTP_Field", &TSettings::MTP_Field},
+    {"All_Field", &TSettings::All_Field},       {"Roaming_Field", &TSettings::Roaming_Field},
 };
 
 struct FlagKey {
@@ -59,10 +62,10 @@ struct FlagKey {
 
 // The eleven check boxes of [Filter] in reading order.
 constexpr FlagKey kFilterFlags[] = {
-    {"Owner", &TSettings::Owner}, {"Date", &TSettings::Date},   {"OperCode", &TSettings::OperCode},
-    {"Number", &TSettings::Number}, {"Code", &TSettings::Code}, {"Type", &TSettings::Type},
-    {"Calls", &TSettings::Calls}, {"SMS", &TSettings::SMS},     {"MMS", &TSettings::MMS},
-    {"Null", &TSettings::Null},   {"Exclude", &TSettings::Exclude},
+    {"Owner", &TSettings::Owner},   {"Date", &TSettings::Date},       {"OperCode", &TSettings::OperCode},
+    {"Number", &TSettings::Number}, {"Code", &TSettings::Code},       {"Type", &TSettings::Type},
+    {"Calls", &TSettings::Calls},   {"SMS", &TSettings::SMS},         {"MMS", &TSettings::MMS},
+    {"Null", &TSettings::Null},     {"Exclude", &TSettings::Exclude},
 };
 
 } // namespace
@@ -96,36 +99,29 @@ void ReadSettingsFirst(const IniFile& ini, TSettings& s)
     s.Language = ini.ReadString(kSettings, "Language", d.Language);
     s.FillAbonNamesOnAddDetalization =
         ini.ReadBool(kSettings, "FillAbonNamesOnAddDetalization", d.FillAbonNamesOnAddDetalization);
-    s.FillCodesTypesOnAddDetalization = ini.ReadBool(kSettings, "FillCodesTypesOnAddDetalization",
-                                                     d.FillCodesTypesOnAddDetalization);
-    s.SaveAbonentNameInDetalizationFile = ini.ReadBool(
-        kSettings, "SaveAbonentNameInDetalizationFile", d.SaveAbonentNameInDetalizationFile);
+    s.FillCodesTypesOnAddDetalization =
+        ini.ReadBool(kSettings, "FillCodesTypesOnAddDetalization", d.FillCodesTypesOnAddDetalization);
+    s.SaveAbonentNameInDetalizationFile =
+        ini.ReadBool(kSettings, "SaveAbonentNameInDetalizationFile", d.SaveAbonentNameInDetalizationFile);
     s.ConfirmDelete = ini.ReadBool(kSettings, "ConfirmDelete", d.ConfirmDelete);
     s.ShowSplash = ini.ReadBool(kSettings, "ShowSplash", d.ShowSplash);
     s.SaveFileInUTF8 = ini.ReadBool(kSettings, "SaveFileInUTF8", d.SaveFileInUTF8);
-    s.SaveAddDetalizationDir =
-        ini.ReadBool(kSettings, "SaveAddDetalizationDir", d.SaveAddDetalizationDir);
-    s.SaveTypeCodeDecryption =
-        ini.ReadBool(kSettings, "SaveTypeCodeDecryption", d.SaveTypeCodeDecryption);
-    s.CountFilterStatistic =
-        ini.ReadBool(kSettings, "CountFilterStatistic", d.CountFilterStatistic);
+    s.SaveAddDetalizationDir = ini.ReadBool(kSettings, "SaveAddDetalizationDir", d.SaveAddDetalizationDir);
+    s.SaveTypeCodeDecryption = ini.ReadBool(kSettings, "SaveTypeCodeDecryption", d.SaveTypeCodeDecryption);
+    s.CountFilterStatistic = ini.ReadBool(kSettings, "CountFilterStatistic", d.CountFilterStatistic);
     // Printing the statistics needs them counted.
-    s.AddFilterStatisticOnPrint =
-        s.CountFilterStatistic &&
-        ini.ReadBool(kSettings, "AddFilterStatisticOnPrint", d.AddFilterStatisticOnPrint);
+    s.AddFilterStatisticOnPrint = s.CountFilterStatistic
+        && ini.ReadBool(kSettings, "AddFilterStatisticOnPrint", d.AddFilterStatisticOnPrint);
 
     s.ForceDateIndex = ini.ReadBool(kSettings, "ForceDateIndex", d.ForceDateIndex);
     s.DefaultDetalExtID = ReadInt8(ini, kSettings, "DefaultDetalExtID", d.DefaultDetalExtID);
     s.AddDetalizationDir = ini.ReadString(kSettings, "AddDetalizationDir", d.AddDetalizationDir);
-    s.UsePrimaryServiceNumber =
-        ini.ReadBool(kSettings, "UsePrimaryServiceNumber", d.UsePrimaryServiceNumber);
-    s.PrimaryServiceNumber =
-        ini.ReadString(kSettings, "PrimaryServiceNumber", d.PrimaryServiceNumber);
+    s.UsePrimaryServiceNumber = ini.ReadBool(kSettings, "UsePrimaryServiceNumber", d.UsePrimaryServiceNumber);
+    s.PrimaryServiceNumber = ini.ReadString(kSettings, "PrimaryServiceNumber", d.PrimaryServiceNumber);
     s.modePhoneCode = ReadInt8(ini, kSettings, "modePhoneCode", d.modePhoneCode);
     s.PhoneCodeTown = ini.ReadString(kSettings, "PhoneCodeTown", d.PhoneCodeTown);
     s.modeConvertCoding = ReadInt8(ini, kSettings, "modeConvertCoding", d.modeConvertCoding);
-    s.modeConvertCodingIFace =
-        ReadInt8(ini, kSettings, "modeConvertCodingIFace", d.modeConvertCodingIFace);
+    s.modeConvertCodingIFace = ReadInt8(ini, kSettings, "modeConvertCodingIFace", d.modeConvertCodingIFace);
     s.FontSize = ini.ReadInteger(kSettings, "FontSize", d.FontSize);
     s.CountsHeight = ini.ReadInteger(kSettings, "CountsHeight", d.CountsHeight);
     s.SetCountsHeight = ini.ReadBool(kSettings, "SetCountsHeight", d.SetCountsHeight);
@@ -142,8 +138,7 @@ void ReadSettingsSecond(const IniFile& ini, TSettings& s)
     s.FilterTypeText = ini.ReadString(kFilter, "FilterTypeText", kDefaults.FilterTypeText);
 }
 
-void WriteSettings(const TSettings& s, IniFile& ini, bool lvFilterHasMoreThan11Cols,
-                   bool lvStatHasMoreThan3Cols)
+void WriteSettings(const TSettings& s, IniFile& ini, bool lvFilterHasMoreThan11Cols, bool lvStatHasMoreThan3Cols)
 {
     ini.WriteString(kWindow, "MainWindowState", s.MainWindowState);
     ini.WriteInteger(kWindow, "MainHeight", s.MainHeight);
@@ -183,8 +178,7 @@ void WriteSettings(const TSettings& s, IniFile& ini, bool lvFilterHasMoreThan11C
     ini.WriteString(kSettings, "Language", s.Language);
     ini.WriteBool(kSettings, "FillAbonNamesOnAddDetalization", s.FillAbonNamesOnAddDetalization);
     ini.WriteBool(kSettings, "FillCodesTypesOnAddDetalization", s.FillCodesTypesOnAddDetalization);
-    ini.WriteBool(kSettings, "SaveAbonentNameInDetalizationFile",
-                  s.SaveAbonentNameInDetalizationFile);
+    ini.WriteBool(kSettings, "SaveAbonentNameInDetalizationFile", s.SaveAbonentNameInDetalizationFile);
     ini.WriteBool(kSettings, "ConfirmDelete", s.ConfirmDelete);
     ini.WriteBool(kSettings, "ShowSplash", s.ShowSplash);
     ini.WriteBool(kSettings, "SaveFileInUTF8", s.SaveFileInUTF8);
@@ -214,8 +208,8 @@ void WriteSettings(const TSettings& s, IniFile& ini, bool lvFilterHasMoreThan11C
     }
 }
 
-bool WriteSettingsFile(const std::string& path, const TSettings& s,
-                       bool lvFilterHasMoreThan11Cols, bool lvStatHasMoreThan3Cols)
+bool WriteSettingsFile(const std::string& path, const TSettings& s, bool lvFilterHasMoreThan11Cols,
+                       bool lvStatHasMoreThan3Cols)
 {
     // A missing file would first get the version header line, which the ini
     // writer drops again (it stands before the first section and is no

@@ -121,13 +121,12 @@ void ReadSettingsSecond(const IniFile& ini, TSettings& s);
 // Writes every key in the file's order into `ini`. The column widths only
 // when the list has enough columns; [Datas] only when
 // `SaveTypeCodeDecryption`, and only non-empty texts.
-void WriteSettings(const TSettings& s, IniFile& ini, bool lvFilterHasMoreThan11Cols,
-                   bool lvStatHasMoreThan3Cols);
+void WriteSettings(const TSettings& s, IniFile& ini, bool lvFilterHasMoreThan11Cols, bool lvStatHasMoreThan3Cols);
 
 // Loads `path` (missing = empty), writes the settings into it and saves the
 // whole file once, atomically. False when the file could not be written.
-bool WriteSettingsFile(const std::string& path, const TSettings& s,
-                       bool lvFilterHasMoreThan11Cols, bool lvStatHasMoreThan3Cols);
+bool WriteSettingsFile(const std::string& path, const TSettings& s, bool lvFilterHasMoreThan11Cols,
+                       bool lvStatHasMoreThan3Cols);
 // Loads `path` and does both reads; a missing or unreadable file gives the
 // defaults. False only when an existing file could not be read.
 bool ReadSettingsFile(const std::string& path, TSettings& s);

@@ -76,5 +76,5 @@ std::string BillTextBytes(std::string_view utf8)
         return std::string(utf8);
     const std::string converted = ConvertCodePage(utf8, TCodePage::Utf8, TCodePage::Windows1251);
     return ConvertCodePage(converted, TCodePage::Windows1251, TCodePage::Utf8) == utf8 ? converted
-                                                                                      : std::string(utf8);
+                                                                                       : std::string(utf8);
 }

@@ -12,7 +12,8 @@
 #include <QPushButton>
 
 TAbonentForm::TAbonentForm(const TListsContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), context_(context)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      context_(context)
 {
     setObjectName("AbonentForm");
     setWindowTitle("Abonent");
@@ -83,8 +84,8 @@ void TAbonentForm::UpdateOkButton()
     const QString number = edNumber->text();
     const QString name = edName->text();
     // A line break in the name would start a line of its own in the book.
-    btnOK->setEnabled(!name.isEmpty() && !name.contains('\n') && !name.contains('\r') &&
-                      number.size() >= 4 && IsSafeAbonentNumber(number.toStdString()));
+    btnOK->setEnabled(!name.isEmpty() && !name.contains('\n') && !name.contains('\r') && number.size() >= 4
+                      && IsSafeAbonentNumber(number.toStdString()));
 }
 
 void TAbonentForm::FormShow()

@@ -71,7 +71,8 @@ std::string RowNumber(const QTreeWidgetItem* item)
 } // namespace
 
 TAbonentsBookForm::TAbonentsBookForm(const TListsContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), context_(context)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      context_(context)
 {
     setObjectName("AbonentsBookForm");
     setWindowTitle("Abonents Book");
@@ -177,8 +178,7 @@ bool TAbonentsBookForm::WriteAbonent(const std::string& oldNumber, bool namesInU
     return WriteAbonentAs(oldNumber, ToUtf8(AbonentForm->edNumber->text()), namesInUtf8);
 }
 
-bool TAbonentsBookForm::WriteAbonentAs(const std::string& oldNumber, const std::string& number,
-                                       bool namesInUtf8)
+bool TAbonentsBookForm::WriteAbonentAs(const std::string& oldNumber, const std::string& number, bool namesInUtf8)
 {
     const std::string name = ToUtf8(AbonentForm->edName->text());
     std::string reason;
@@ -244,8 +244,7 @@ void TAbonentsBookForm::pmDeleteClick()
     if (!item)
         return;
     const QString number = item->text(0);
-    if (context_.ConfirmDelete &&
-        !AskYesNo(ConfirmDeleteMsg + " \"" + number + "\" ?"))
+    if (context_.ConfirmDelete && !AskYesNo(ConfirmDeleteMsg + " \"" + number + "\" ?"))
         return;
     std::string reason;
     if (!DeleteAbonentEntry(BookFile(), RowNumber(item), &reason)) {
@@ -266,10 +265,17 @@ void TAbonentsBookForm::lvAbonentsBookDblClick()
 void TAbonentsBookForm::lvAbonentsBookKeyDown(int key)
 {
     switch (key) {
-    case Qt::Key_Insert: pmAddClick(); break;
-    case Qt::Key_Delete: pmDeleteClick(); break;
-    case Qt::Key_F4: pmEditClick(); break;
-    default: break;
+    case Qt::Key_Insert:
+        pmAddClick();
+        break;
+    case Qt::Key_Delete:
+        pmDeleteClick();
+        break;
+    case Qt::Key_F4:
+        pmEditClick();
+        break;
+    default:
+        break;
     }
 }
 

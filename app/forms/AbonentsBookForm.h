@@ -36,7 +36,7 @@ public:
 
     QString CantDeleteMsg;
     QString ConfirmDeleteMsg;
-    int SortColumn = -1;  // no header clicked yet: file order
+    int SortColumn = -1; // no header clicked yet: file order
 
     void FormCreate();
     void FormDestroy();
@@ -68,7 +68,7 @@ protected:
 
 private:
     TListsContext context_;
-    bool escPressedHere_ = false;  // an Esc press reached the book, not a popup over it
+    bool escPressedHere_ = false; // an Esc press reached the book, not a popup over it
 };
 
 // Makes the book dialog, shows it modally and frees it.

@@ -55,11 +55,12 @@ TFormAbout::TFormAbout(QWidget* parent)
     lProgNameRu = MakeLabel(box, "lProgNameRu", QString::fromUtf8("Вострел: Детализация"), 65, 29, 141, 13);
     lVersion = MakeLabel(box, "lVersion", "version 2.3.3.70", 79, 64, 113, 13);
     lAbout1 = MakeLabel(box, "lAbout1", "Date of Last Edition: 04.03.2009", 46, 80, 179, 27, centred, true);
-    lAbout2 = MakeLabel(box, "lAbout2", "This program developing from 25 april 2006 and now stil develop", 19, 110, 232,
-                        40, centred, true);
+    lAbout2 = MakeLabel(box, "lAbout2", "This program developing from 25 april 2006 and now stil develop", 19, 110,
+                        232, 40, centred, true);
     lAbout3 = MakeLabel(box, "lAbout3", QString::fromUtf8("Программист: Quintaro"), 34, 166, 202, 13, centred);
     le_mail = MakeLabel(box, "le_mail", "e-mail:", 28, 184, 63, 14);
-    lquintaro = MakeLabel(box, "lquintaro", kAboutMailAddress, 86, 184, 142, 14, Qt::AlignLeft | Qt::AlignVCenter, true);
+    lquintaro =
+        MakeLabel(box, "lquintaro", kAboutMailAddress, 86, 184, 142, 14, Qt::AlignLeft | Qt::AlignVCenter, true);
     lsite = MakeLabel(box, "lsite", "site:", 28, 199, 39, 15);
     lwwwquintaro =
         MakeLabel(box, "lwwwquintaro", kAboutWebAddress, 70, 199, 189, 15, Qt::AlignLeft | Qt::AlignVCenter, true);
@@ -84,7 +85,8 @@ void TFormAbout::FormCreate()
     const int mode = AboutCodingMode > 0 ? cmUtf8ToKoi8r : cmNone;
     lProgNameRu->setText(Converted("Вострел: Детализация", mode));
     lAbout1->setText(Converted("Дата последней редакции: 04.03.2009", mode));
-    lAbout2->setText(Converted("Эта программа разрабатывается с 25 апреля 2006 года и дорабатывается по сей день", mode));
+    lAbout2->setText(
+        Converted("Эта программа разрабатывается с 25 апреля 2006 года и дорабатывается по сей день", mode));
     lAbout3->setText(Converted("Программист: Quintaro", mode));
     if (AboutCodingMode < 1)
         btnClose->setText(Converted("Закрыть", mode));

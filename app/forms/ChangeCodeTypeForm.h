@@ -32,7 +32,7 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    int Mode = 0;  // 0 Code, 1 Type
+    int Mode = 0; // 0 Code, 1 Type
     QString FindText;
     QString ReplaceText;
 
@@ -47,5 +47,4 @@ private:
 // Shows the dialog; on OK copies its mode and texts (UTF-8) into the three
 // arguments and returns true, else leaves them as they were.
 bool ExecuteChangeCodeType(int& mode, std::string& findText, std::string& replaceText,
-                           const TListsContext& context, const QStringList& codeItems,
-                           QWidget* parent = nullptr);
+                           const TListsContext& context, const QStringList& codeItems, QWidget* parent = nullptr);

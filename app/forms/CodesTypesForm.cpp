@@ -160,10 +160,17 @@ void TCodesTypesForm::pmDeleteClick()
 void TCodesTypesForm::StringListViewKeyUp(int key)
 {
     switch (key) {
-    case Qt::Key_F4: pmEditClick(); break;
-    case Qt::Key_F5: pmAddCopyClick(); break;
-    case Qt::Key_F8: pmDeleteClick(); break;
-    default: break;
+    case Qt::Key_F4:
+        pmEditClick();
+        break;
+    case Qt::Key_F5:
+        pmAddCopyClick();
+        break;
+    case Qt::Key_F8:
+        pmDeleteClick();
+        break;
+    default:
+        break;
     }
 }
 
@@ -260,8 +267,8 @@ bool TCodesTypesForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool ExecuteCodesTypes(const std::string& dataDirectory, const std::string& language,
-                       int modeConvertCodingIFace, bool saveFileInUTF8, QWidget* parent)
+bool ExecuteCodesTypes(const std::string& dataDirectory, const std::string& language, int modeConvertCodingIFace,
+                       bool saveFileInUTF8, QWidget* parent)
 {
     TCodesTypesForm form(dataDirectory, language, modeConvertCodingIFace, saveFileInUTF8, parent);
     form.exec();

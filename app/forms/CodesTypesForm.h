@@ -61,10 +61,10 @@ private:
     std::string CodesTypesLanguage;
     int modeConvertCodingIFace_;
     bool saveFileInUTF8_;
-    QString loadError_;  // "codetype.dat" exists but could not be read
+    QString loadError_; // "codetype.dat" exists but could not be read
 };
 
 // Makes the dialog, shows it modally and frees it; true when its rows changed
 // (whether or not they could be saved).
-bool ExecuteCodesTypes(const std::string& dataDirectory, const std::string& language,
-                       int modeConvertCodingIFace, bool saveFileInUTF8, QWidget* parent = nullptr);
+bool ExecuteCodesTypes(const std::string& dataDirectory, const std::string& language, int modeConvertCodingIFace,
+                       bool saveFileInUTF8, QWidget* parent = nullptr);

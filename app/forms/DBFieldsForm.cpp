@@ -21,7 +21,7 @@ struct FieldRow {
     const char* labelName;
     const char* editName;
     const char* caption;
-    int minimum;  // minimum and maximum both 0: no limits
+    int minimum; // minimum and maximum both 0: no limits
     int maximum;
     std::int32_t TSettings::*width;
 };
@@ -29,24 +29,24 @@ struct FieldRow {
 // Code and Type reach 30, their default width, so that a table made with the
 // defaults keeps its widths when the dialog is merely opened and closed.
 const FieldRow kRows[] = {
-    {&TDBFieldsForm::lOwner_Field, &TDBFieldsForm::seOwner_Field, "lOwner_Field", "seOwner_Field", "Owner Field:",
-     10, 25, &TSettings::Owner_Field},
+    {&TDBFieldsForm::lOwner_Field, &TDBFieldsForm::seOwner_Field, "lOwner_Field", "seOwner_Field",
+     "Owner Field:", 10, 25, &TSettings::Owner_Field},
     {&TDBFieldsForm::lDateTime_Field, &TDBFieldsForm::seDateTime_Field, "lDateTime_Field", "seDateTime_Field",
      "DateTime Field:", 0, 0, &TSettings::DateTime_Field},
     {&TDBFieldsForm::lNumber_Field, &TDBFieldsForm::seNumber_Field, "lNumber_Field", "seNumber_Field",
      "Number Field:", 10, 25, &TSettings::Number_Field},
     {&TDBFieldsForm::lAbonent_Field, &TDBFieldsForm::seAbonent_Field, "lAbonent_Field", "seAbonent_Field",
      "Abonent Field:", 20, 100, &TSettings::Abonent_Field},
-    {&TDBFieldsForm::lCode_Field, &TDBFieldsForm::seCode_Field, "lCode_Field", "seCode_Field", "Code Field:", 10, 30,
-     &TSettings::Code_Field},
-    {&TDBFieldsForm::lType_Field, &TDBFieldsForm::seType_Field, "lType_Field", "seType_Field", "Type Field:", 10, 30,
-     &TSettings::Type_Field},
+    {&TDBFieldsForm::lCode_Field, &TDBFieldsForm::seCode_Field, "lCode_Field", "seCode_Field", "Code Field:", 10,
+     30, &TSettings::Code_Field},
+    {&TDBFieldsForm::lType_Field, &TDBFieldsForm::seType_Field, "lType_Field", "seType_Field", "Type Field:", 10,
+     30, &TSettings::Type_Field},
     {&TDBFieldsForm::lSec_Field, &TDBFieldsForm::seSec_Field, "lSec_Field", "seSec_Field", "Sec Field:", 4, 20,
      &TSettings::Sec_Field},
     {&TDBFieldsForm::lMin_Field, &TDBFieldsForm::seMin_Field, "lMin_Field", "seMin_Field", "Min Field:", 4, 20,
      &TSettings::Min_Field},
-    {&TDBFieldsForm::lCost_Field, &TDBFieldsForm::seCost_Field, "lCost_Field", "seCost_Field", "Cost Field:", 4, 20,
-     &TSettings::Cost_Field},
+    {&TDBFieldsForm::lCost_Field, &TDBFieldsForm::seCost_Field, "lCost_Field", "seCost_Field", "Cost Field:", 4,
+     20, &TSettings::Cost_Field},
     {&TDBFieldsForm::lMTP_Field, &TDBFieldsForm::seMTP_Field, "lMTP_Field", "seMTP_Field", "MTP Field:", 4, 20,
      &TSettings::MTP_Field},
     {&TDBFieldsForm::lAll_Field, &TDBFieldsForm::seAll_Field, "lAll_Field", "seAll_Field", "All Field:", 4, 20,
@@ -58,7 +58,9 @@ const FieldRow kRows[] = {
 } // namespace
 
 TDBFieldsForm::TDBFieldsForm(TSettings& settings, const TListsContext& context, QWidget* parent)
-    : QDialog(parent), settings_(settings), context_(context)
+    : QDialog(parent),
+      settings_(settings),
+      context_(context)
 {
     setObjectName("DBFieldsForm");
     setWindowTitle("DB Fields");

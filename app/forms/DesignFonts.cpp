@@ -11,9 +11,9 @@ QFont DesignFont(const QString& family, QFont::StyleHint hint, int pointSize)
     // Asked for by name only when installed: otherwise the matcher could pick
     // any face, while the system's own sans or monospace is the right fallback.
     QFont font = QFontDatabase::hasFamily(family)
-                     ? QFont(family)
-                     : QFontDatabase::systemFont(hint == QFont::Monospace ? QFontDatabase::FixedFont
-                                                                          : QFontDatabase::GeneralFont);
+        ? QFont(family)
+        : QFontDatabase::systemFont(hint == QFont::Monospace ? QFontDatabase::FixedFont
+                                                             : QFontDatabase::GeneralFont);
     font.setStyleHint(hint);
     const int size = pointSize > 0 ? pointSize : QApplication::font().pointSize();
     if (size > 0)

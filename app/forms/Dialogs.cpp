@@ -86,7 +86,7 @@ bool RunFileDialog(TFileDialog& dialog, QWidget* parent)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QStringList TFileDialog::QtFilters() const
 {
@@ -99,8 +99,7 @@ QStringList TFileDialog::QtFilters() const
 
 bool TFileDialog::Execute(QWidget* parent)
 {
-    return DialogKind == Kind::Save ? GetSaveFileNameDlg(*this, parent)
-                                    : GetOpenFileNameDlg(*this, parent);
+    return DialogKind == Kind::Save ? GetSaveFileNameDlg(*this, parent) : GetOpenFileNameDlg(*this, parent);
 }
 
 void ShowMessageBox(const QString& text)
@@ -125,8 +124,8 @@ bool AskYesNo(const QString& text)
 {
     if (DialogHooks().AskYesNo)
         return DialogHooks().AskYesNo(text);
-    return ShowBox(QMessageBox::Question, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No,
-                   QMessageBox::Yes) == QMessageBox::Yes;
+    return ShowBox(QMessageBox::Question, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
 }
 
 bool GetOpenFileNameDlg(TFileDialog& dialog, QWidget* parent)

@@ -25,7 +25,7 @@ struct TFileDialog {
     int FilterIndex = 1;
     QString InitialDir;
     QString FileName;
-    QString DefaultExt;  // without the dot; a save dialog adds it to a name without extension
+    QString DefaultExt; // without the dot; a save dialog adds it to a name without extension
 
     // Shows the dialog (or asks the hook); false when cancelled.
     bool Execute(QWidget* parent = nullptr);
@@ -36,9 +36,9 @@ struct TFileDialog {
 
 // The replaceable behaviour. An empty hook means: show the real box.
 struct TDialogHooks {
-    std::function<void(const QString& text)> MessageBox;  // a plain message, OK button
-    std::function<void(const QString& text)> ErrorBox;    // an error, OK button
-    std::function<bool(const QString& text)> AskYesNo;    // a question; true for Yes
+    std::function<void(const QString& text)> MessageBox; // a plain message, OK button
+    std::function<void(const QString& text)> ErrorBox;   // an error, OK button
+    std::function<bool(const QString& text)> AskYesNo;   // a question; true for Yes
     // May set FileName and FilterIndex of the dialog; returns true when accepted.
     std::function<bool(TFileDialog& dialog)> OpenFileName;
     std::function<bool(TFileDialog& dialog)> SaveFileName;

@@ -1,19 +1,19 @@
 #include "app/forms/FilterViewModel.h"
 
 FilterViewModel::FilterViewModel(QObject* parent)
-    : QAbstractTableModel(parent)
-    , ownRows_(std::make_unique<TRowStore>())
-    , rows_(*ownRows_)
-    , convert_(DefaultDisplayText)
+    : QAbstractTableModel(parent),
+      ownRows_(std::make_unique<TRowStore>()),
+      rows_(*ownRows_),
+      convert_(DefaultDisplayText)
 {
     rows_.SetObserver(this);
 }
 
 FilterViewModel::FilterViewModel(TRowStore& rows, QObject* parent)
-    : QAbstractTableModel(parent)
-    , rows_(rows)
-    , shownRows_(rows.RowCount())
-    , convert_(DefaultDisplayText)
+    : QAbstractTableModel(parent),
+      rows_(rows),
+      shownRows_(rows.RowCount()),
+      convert_(DefaultDisplayText)
 {
     rows_.SetObserver(this);
 }

@@ -38,7 +38,8 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Column captions as the main window sets them.
@@ -86,7 +87,11 @@ public:
 
     class BulkUpdate {
     public:
-        explicit BulkUpdate(FilterViewModel& model) : model_(model) { model_.BeginUpdate(); }
+        explicit BulkUpdate(FilterViewModel& model)
+            : model_(model)
+        {
+            model_.BeginUpdate();
+        }
         ~BulkUpdate() { model_.EndUpdate(); }
         BulkUpdate(const BulkUpdate&) = delete;
         BulkUpdate& operator=(const BulkUpdate&) = delete;
@@ -105,9 +110,9 @@ private:
     void AnnouncePendingRows();
     void ApplyOrder(const std::vector<std::uint32_t>& order);
 
-    std::unique_ptr<TRowStore> ownRows_;  // null when the rows are kept elsewhere
+    std::unique_ptr<TRowStore> ownRows_; // null when the rows are kept elsewhere
     TRowStore& rows_;
-    int shownRows_ = 0;  // rows announced to views
+    int shownRows_ = 0; // rows announced to views
     int updateDepth_ = 0;
     bool changedInUpdate_ = false;
     std::array<QString, ColumnCount> captions_;

@@ -1,8 +1,8 @@
 #include "app/forms/ListsContext.h"
 
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/core/StoredText.h"
+#include "util/TextFiles.h"
 
 #include <filesystem>
 #include <system_error>

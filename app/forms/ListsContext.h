@@ -9,8 +9,8 @@
 
 // The main window's settings a list dialog needs, handed over when it is made.
 struct TListsContext {
-    std::string DataDir;       // with its trailing "/"
-    std::string Language;      // the setting Language: the language file's base name
+    std::string DataDir;  // with its trailing "/"
+    std::string Language; // the setting Language: the language file's base name
     int modeConvertCodingIFace = 0;
     int FontSize = 8;
     bool SaveFileInUTF8 = true;
@@ -26,7 +26,7 @@ struct TListsContext {
 // reads its language lines through this one reader.
 struct TLanguageLines {
     bool Exists = false;
-    bool ReadFailed = false;  // the file is there but could not be read: no lines
+    bool ReadFailed = false; // the file is there but could not be read: no lines
     std::vector<std::string> Lines;
 
     int Count() const { return static_cast<int>(Lines.size()); }

@@ -178,7 +178,8 @@ void RunGuarded(Handler&& handler)
 class TRowIndicator : public QHeaderView {
 public:
     explicit TRowIndicator(QTableView* grid)
-        : QHeaderView(Qt::Vertical, grid), grid_(grid)
+        : QHeaderView(Qt::Vertical, grid),
+          grid_(grid)
     {
         setSectionResizeMode(QHeaderView::Fixed);
         setFixedWidth(12);
@@ -196,7 +197,8 @@ protected:
         if (grid_->currentIndex().row() != logicalIndex)
             return;
         const QPointF middle = QRectF(rect).center();
-        const QPointF arrow[] = {{middle.x() - 2.5, middle.y() - 4}, {middle.x() + 2.5, middle.y()},
+        const QPointF arrow[] = {{middle.x() - 2.5, middle.y() - 4},
+                                 {middle.x() + 2.5, middle.y()},
                                  {middle.x() - 2.5, middle.y() + 4}};
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -239,8 +241,7 @@ using TDesignHeightGrid = TDesignHeight<QTableView>;
 using TDesignHeightList = TDesignHeight<QTreeView>;
 
 const char* const kFilterCaptions[FilterViewModel::ColumnCount] = {
-    "Owner", "Date / Time", "Number", "Abonent", "Code", "Type",
-    "Sec", "Min", "Cost", "MTP", "All", "Roaming"};
+    "Owner", "Date / Time", "Number", "Abonent", "Code", "Type", "Sec", "Min", "Cost", "MTP", "All", "Roaming"};
 
 // The record grid over `model`: one current cell, a row indicator, rows of one fixed height.
 QTableView* MakeRecordGrid(QWidget* parent, QAbstractItemModel* model)
@@ -323,15 +324,15 @@ void MakeControl(QTreeWidget*& view, const QString& name, const QString&, QWidge
     view = MakeNamed<QTreeWidget>(name, parent);
 }
 
-using TPanelControl =
-    std::variant<QGroupBox* TMainForm::*, QPushButton* TMainForm::*, QComboBox* TMainForm::*, QLabel* TMainForm::*,
-                 QDateEdit* TMainForm::*, QCheckBox* TMainForm::*, QTreeWidget* TMainForm::*>;
+using TPanelControl = std::variant<QGroupBox * TMainForm::*, QPushButton * TMainForm::*, QComboBox * TMainForm::*,
+                                   QLabel * TMainForm::*, QDateEdit * TMainForm::*, QCheckBox * TMainForm::*,
+                                   QTreeWidget * TMainForm::*>;
 
 // A control of the control panel at its design place in its box.
 struct TControlPlace {
     TPanelControl control;
     const char* name;
-    const char* caption;  // none for controls without one
+    const char* caption; // none for controls without one
     QGroupBox* TMainForm::*box;
     int left, top, width, height;
 };
@@ -352,7 +353,8 @@ const TControlPlace kControlPanel[] = {
     {&TMainForm::cbFilterOperCode, "cbFilterOperCode", nullptr, &TMainForm::gbFilterNumber, 6, 0, 54, 21},
     {&TMainForm::cbFilterNumber, "cbFilterNumber", nullptr, &TMainForm::gbFilterNumber, 66, 0, 120, 21},
 
-    {&TMainForm::gbFilterCodeType, "gbFilterCodeType", " Filter Code / Type ", &TMainForm::gbControl, 6, 155, 195, 68},
+    {&TMainForm::gbFilterCodeType, "gbFilterCodeType", " Filter Code / Type ", &TMainForm::gbControl, 6, 155, 195,
+     68},
     {&TMainForm::chkbFilterCode, "chkbFilterCode", "Code:", &TMainForm::gbFilterCodeType, 6, 2, 54, 19},
     {&TMainForm::cbFilterCode, "cbFilterCode", nullptr, &TMainForm::gbFilterCodeType, 66, 2, 120, 21},
     {&TMainForm::chkbFilterType, "chkbFilterType", "Type:", &TMainForm::gbFilterCodeType, 6, 26, 59, 19},
@@ -379,7 +381,7 @@ const TControlPlace kControlPanel[] = {
     {&TMainForm::lCode, "lCode", nullptr, &TMainForm::gbControl, 12, 418, 183, 24},
 };
 
-}  // namespace
+} // namespace
 
 void SetDataDirOverride(const std::string& directory)
 {
@@ -457,12 +459,12 @@ TMainForm::TMainForm(QWidget* parent)
     resize(810, 510);
 
     OpenDialog.DialogKind = TFileDialog::Kind::Open;
-    OpenDialog.Filter = QStringLiteral(
-        "Text File (*.txt)|*.txt|HTML File (*.html)|*.html|Data (*.dat)|*.dat|Filter (*.fil)|*.fil|"
-        "Summary (*.sum)|*.sum|All (*.*)|*.*");
+    OpenDialog.Filter =
+        QStringLiteral("Text File (*.txt)|*.txt|HTML File (*.html)|*.html|Data (*.dat)|*.dat|Filter (*.fil)|*.fil|"
+                       "Summary (*.sum)|*.sum|All (*.*)|*.*");
     SaveDialog.DialogKind = TFileDialog::Kind::Save;
-    SaveDialog.Filter = QStringLiteral(
-        "Text File (*.txt)|*.txt|Data (*.dat)|*.dat|Filter (*.fil)|*.fil|All (*.*)|*.*");
+    SaveDialog.Filter =
+        QStringLiteral("Text File (*.txt)|*.txt|Data (*.dat)|*.dat|Filter (*.fil)|*.fil|All (*.*)|*.*");
 
     TableDet.SetOpenMode(TDbfOpenMode::omAutoCreate);
     TableDet.SetDateTimeHandling(TDateTimeHandling::dtDateTime);
@@ -549,8 +551,8 @@ void TMainForm::CreateControlPanel()
     lvStat->setUniformRowHeights(true);
     lvStat->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvStat->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvStat->setHeaderLabels({QStringLiteral("Type"), QStringLiteral("Sec"), QStringLiteral("Min"),
-                             QStringLiteral("Cost")});
+    lvStat->setHeaderLabels(
+        {QStringLiteral("Type"), QStringLiteral("Sec"), QStringLiteral("Min"), QStringLiteral("Cost")});
     lvStat->header()->setStretchLastSection(false);
     lvStat->setColumnWidth(1, 42);
     lvStat->setColumnWidth(2, 40);
@@ -641,48 +643,70 @@ void TMainForm::CreateMenus()
 
     mnFile = bar->addMenu(QStringLiteral("File"));
     mnFile->setObjectName(QStringLiteral("mnFile"));
-    mnAddDetalization = MakeAction(mnFile, QStringLiteral("mnAddDetalization"), QStringLiteral("Add Detalization..."), QKeySequence(Qt::Key_F3));
-    mnShowMonthSummary = MakeAction(mnFile, QStringLiteral("mnShowMonthSummary"), QStringLiteral("Show Month Summary..."), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    mnAddDetalization = MakeAction(mnFile, QStringLiteral("mnAddDetalization"),
+                                   QStringLiteral("Add Detalization..."), QKeySequence(Qt::Key_F3));
+    mnShowMonthSummary = MakeAction(mnFile, QStringLiteral("mnShowMonthSummary"),
+                                    QStringLiteral("Show Month Summary..."), QKeySequence(Qt::SHIFT | Qt::Key_F3));
     mnLine00 = MakeSeparator(mnFile, QStringLiteral("mnLine00"));
-    mnLoadFiltered = MakeAction(mnFile, QStringLiteral("mnLoadFiltered"), QStringLiteral("Load Filtered..."), QKeySequence(Qt::CTRL | Qt::Key_F3));
-    mnSaveFiltered = MakeAction(mnFile, QStringLiteral("mnSaveFiltered"), QStringLiteral("Save Filtered..."), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    mnLoadFiltered = MakeAction(mnFile, QStringLiteral("mnLoadFiltered"), QStringLiteral("Load Filtered..."),
+                                QKeySequence(Qt::CTRL | Qt::Key_F3));
+    mnSaveFiltered = MakeAction(mnFile, QStringLiteral("mnSaveFiltered"), QStringLiteral("Save Filtered..."),
+                                QKeySequence(Qt::CTRL | Qt::Key_F2));
     mnLine01 = MakeSeparator(mnFile, QStringLiteral("mnLine01"));
-    mnPrintFilter = MakeAction(mnFile, QStringLiteral("mnPrintFilter"), QStringLiteral("Print Filtered..."), QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnPrintFilterStat = MakeAction(mnFile, QStringLiteral("mnPrintFilterStat"), QStringLiteral("Print Filtered Statistic..."));
+    mnPrintFilter = MakeAction(mnFile, QStringLiteral("mnPrintFilter"), QStringLiteral("Print Filtered..."),
+                               QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnPrintFilterStat =
+        MakeAction(mnFile, QStringLiteral("mnPrintFilterStat"), QStringLiteral("Print Filtered Statistic..."));
     mnLine02 = MakeSeparator(mnFile, QStringLiteral("mnLine02"));
     mnExit = MakeAction(mnFile, QStringLiteral("mnExit"), QStringLiteral("Exit"));
 
     mnAbonents = bar->addMenu(QStringLiteral("Abonents"));
     mnAbonents->setObjectName(QStringLiteral("mnAbonents"));
     mnAbonentsBook = MakeAction(mnAbonents, QStringLiteral("mnAbonentsBook"), QStringLiteral("Abonents Book..."));
-    mnCodesTypes = MakeAction(mnAbonents, QStringLiteral("mnCodesTypes"), QStringLiteral("Codes / Types Indication..."));
+    mnCodesTypes =
+        MakeAction(mnAbonents, QStringLiteral("mnCodesTypes"), QStringLiteral("Codes / Types Indication..."));
     mnLine10 = MakeSeparator(mnAbonents, QStringLiteral("mnLine10"));
-    mnAddNoNameNumbersToAbonBook = MakeAction(mnAbonents, QStringLiteral("mnAddNoNameNumbersToAbonBook"), QStringLiteral("Add NoName Numbers To Abonents Book"));
-    mnAddNoNameNumbersToAbonBookFromFilter = MakeAction(mnAbonents, QStringLiteral("mnAddNoNameNumbersToAbonBookFromFilter"), QStringLiteral("Add NoName Numbers To Abonents Book from Filter"));
+    mnAddNoNameNumbersToAbonBook = MakeAction(mnAbonents, QStringLiteral("mnAddNoNameNumbersToAbonBook"),
+                                              QStringLiteral("Add NoName Numbers To Abonents Book"));
+    mnAddNoNameNumbersToAbonBookFromFilter =
+        MakeAction(mnAbonents, QStringLiteral("mnAddNoNameNumbersToAbonBookFromFilter"),
+                   QStringLiteral("Add NoName Numbers To Abonents Book from Filter"));
     mnLine11 = MakeSeparator(mnAbonents, QStringLiteral("mnLine11"));
-    mnFillNumberAbonents = MakeAction(mnAbonents, QStringLiteral("mnFillNumberAbonents"), QStringLiteral("Fill Number Abonent"));
-    mnFillNumberAbonentsFilter = MakeAction(mnAbonents, QStringLiteral("mnFillNumberAbonentsFilter"), QStringLiteral("Fill Number Abonent in Filter"));
-    mnFillCodesTypes = MakeAction(mnAbonents, QStringLiteral("mnFillCodesTypes"), QStringLiteral("Fill Codes / Types"));
+    mnFillNumberAbonents =
+        MakeAction(mnAbonents, QStringLiteral("mnFillNumberAbonents"), QStringLiteral("Fill Number Abonent"));
+    mnFillNumberAbonentsFilter = MakeAction(mnAbonents, QStringLiteral("mnFillNumberAbonentsFilter"),
+                                            QStringLiteral("Fill Number Abonent in Filter"));
+    mnFillCodesTypes =
+        MakeAction(mnAbonents, QStringLiteral("mnFillCodesTypes"), QStringLiteral("Fill Codes / Types"));
     mnLine12 = MakeSeparator(mnAbonents, QStringLiteral("mnLine12"));
-    mnReturnCodesTypes = MakeAction(mnAbonents, QStringLiteral("mnReturnCodesTypes"), QStringLiteral("Return Codes / Types (to Digits)"));
-    mnChangeCodesTypes = MakeAction(mnAbonents, QStringLiteral("mnChangeCodesTypes"), QStringLiteral("Change Codes / Types..."));
+    mnReturnCodesTypes = MakeAction(mnAbonents, QStringLiteral("mnReturnCodesTypes"),
+                                    QStringLiteral("Return Codes / Types (to Digits)"));
+    mnChangeCodesTypes =
+        MakeAction(mnAbonents, QStringLiteral("mnChangeCodesTypes"), QStringLiteral("Change Codes / Types..."));
     mnLine13 = MakeSeparator(mnAbonents, QStringLiteral("mnLine13"));
-    mnToCountAndFindMaxActivity = MakeAction(mnAbonents, QStringLiteral("mnToCountAndFindMaxActivity"), QStringLiteral("To Count && Find Max Activity"));
-    mnToCountAndFindMaxActivityFilter = MakeAction(mnAbonents, QStringLiteral("mnToCountAndFindMaxActivityFilter"), QStringLiteral("To Count && Find Max Activity in Filter"));
-    mnCountFilterStatistic = MakeAction(mnAbonents, QStringLiteral("mnCountFilterStatistic"), QStringLiteral("Filter Statistic"));
+    mnToCountAndFindMaxActivity = MakeAction(mnAbonents, QStringLiteral("mnToCountAndFindMaxActivity"),
+                                             QStringLiteral("To Count && Find Max Activity"));
+    mnToCountAndFindMaxActivityFilter = MakeAction(mnAbonents, QStringLiteral("mnToCountAndFindMaxActivityFilter"),
+                                                   QStringLiteral("To Count && Find Max Activity in Filter"));
+    mnCountFilterStatistic =
+        MakeAction(mnAbonents, QStringLiteral("mnCountFilterStatistic"), QStringLiteral("Filter Statistic"));
 
     mnService = bar->addMenu(QStringLiteral("Service"));
     mnService->setObjectName(QStringLiteral("mnService"));
-    mnSettings = MakeAction(mnService, QStringLiteral("mnSettings"), QStringLiteral("&Settings..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnSettings = MakeAction(mnService, QStringLiteral("mnSettings"), QStringLiteral("&Settings..."),
+                            QKeySequence(Qt::CTRL | Qt::Key_S));
     mnServicesID = MakeAction(mnService, QStringLiteral("mnServicesID"), QStringLiteral("Services ID..."));
-    mnRegisterFields = MakeAction(mnService, QStringLiteral("mnRegisterFields"), QStringLiteral("Register Fields..."));
+    mnRegisterFields =
+        MakeAction(mnService, QStringLiteral("mnRegisterFields"), QStringLiteral("Register Fields..."));
     mnLine20 = MakeSeparator(mnService, QStringLiteral("mnLine20"));
     mnDBFields = MakeAction(mnService, QStringLiteral("mnDBFields"), QStringLiteral("DB Fields..."));
     mnDBReCreate = MakeAction(mnService, QStringLiteral("mnDBReCreate"), QStringLiteral("DB Re-Create"));
     mnDBReOpen = MakeAction(mnService, QStringLiteral("mnDBReOpen"), QStringLiteral("DB Re-Open"));
-    mnDBIndexReCreate = MakeAction(mnService, QStringLiteral("mnDBIndexReCreate"), QStringLiteral("DB-Index Re-Create"));
+    mnDBIndexReCreate =
+        MakeAction(mnService, QStringLiteral("mnDBIndexReCreate"), QStringLiteral("DB-Index Re-Create"));
     mnLine21 = MakeSeparator(mnService, QStringLiteral("mnLine21"));
-    mnLoadOldDetalizationBase = MakeAction(mnService, QStringLiteral("mnLoadOldDetalizationBase"), QStringLiteral("Load Old Detalization Base"));
+    mnLoadOldDetalizationBase = MakeAction(mnService, QStringLiteral("mnLoadOldDetalizationBase"),
+                                           QStringLiteral("Load Old Detalization Base"));
     for (QAction* hidden : {mnDBFields, mnDBReCreate, mnDBReOpen, mnDBIndexReCreate, mnLine21})
         hidden->setVisible(false);
 
@@ -693,8 +717,10 @@ void TMainForm::CreateMenus()
 
     pMenu = new QMenu(this);
     pMenu->setObjectName(QStringLiteral("pMenu"));
-    mnAddPhoneNumberToFilterNumber = MakeAction(pMenu, QStringLiteral("mnAddPhoneNumberToFilterNumber"), QStringLiteral("Add Phone Number To Filter Number"));
-    mnPhoneNumberToClipboard = MakeAction(pMenu, QStringLiteral("mnPhoneNumberToClipboard"), QStringLiteral("Phone Number To Clipboard"));
+    mnAddPhoneNumberToFilterNumber = MakeAction(pMenu, QStringLiteral("mnAddPhoneNumberToFilterNumber"),
+                                                QStringLiteral("Add Phone Number To Filter Number"));
+    mnPhoneNumberToClipboard =
+        MakeAction(pMenu, QStringLiteral("mnPhoneNumberToClipboard"), QStringLiteral("Phone Number To Clipboard"));
 }
 
 void TMainForm::ConnectHandlers()
@@ -756,11 +782,14 @@ void TMainForm::ConnectHandlers()
     onToggle(chkbFilterNull, &TMainForm::chkbFilterOperCodeClick);
     onToggle(chkbFilterExclude, &TMainForm::chkbFilterExcludeClick);
 
-    connect(btnSortFilterOwner, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSortFilterOwnerClick(); }); });
-    connect(btnCheckedDataFilter, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnCheckedDataFilterClick(); }); });
+    connect(btnSortFilterOwner, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnSortFilterOwnerClick(); }); });
+    connect(btnCheckedDataFilter, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnCheckedDataFilterClick(); }); });
 
     // The owner text changes the table's order only when the user changes it.
-    connect(edFilterOwner->lineEdit(), &QLineEdit::textEdited, this, [this] { RunGuarded([this] { edFilterOwnerChange(); }); });
+    connect(edFilterOwner->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { RunGuarded([this] { edFilterOwnerChange(); }); });
     connect(edFilterOwner, &QComboBox::activated, this, [this] { RunGuarded([this] { edFilterOwnerChange(); }); });
     connect(dtpDateBegin, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { dtpDateBeginChange(); }); });
     connect(dtpDateEnd, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { dtpDateEndChange(); }); });
@@ -780,7 +809,8 @@ void TMainForm::ConnectHandlers()
                     // A row that cannot be read leaves the cursor where it was.
                 }
             });
-    connect(dbgDetaliz->selectionModel(), &QItemSelectionModel::currentRowChanged, dbgDetaliz->verticalHeader()->viewport(),
+    connect(dbgDetaliz->selectionModel(), &QItemSelectionModel::currentRowChanged,
+            dbgDetaliz->verticalHeader()->viewport(),
             [this] { dbgDetaliz->verticalHeader()->viewport()->update(); });
     connect(DataSource, &QAbstractItemModel::modelReset, this, [this] { DataSourceStateChange(); });
 
@@ -843,7 +873,8 @@ void TMainForm::showEvent(QShowEvent* event)
     dbgDetaliz->setFocus();
     // Without a window manager no activation may come: open the table once the
     // window has been painted.
-    QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { RunGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -946,9 +977,21 @@ void TMainForm::ShowTableCursorInGrid()
 }
 
 // The splitter bars only show their cursors; dragging them changes nothing.
-void TMainForm::panSplitterMiddleMouseDown() {}
-void TMainForm::panSplitterMiddleMouseMove() {}
-void TMainForm::panSplitterMiddleMouseUp() {}
-void TMainForm::panSplitterRightMouseDown() {}
-void TMainForm::panSplitterRightMouseMove() {}
-void TMainForm::panSplitterRightMouseUp() {}
+void TMainForm::panSplitterMiddleMouseDown()
+{
+}
+void TMainForm::panSplitterMiddleMouseMove()
+{
+}
+void TMainForm::panSplitterMiddleMouseUp()
+{
+}
+void TMainForm::panSplitterRightMouseDown()
+{
+}
+void TMainForm::panSplitterRightMouseMove()
+{
+}
+void TMainForm::panSplitterRightMouseUp()
+{
+}

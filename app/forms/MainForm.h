@@ -131,8 +131,8 @@ public:
     QCheckBox* chkbFilterType = nullptr;
     QComboBox* cbFilterCode = nullptr;
     QComboBox* cbFilterType = nullptr;
-    QLabel* lFilterCode = nullptr;  // never visible
-    QLabel* lFilterType = nullptr;  // never visible
+    QLabel* lFilterCode = nullptr; // never visible
+    QLabel* lFilterType = nullptr; // never visible
     QGroupBox* gbFilter = nullptr;
     QCheckBox* chkbFilterOwner = nullptr;
     QCheckBox* chkbFilterNull = nullptr;
@@ -146,16 +146,16 @@ public:
     QPushButton* btnCheckedDataFilter = nullptr;
     QLabel* imgVostrelLogo = nullptr;
     QTreeWidget* lvStat = nullptr;
-    QLabel* lType = nullptr;   // plain text, word-wrapped
-    QLabel* lCode = nullptr;   // plain text, word-wrapped
+    QLabel* lType = nullptr; // plain text, word-wrapped
+    QLabel* lCode = nullptr; // plain text, word-wrapped
     QFrame* panSplitterRight = nullptr;
     QFrame* panelMain = nullptr;
     QFrame* panelDetFil = nullptr;
     QTableView* dbgDetaliz = nullptr;
     QFrame* panSplitterMiddle = nullptr;
     QTreeView* lvFilter = nullptr;
-    QTreeView* lvDetaliz = nullptr;  // hidden staging list
-    QLabel* Panel = nullptr;         // caption shown as plain text: "&&" is stored as "&"
+    QTreeView* lvDetaliz = nullptr; // hidden staging list
+    QLabel* Panel = nullptr;        // caption shown as plain text: "&&" is stored as "&"
     QLabel* stFilterRecCount = nullptr;
     QLabel* stRecCount = nullptr;
     QLabel* stRecNo = nullptr;
@@ -215,25 +215,25 @@ public:
     QAction* mnPhoneNumberToClipboard = nullptr;
 
     // --- non-visual components ------------------------------------------------------------
-    TFileDialog OpenDialog;  // keeps its filter position between commands
+    TFileDialog OpenDialog; // keeps its filter position between commands
     TFileDialog SaveDialog;
-    TDbf TableDet;                        // the record table
-    TRowStore LegacyStaging;              // the legacy base on its way to the table, shown by lvDetaliz
-    RecordGridModel* DataSource = nullptr;  // the grid's model; disabled = grid detached
+    TDbf TableDet;                         // the record table
+    TRowStore LegacyStaging;               // the legacy base on its way to the table, shown by lvDetaliz
+    RecordGridModel* DataSource = nullptr; // the grid's model; disabled = grid detached
 
     // --- fields -------------------------------------------------------------------------------
     TSettings Settings;
     bool FActivated = false;
     bool FilterSplash = true;
-    bool OwnerListOfOtherCopy = false;  // the table was not open at close: "Vostrel.dat" is not written
-    std::vector<std::string> RegisterFieldsList;  // the lines of "fields.dat"
-    bool RegisterFieldsReadFailed = false;  // "fields.dat" existed but was unreadable: not replaced at exit
-    TRegisterFields RegisterFields = BuiltInRegisterFields();  // the captions in force since start
-    std::string OwnerNumber;  // the owner of the last imported section
+    bool OwnerListOfOtherCopy = false;           // the table was not open at close: "Vostrel.dat" is not written
+    std::vector<std::string> RegisterFieldsList; // the lines of "fields.dat"
+    bool RegisterFieldsReadFailed = false;       // "fields.dat" existed but was unreadable: not replaced at exit
+    TRegisterFields RegisterFields = BuiltInRegisterFields(); // the captions in force since start
+    std::string OwnerNumber;                                  // the owner of the last imported section
     QClipboard* Clipboard = nullptr;
     QString MsgAll = QStringLiteral("All");
     QString MsgBaseNotCreated = QStringLiteral("Base not Created! Reload the Program!");
-    std::string NoNameAbonent;  // in the language file's own code page
+    std::string NoNameAbonent; // in the language file's own code page
     int CodingFileToUi = 4;
     int CodingUiToFile = 11;
     int SortColumn = 0;
@@ -377,7 +377,8 @@ public:
     void LoadCallListFile(FilterViewModel& list, const std::string& path, const std::string& owner, int rowLimit,
                           bool clear, bool progress);
     // The legacy base: the owners' files into lvDetaliz, its names and codes, its rows into the table.
-    void LoadOldDetalizationBase(const std::string& ownersPath, int rowLimit, bool showProgress, bool showCounters);
+    void LoadOldDetalizationBase(const std::string& ownersPath, int rowLimit, bool showProgress,
+                                 bool showCounters);
     void FillStagingCodesTypes();
     void CopyOldBaseToTable(bool showProgress, bool showCounters);
 
@@ -406,7 +407,7 @@ private:
     void CreateLayout();
     void CreateControlPanel();
     void CreateMainPanel();
-    void CreateDetailFilterPanel();  // panelDetFil: the grid over the filter view
+    void CreateDetailFilterPanel(); // panelDetFil: the grid over the filter view
     void CreateMenus();
     void ConnectHandlers();
     void PlaceCounters();

@@ -27,7 +27,9 @@ void WriteCounts(TMainForm& form, const TCountsValues& values)
     bool bookMissing = false;
     {
         FilterViewModel::BulkUpdate update(counts);
-        const auto setSubItem = [&counts](int index, std::string_view text) { counts.SetItem(0, index + 1, text); };
+        const auto setSubItem = [&counts](int index, std::string_view text) {
+            counts.SetItem(0, index + 1, text);
+        };
         for (int k = 0; k < 5; ++k)
             setSubItem(5 + k, values.Totals[static_cast<std::size_t>(k)]);
         setSubItem(1, values.Number);
@@ -120,10 +122,11 @@ bool TMainForm::ComputeFilterStatistic(FilterViewModel& view, bool rebuild, std:
         const TStatisticRow& row = list[r];
         const auto known = captions.find(row.Caption);
         const QString caption = r + 1 == list.size() ? MsgAll
-                                : known != captions.end() ? known->second
-                                                          : DefaultDisplayText(row.Caption);
+            : known != captions.end()                ? known->second
+                                                     : DefaultDisplayText(row.Caption);
         items << new QTreeWidgetItem(QStringList{caption, QString::fromStdString(row.Sec),
-                                                 QString::fromStdString(row.Min), QString::fromStdString(row.Cost)});
+                                                 QString::fromStdString(row.Min),
+                                                 QString::fromStdString(row.Cost)});
     }
     lvStat->addTopLevelItems(items);
     if (!result.Ok && error)

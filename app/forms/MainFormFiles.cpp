@@ -54,7 +54,11 @@ void TMainForm::mnPrintFilterStatClick()
 }
 
 // The old database engine's set-up: the item is hidden and does nothing.
-void TMainForm::mnSetupBDEClick() {}
+void TMainForm::mnSetupBDEClick()
+{
+}
 
 // Re-creating the table: the item is hidden and does nothing.
-void TMainForm::mnDBReCreateClick() {}
+void TMainForm::mnDBReCreateClick()
+{
+}

@@ -4,8 +4,8 @@
 
 #include "app/core/FilterEngine.h"
 #include "app/core/FilterPanel.h"
-#include "app/core/StoredText.h"
 #include "app/core/Formats.h"
+#include "app/core/StoredText.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
@@ -269,7 +269,8 @@ void TMainForm::lvFilterColumnClick(int column)
 
 int TMainForm::lvFilterCompare(int row1, int row2) const
 {
-    return CompareFilterViewText(lvFilterItems->ItemView(row1, SortColumn), lvFilterItems->ItemView(row2, SortColumn));
+    return CompareFilterViewText(lvFilterItems->ItemView(row1, SortColumn),
+                                 lvFilterItems->ItemView(row2, SortColumn));
 }
 
 void TMainForm::lvFilterMouseMove()

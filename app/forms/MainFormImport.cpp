@@ -4,7 +4,6 @@
 #include "app/core/AbonentsBook.h"
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/core/CodesTypes.h"
 #include "app/core/MonthSummary.h"
 #include "app/forms/DisplayText.h"
@@ -15,6 +14,7 @@
 #include "app/forms/SplashForm.h"
 #include "util/Extraction.h"
 #include "util/Paths.h"
+#include "util/TextFiles.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -74,7 +74,12 @@ TNameValueLookup ReadListFile(const std::string& path, bool fileIsUtf8)
 // grid follow at most a few dozen times a second; Finish() writes them exactly.
 class WindowImportSink : public TTableImportSink {
 public:
-    explicit WindowImportSink(TMainForm& form) : TTableImportSink(form.TableDet), form_(form) { clock_.start(); }
+    explicit WindowImportSink(TMainForm& form)
+        : TTableImportSink(form.TableDet),
+          form_(form)
+    {
+        clock_.start();
+    }
 
     void OwnerMet(const std::string& owner) override { AddOwnerItem(form_.edFilterOwner, owner); }
 
@@ -205,8 +210,8 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
     // The command ends with what it stored on disk, also when the import stops on an error.
     TImportOutcome outcome;
     try {
-        outcome = RunDetailImport(bill, BillKindOf(fileName), RegisterFields, ImportSettingsOf(Settings), book, codes,
-                                  sink);
+        outcome = RunDetailImport(bill, BillKindOf(fileName), RegisterFields, ImportSettingsOf(Settings), book,
+                                  codes, sink);
     } catch (...) {
         TableDet.Commit();
         throw;
@@ -267,8 +272,8 @@ void TMainForm::SaveMonthSummary(const std::string& fileName, const std::string&
     }
     BusyCursorScope busy;
     TableDet.SetIndexFieldNames("");
-    const TSummaryWrite written =
-        SaveMonthSummaryFile(ReadBill(fileName), BillKindOf(fileName), directory, RegisterFields, Settings.Language);
+    const TSummaryWrite written = SaveMonthSummaryFile(ReadBill(fileName), BillKindOf(fileName), directory,
+                                                       RegisterFields, Settings.Language);
     if (!written.Message.empty()) {
         busy.Restore();
         ShowMessageBox(QString::fromStdString(written.Message));

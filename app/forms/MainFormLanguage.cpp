@@ -31,19 +31,18 @@ struct TFilterColumn {
 };
 
 // What a line becomes: a control's caption, a message, or a text written into a file.
-using TCaptionTarget =
-    std::variant<TWindowCaption, TFilterColumn, QMenu* TMainForm::*, QAction* TMainForm::*, QGroupBox* TMainForm::*,
-                 QLabel* TMainForm::*, QCheckBox* TMainForm::*, QPushButton* TMainForm::*, QString TMainForm::*,
-                 std::string TMainForm::*>;
+using TCaptionTarget = std::variant<TWindowCaption, TFilterColumn, QMenu * TMainForm::*, QAction * TMainForm::*,
+                                    QGroupBox * TMainForm::*, QLabel * TMainForm::*, QCheckBox * TMainForm::*,
+                                    QPushButton * TMainForm::*, QString TMainForm::*, std::string TMainForm::*>;
 
 struct TLanguageCaption {
-    int more;  // taken when the file has more lines than this
+    int more; // taken when the file has more lines than this
     int line;
     TLineCoding coding;
     TCaptionTarget target;
     const char* suffix = "";
     TInterfaces interfaces = TInterfaces::All;
-    int secondLine = -1;  // appended after a blank
+    int secondLine = -1; // appended after a blank
 };
 
 constexpr TLineCoding kUtf8 = TLineCoding::Utf8;
@@ -134,11 +133,26 @@ const TLanguageCaption kMainWindowCaptions[] = {
     {110, 112, kUi, &TMainForm::btnSortFilterOwner, "", kPlain},
 };
 
-void SetCaption(QMenu* menu, const QString& text) { menu->setTitle(text); }
-void SetCaption(QGroupBox* box, const QString& text) { box->setTitle(text); }
-void SetCaption(QAction* action, const QString& text) { action->setText(text); }
-void SetCaption(QLabel* label, const QString& text) { label->setText(text); }
-void SetCaption(QAbstractButton* button, const QString& text) { button->setText(text); }
+void SetCaption(QMenu* menu, const QString& text)
+{
+    menu->setTitle(text);
+}
+void SetCaption(QGroupBox* box, const QString& text)
+{
+    box->setTitle(text);
+}
+void SetCaption(QAction* action, const QString& text)
+{
+    action->setText(text);
+}
+void SetCaption(QLabel* label, const QString& text)
+{
+    label->setText(text);
+}
+void SetCaption(QAbstractButton* button, const QString& text)
+{
+    button->setText(text);
+}
 
 template <class... Visitors>
 struct TOverloaded : Visitors... {
@@ -148,7 +162,7 @@ struct TOverloaded : Visitors... {
 template <class... Visitors>
 TOverloaded(Visitors...) -> TOverloaded<Visitors...>;
 
-}  // namespace
+} // namespace
 
 void TMainForm::ApplyLanguageFile(const std::string& fileName)
 {
@@ -194,7 +208,8 @@ void TMainForm::ApplyLanguageFile(const std::string& fileName)
 
     if (count > 13) {
         // The grid's titles follow the filter view's; in the KOI8-R interface modes through KOI8-R.
-        const int gridColumns = std::min(DataSource->columnCount(), static_cast<int>(FilterViewModel::ColumnCount));
+        const int gridColumns =
+            std::min(DataSource->columnCount(), static_cast<int>(FilterViewModel::ColumnCount));
         for (int column = 0; column < gridColumns; ++column)
             DataSource->SetColumnTitle(column, GridColumnTitle(column));
         for (int column = 0; column < 4; ++column)

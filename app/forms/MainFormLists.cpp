@@ -112,9 +112,8 @@ void TMainForm::mnAddNoNameNumbersToAbonBookClick()
 {
     if (!TableDet.Active() || TableDet.VisibleCount() == 0)
         return;
-    const TNoNameCollection collection =
-        AddNoNameNumbersFromTable(TableDet, 3, 6, NoNameOptionsOf(*this), DataFile(kAbonentsFileName),
-                                  Settings.SaveFileInUTF8);
+    const TNoNameCollection collection = AddNoNameNumbersFromTable(
+        TableDet, 3, 6, NoNameOptionsOf(*this), DataFile(kAbonentsFileName), Settings.SaveFileInUTF8);
     // The scan moved the table's cursor; the grid follows it.
     ShowTableCursorInGrid();
     if (collection.BookMissing) {
@@ -146,7 +145,8 @@ void TMainForm::LoadAbonentsNumbers()
 void TMainForm::mnCodesTypesClick()
 {
     const bool keep = cbFilterCode->count() == lvStat->topLevelItemCount() - 1;
-    if (ExecuteCodesTypes(DataDir, Settings.Language, Settings.modeConvertCodingIFace, Settings.SaveFileInUTF8, this))
+    if (ExecuteCodesTypes(DataDir, Settings.Language, Settings.modeConvertCodingIFace, Settings.SaveFileInUTF8,
+                          this))
         LoadIndications(*this, keep);
 }
 
@@ -164,7 +164,11 @@ namespace {
 // progress counter, at most a few dozen times a second; Finish() writes them exactly.
 class WindowFillSink : public TFillSink {
 public:
-    explicit WindowFillSink(TMainForm& form) : form_(form) { clock_.start(); }
+    explicit WindowFillSink(TMainForm& form)
+        : form_(form)
+    {
+        clock_.start();
+    }
 
     void RecordDone(std::int64_t recNo, std::int64_t recordCount) override
     {
@@ -218,7 +222,11 @@ void BeginTableFillProgress(std::optional<SplashScope>& splash, bool showSplash,
 // when a record in the middle could not be stored.
 class CommitAtEnd {
 public:
-    explicit CommitAtEnd(TDbf& table) : table_(table), exceptions_(std::uncaught_exceptions()) {}
+    explicit CommitAtEnd(TDbf& table)
+        : table_(table),
+          exceptions_(std::uncaught_exceptions())
+    {
+    }
     ~CommitAtEnd()
     {
         if (std::uncaught_exceptions() == exceptions_)
@@ -239,7 +247,8 @@ private:
 // A fill of the whole table from a list file: the progress window while it
 // runs, the table committed at the end; `byDate` walks it in date order.
 template <class Load, class Fill>
-void FillTableFromList(TMainForm& form, const char* fileName, bool byDate, bool keepSecondStep, Load load, Fill fill)
+void FillTableFromList(TMainForm& form, const char* fileName, bool byDate, bool keepSecondStep, Load load,
+                       Fill fill)
 {
     if (!form.RecordTableOpenForWriting())
         return;
@@ -310,8 +319,9 @@ bool TMainForm::FillListAbonentNames(FilterViewModel& list)
 
 void TMainForm::mnFillCodesTypesClick()
 {
-    FillTableFromList(*this, kCodesTypesFileName, false, false, LoadIndicationLookup,
-                      [this](const TNameValueLookup& codes, TFillSink& sink) { FillCodesTypes(TableDet, codes, sink); });
+    FillTableFromList(
+        *this, kCodesTypesFileName, false, false, LoadIndicationLookup,
+        [this](const TNameValueLookup& codes, TFillSink& sink) { FillCodesTypes(TableDet, codes, sink); });
 }
 
 void TMainForm::mnReturnCodesTypesClick()
@@ -341,7 +351,8 @@ void TMainForm::mnChangeCodesTypesClick()
     int mode = 0;
     std::string findText;
     std::string replaceText;
-    if (!ExecuteChangeCodeType(mode, findText, replaceText, ListsContextOf(*this), ComboItems(*cbFilterCode), this))
+    if (!ExecuteChangeCodeType(mode, findText, replaceText, ListsContextOf(*this), ComboItems(*cbFilterCode),
+                               this))
         return;
     if (findText.empty() || replaceText.empty())
         return;

@@ -3,13 +3,13 @@
 #include "app/forms/MainForm.h"
 
 #include "app/core/CodePages.h"
-#include "util/IniFile.h"
-#include "util/TextFiles.h"
 #include "app/forms/DisplayText.h"
-#include "app/forms/ListsContext.h"
 #include "app/forms/FilterViewModel.h"
+#include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
+#include "util/IniFile.h"
+#include "util/TextFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,20 +40,15 @@ struct FilterBox {
 
 // The section Filter's check boxes in the order they are read.
 const FilterBox kFilterBoxes[] = {
-    {&TMainForm::chkbFilterOwner, &TSettings::Owner},
-    {&TMainForm::chkbFilterDate, &TSettings::Date},
-    {&TMainForm::chkbFilterOperCode, &TSettings::OperCode},
-    {&TMainForm::chkbFilterNumber, &TSettings::Number},
-    {&TMainForm::chkbFilterCode, &TSettings::Code},
-    {&TMainForm::chkbFilterType, &TSettings::Type},
-    {&TMainForm::chkbFilterCalls, &TSettings::Calls},
-    {&TMainForm::chkbFilterSMS, &TSettings::SMS},
-    {&TMainForm::chkbFilterMMS, &TSettings::MMS},
-    {&TMainForm::chkbFilterNull, &TSettings::Null},
+    {&TMainForm::chkbFilterOwner, &TSettings::Owner},       {&TMainForm::chkbFilterDate, &TSettings::Date},
+    {&TMainForm::chkbFilterOperCode, &TSettings::OperCode}, {&TMainForm::chkbFilterNumber, &TSettings::Number},
+    {&TMainForm::chkbFilterCode, &TSettings::Code},         {&TMainForm::chkbFilterType, &TSettings::Type},
+    {&TMainForm::chkbFilterCalls, &TSettings::Calls},       {&TMainForm::chkbFilterSMS, &TSettings::SMS},
+    {&TMainForm::chkbFilterMMS, &TSettings::MMS},           {&TMainForm::chkbFilterNull, &TSettings::Null},
     {&TMainForm::chkbFilterExclude, &TSettings::Exclude},
 };
 
-}  // namespace
+} // namespace
 
 void TMainForm::FormCreate()
 {
@@ -258,7 +253,7 @@ void TMainForm::FormActivate()
 
 void TMainForm::FormCloseQuery(bool& CanClose)
 {
-    (void)CanClose;  // the window always closes
+    (void)CanClose; // the window always closes
     try {
         CollectSettingsFromWindow();
         WriteSettingsFile(DataFile(kSettingsFileName), Settings, lvFilterItems->columnCount() > 11,

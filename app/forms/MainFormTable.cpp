@@ -3,7 +3,6 @@
 #include "app/forms/MainForm.h"
 
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/core/Formats.h"
 #include "app/core/RecordTable.h"
 #include "app/forms/DisplayText.h"
@@ -13,6 +12,7 @@
 #include "app/forms/SplashForm.h"
 #include "util/Dates.h"
 #include "util/Paths.h"
+#include "util/TextFiles.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -40,7 +40,7 @@ QString WithReason(const QString& text, const std::exception& error)
     return text + QStringLiteral("\n") + QString::fromUtf8(error.what());
 }
 
-}  // namespace
+} // namespace
 
 void TMainForm::CreateRecordTable(TDbf& table, bool createAndOpen, bool detachGrid)
 {
@@ -263,7 +263,9 @@ void TMainForm::dbgDetalizCellClick(const QModelIndex& index)
     stRecNo->setText(QString::number(TableDet.RecNo()));
 }
 
-void TMainForm::DataSourceStateChange() {}
+void TMainForm::DataSourceStateChange()
+{
+}
 
 void TMainForm::SaveOwnerList()
 {

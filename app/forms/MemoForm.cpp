@@ -1,8 +1,8 @@
 #include "app/forms/MemoForm.h"
 
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/forms/DesignFonts.h"
+#include "util/TextFiles.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -10,7 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TmemoForm::TmemoForm(QWidget* parent) : QDialog(parent)
+TmemoForm::TmemoForm(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName("memoForm");
     setWindowTitle("Summary");

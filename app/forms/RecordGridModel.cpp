@@ -15,8 +15,8 @@ constexpr int MaxColumns = 4096;
 } // namespace
 
 RecordGridModel::RecordGridModel(QObject* parent)
-    : QAbstractTableModel(parent)
-    , convert_(DefaultDisplayText)
+    : QAbstractTableModel(parent),
+      convert_(DefaultDisplayText)
 {
 }
 
@@ -171,7 +171,13 @@ const RecordGridModel::CachedRow* RecordGridModel::ReadRow(int row) const
         if (!refreshQueued_) {
             refreshQueued_ = true;
             auto* self = const_cast<RecordGridModel*>(this);
-            QMetaObject::invokeMethod(self, [self] { if (self->refreshQueued_) self->Refresh(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self->refreshQueued_)
+                        self->Refresh();
+                },
+                Qt::QueuedConnection);
         }
     }
     CachedRow& entry = cache_[static_cast<std::size_t>(row) % CacheSize];

@@ -63,11 +63,12 @@ TRegisterFieldsForm::TRegisterFieldsForm(std::vector<std::string>& registerField
 
     gbVedFields = new QGroupBox(this);
     gbVedFields->setGeometry(4, 0, 542, 162);
-    const char* upperLabels[] = {"Abonent Pay:", "Min Traffic Pay:", "Add Abon Pay:",
-                                 "Add Service 1:", "Add Service 2:", "Add Service 3:"};
-    QLabel** upperLabelFields[] = {&lAbonPay, &lMinTrafPay, &lAddAbonPay, &lAddService1, &lAddService2, &lAddService3};
-    QLineEdit** upperEditFields[] = {&edAbonPay, &edMinTrafPay, &edAddAbonPay, &edAddService1, &edAddService2,
-                                     &edAddService3};
+    const char* upperLabels[] = {
+        "Abonent Pay:", "Min Traffic Pay:", "Add Abon Pay:", "Add Service 1:", "Add Service 2:", "Add Service 3:"};
+    QLabel** upperLabelFields[] = {&lAbonPay,     &lMinTrafPay,  &lAddAbonPay,
+                                   &lAddService1, &lAddService2, &lAddService3};
+    QLineEdit** upperEditFields[] = {&edAbonPay,     &edMinTrafPay,  &edAddAbonPay,
+                                     &edAddService1, &edAddService2, &edAddService3};
     for (int k = 0; k < 6; ++k) {
         *upperLabelFields[k] = makeLabel(gbVedFields, upperLabels[k], 8, 12 + 24 * k, 150);
         *upperEditFields[k] = makeEdit(gbVedFields, k, 164, 12 + 24 * k, 370);
@@ -75,8 +76,8 @@ TRegisterFieldsForm::TRegisterFieldsForm(std::vector<std::string>& registerField
 
     gbVedFields2 = new QGroupBox(this);
     gbVedFields2->setGeometry(4, 164, 542, 132);
-    const char* lowerLabels[] = {"Roaming Bordereau:", "Adding Bordereau:", "Talk Bordereau:", "Type:", "Code:",
-                                 "Spaces (5):"};
+    const char* lowerLabels[] = {
+        "Roaming Bordereau:", "Adding Bordereau:", "Talk Bordereau:", "Type:", "Code:", "Spaces (5):"};
     QLabel** lowerLabelFields[] = {&lVedomostRoaming, &lVedomostAdding, &lVedomostTalk, &lType, &lCode, &lSpaces5};
     QLineEdit** lowerEditFields[] = {&edVedomostRoaming, &edVedomostAdding, &edVedomostTalk, &edType, &edCode,
                                      &edSpaces5};
@@ -96,18 +97,19 @@ TRegisterFieldsForm::TRegisterFieldsForm(std::vector<std::string>& registerField
     seDateLength->setRange(INT_MIN, INT_MAX);
     seDateLength->setValue(kDefaultDateLength);
 
-    const char* names[] = {"AbonPay", "MinTrafPay", "AddAbonPay", "AddService1", "AddService2",
+    const char* names[] = {"AbonPay",     "MinTrafPay",      "AddAbonPay",     "AddService1",  "AddService2",
                            "AddService3", "VedomostRoaming", "VedomostAdding", "VedomostTalk", "Type",
-                           "Code", "Spaces5", "Minus", "BalanceInfo", "BalanceDate"};
+                           "Code",        "Spaces5",         "Minus",          "BalanceInfo",  "BalanceDate"};
     for (int k = 0; k < kRegisterCaptionCount; ++k)
         edits_[k]->setObjectName(QString("ed") + names[k]);
     seDateLength->setObjectName("seDateLength");
 
     // Close first, then the upper box in the order of the lines, then the
     // lower box's right column before its left.
-    QWidget* order[] = {btnClose, edAbonPay, edMinTrafPay, edAddAbonPay, edAddService1, edAddService2,
-                        edAddService3, edMinus, edBalanceInfo, edBalanceDate, seDateLength,
-                        edVedomostRoaming, edVedomostAdding, edVedomostTalk, edType, edCode, edSpaces5};
+    QWidget* order[] = {btnClose,      edAbonPay,         edMinTrafPay,     edAddAbonPay,   edAddService1,
+                        edAddService2, edAddService3,     edMinus,          edBalanceInfo,  edBalanceDate,
+                        seDateLength,  edVedomostRoaming, edVedomostAdding, edVedomostTalk, edType,
+                        edCode,        edSpaces5};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -132,9 +134,9 @@ void TRegisterFieldsForm::FormCreate()
     if (lng.Count() > 107) {
         setWindowTitle(lng.Line(82, cmWin1251ToUtf8));
         const std::pair<QLabel*, int> labels[] = {
-            {lAbonPay, 97},         {lMinTrafPay, 98},     {lAddAbonPay, 99},   {lAddService1, 100},
-            {lAddService2, 101},    {lAddService3, 102},   {lVedomostRoaming, 103}, {lVedomostAdding, 104},
-            {lVedomostTalk, 105},   {lSpaces5, 106},       {lMinus, 107},       {lDateLength, 108}};
+            {lAbonPay, 97},       {lMinTrafPay, 98},   {lAddAbonPay, 99},       {lAddService1, 100},
+            {lAddService2, 101},  {lAddService3, 102}, {lVedomostRoaming, 103}, {lVedomostAdding, 104},
+            {lVedomostTalk, 105}, {lSpaces5, 106},     {lMinus, 107},           {lDateLength, 108}};
         for (const auto& [label, line] : labels)
             label->setText(lng.Line(line, ui) + ":");
     }
@@ -164,9 +166,8 @@ void TRegisterFieldsForm::btnCloseClick()
         for (int k = 0; k < kRegisterCaptionCount; ++k) {
             // In the KOI8-R modes the edits show KOI8-R text: its bytes go back from KOI8-R.
             list_[k] = context_.modeConvertCodingIFace == 0
-                           ? toWin1251(edits_[k])
-                           : ConvertCoding(UiToCodedText(OneLine(edits_[k]->text()), cmWin1251ToKoi8r),
-                                           cmKoi8rToWin1251);
+                ? toWin1251(edits_[k])
+                : ConvertCoding(UiToCodedText(OneLine(edits_[k]->text()), cmWin1251ToKoi8r), cmKoi8rToWin1251);
         }
         list_[kRegisterCaptionCount] = std::to_string(seDateLength->value());
     } else {

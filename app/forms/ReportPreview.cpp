@@ -35,9 +35,12 @@ constexpr double kUnitsPerInch = 96.0;
 Qt::Alignment MemoAlignment(int code)
 {
     switch (code) {
-    case kAlignRight: return Qt::AlignRight | Qt::AlignTop;
-    case kAlignCenter: return Qt::AlignHCenter | Qt::AlignTop;
-    default: return Qt::AlignLeft | Qt::AlignTop;  // 0, and 3 as our choice
+    case kAlignRight:
+        return Qt::AlignRight | Qt::AlignTop;
+    case kAlignCenter:
+        return Qt::AlignHCenter | Qt::AlignTop;
+    default:
+        return Qt::AlignLeft | Qt::AlignTop; // 0, and 3 as our choice
     }
 }
 
@@ -48,7 +51,10 @@ constexpr int kSmallestFigureSize = 6;
 // metrics on the device drawn on.
 class MemoFonts {
 public:
-    explicit MemoFonts(const QPaintDevice* device) : device_(device) {}
+    explicit MemoFonts(const QPaintDevice* device)
+        : device_(device)
+    {
+    }
 
     struct Face {
         QFont font;
@@ -119,7 +125,8 @@ MemoDrawing FitMemo(const TfrMemoView& memo, const QRectF& box, double scaleX, c
             line = CutToWidth(line, width, metrics);
         return drawing;
     }
-    const double room = std::min(box.right() + std::max(memo.RunOnWidth, 0) * scaleX, pageRect.right()) - box.left();
+    const double room =
+        std::min(box.right() + std::max(memo.RunOnWidth, 0) * scaleX, pageRect.right()) - box.left();
     const double ascent = fonts.Get(memo.FontSize, memo.Bold).metrics.ascent();
     for (;; --drawing.pointSize) {
         const QFontMetricsF& metrics = fonts.Get(drawing.pointSize, memo.Bold).metrics;
@@ -233,7 +240,8 @@ bool SaveReportPdf(const TfrReport& report, const QString& fileName, QString* er
         return false;
     };
     const auto cannotWrite = [&] {
-        return fail(QStringLiteral("Cannot write the file ") + fileName + QStringLiteral(": ") + file.errorString());
+        return fail(QStringLiteral("Cannot write the file ") + fileName + QStringLiteral(": ")
+                    + file.errorString());
     };
     if (!file.open(QIODevice::WriteOnly))
         return cannotWrite();

@@ -42,7 +42,10 @@ QToolButton* SmallButton(QWidget* parent, const char* name, bool plus, int left,
 
 TServicesIDForm::TServicesIDForm(TSettings& settings, const QStringList& typeItems, const TListsContext& context,
                                  QWidget* parent)
-    : QDialog(parent), settings_(settings), typeItems_(typeItems), context_(context)
+    : QDialog(parent),
+      settings_(settings),
+      typeItems_(typeItems),
+      context_(context)
 {
     setObjectName("ServicesIDForm");
     setWindowTitle("Services ID");
@@ -133,12 +136,30 @@ void TServicesIDForm::Apply(Operation operation, QLineEdit* list)
     list->setText(QString::fromStdString(result));
 }
 
-void TServicesIDForm::bbtnCallIDAddClick() { Apply(Operation::Add, edCallsID); }
-void TServicesIDForm::bbtnCallIDDelClick() { Apply(Operation::Delete, edCallsID); }
-void TServicesIDForm::bbtnSMSIDAddClick() { Apply(Operation::Add, edSMSID); }
-void TServicesIDForm::bbtnSMSIDDelClick() { Apply(Operation::Delete, edSMSID); }
-void TServicesIDForm::bbtnMMSIDAddClick() { Apply(Operation::Add, edMMSID); }
-void TServicesIDForm::bbtnMMSIDDelClick() { Apply(Operation::Delete, edMMSID); }
+void TServicesIDForm::bbtnCallIDAddClick()
+{
+    Apply(Operation::Add, edCallsID);
+}
+void TServicesIDForm::bbtnCallIDDelClick()
+{
+    Apply(Operation::Delete, edCallsID);
+}
+void TServicesIDForm::bbtnSMSIDAddClick()
+{
+    Apply(Operation::Add, edSMSID);
+}
+void TServicesIDForm::bbtnSMSIDDelClick()
+{
+    Apply(Operation::Delete, edSMSID);
+}
+void TServicesIDForm::bbtnMMSIDAddClick()
+{
+    Apply(Operation::Add, edMMSID);
+}
+void TServicesIDForm::bbtnMMSIDDelClick()
+{
+    Apply(Operation::Delete, edMMSID);
+}
 
 bool TServicesIDForm::event(QEvent* event)
 {
@@ -149,7 +170,8 @@ bool TServicesIDForm::event(QEvent* event)
     return result;
 }
 
-void ShowServicesID(TSettings& settings, const QStringList& typeItems, const TListsContext& context, QWidget* parent)
+void ShowServicesID(TSettings& settings, const QStringList& typeItems, const TListsContext& context,
+                    QWidget* parent)
 {
     TServicesIDForm form(settings, typeItems, context, parent);
     form.exec();

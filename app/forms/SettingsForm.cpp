@@ -68,7 +68,8 @@ QSpinBox* MakeSpinEdit(QWidget* parent, const char* name, int value, int left, i
     return edit;
 }
 
-QComboBox* MakeDropDownList(QWidget* parent, const char* name, const QStringList& items, int left, int top, int width)
+QComboBox* MakeDropDownList(QWidget* parent, const char* name, const QStringList& items, int left, int top,
+                            int width)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
@@ -96,7 +97,8 @@ void StoreItemIndex(int index, int offset, Value& setting)
 } // namespace
 
 TSettingsForm::TSettingsForm(TMainForm& mainForm, QWidget* parent)
-    : QDialog(parent), main_(mainForm)
+    : QDialog(parent),
+      main_(mainForm)
 {
     setObjectName("SettingsForm");
     setWindowTitle("Settings");
@@ -118,16 +120,17 @@ TSettingsForm::TSettingsForm(TMainForm& mainForm, QWidget* parent)
     cbSetCountsHeight = MakeCheckBox(box, "cbSetCountsHeight", "Set Counts Height:", 8, 42, 318);
     seCountsHeight = MakeSpinEdit(box, "seCountsHeight", 34, 330, 39);
     seCountsHeight->setEnabled(false);
-    cbFillAbonNamesOnAddDetalization =
-        MakeCheckBox(box, "cbFillAbonNamesOnAddDetalization", "Fill Abonent Names On Add Detalization", 8, 57, 384);
-    cbFillCodesTypesOnAddDetalization =
-        MakeCheckBox(box, "cbFillCodesTypesOnAddDetalization", "Fill Codes && Types On Add Detalization", 8, 73, 384);
+    cbFillAbonNamesOnAddDetalization = MakeCheckBox(box, "cbFillAbonNamesOnAddDetalization",
+                                                    "Fill Abonent Names On Add Detalization", 8, 57, 384);
+    cbFillCodesTypesOnAddDetalization = MakeCheckBox(box, "cbFillCodesTypesOnAddDetalization",
+                                                     "Fill Codes && Types On Add Detalization", 8, 73, 384);
     cbConfirmDelete = MakeCheckBox(box, "cbConfirmDelete", "Confirm Delete", 8, 89, 384, true);
     cbSaveAddDetalizationDir =
         MakeCheckBox(box, "cbSaveAddDetalizationDir", "Remember 'Add Detalization' Directory", 8, 105, 384, true);
     cbSaveTypeCodeDecryption =
         MakeCheckBox(box, "cbSaveTypeCodeDecryption", "Save Types && Codes decryption", 8, 121, 384, true);
-    cbCountFilterStatistic = MakeCheckBox(box, "cbCountFilterStatistic", "Count Filter Statistic", 8, 137, 384, true);
+    cbCountFilterStatistic =
+        MakeCheckBox(box, "cbCountFilterStatistic", "Count Filter Statistic", 8, 137, 384, true);
     cbAddFilterStatisticOnPrint =
         MakeCheckBox(box, "cbAddFilterStatisticOnPrint", "Add Filter Statistic on Print", 8, 153, 384, true);
 
@@ -138,8 +141,8 @@ TSettingsForm::TSettingsForm(TMainForm& mainForm, QWidget* parent)
         MakeDropDownList(box, "cbConvertCoding", {"default", "win1251", "koi8-r", "translit"}, 280, 200, 110);
     cbShowSplash = MakeCheckBox(box, "cbShowSplash", "Show Splash Window", 8, 206, 268, true);
     cbForceDateIndex = MakeCheckBox(box, "cbForceDateIndex", "Force Date Index", 8, 224, 268);
-    cbConvertCodingIFace = MakeDropDownList(
-        box, "cbConvertCodingIFace", {"default", "win1251 -> koi8-r", "koi8-r -> win1251"}, 280, 230, 110);
+    cbConvertCodingIFace = MakeDropDownList(box, "cbConvertCodingIFace",
+                                            {"default", "win1251 -> koi8-r", "koi8-r -> win1251"}, 280, 230, 110);
     cbSimpleDBF = MakeCheckBox(box, "cbSimpleDBF", "No use Database Index", 8, 242, 268);
     cbPrimaryServiceNumber = MakeCheckBox(box, "cbPrimaryServiceNumber", "Primary Service Number", 8, 260, 268);
     edPrimaryServiceNumber = new QComboBox(box);

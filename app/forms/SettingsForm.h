@@ -51,8 +51,8 @@ public:
     QCheckBox* cbPrimaryServiceNumber = nullptr;
     QComboBox* edPrimaryServiceNumber = nullptr;
     QGroupBox* rgModePhoneCode = nullptr;
-    QRadioButton* rgModePhoneCodeItem0 = nullptr;  // "As Is"
-    QRadioButton* rgModePhoneCodeItem1 = nullptr;  // "Analyse prefix (include Town Code)"
+    QRadioButton* rgModePhoneCodeItem0 = nullptr; // "As Is"
+    QRadioButton* rgModePhoneCodeItem1 = nullptr; // "Analyse prefix (include Town Code)"
     QLineEdit* edPhoneCodeTown = nullptr;
     QPushButton* btnClose = nullptr;
     TFileDialog OpenDialogLanguage;

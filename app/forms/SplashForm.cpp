@@ -166,8 +166,14 @@ void TSplashForm::SetCounterNumbers(Counter& counter, std::int64_t done, std::in
     Changed();
 }
 
-void TSplashForm::SetCounter1(const QString& text) { SetCounterText(counter1_, text); }
-void TSplashForm::SetCounter2(const QString& text) { SetCounterText(counter2_, text); }
+void TSplashForm::SetCounter1(const QString& text)
+{
+    SetCounterText(counter1_, text);
+}
+void TSplashForm::SetCounter2(const QString& text)
+{
+    SetCounterText(counter2_, text);
+}
 
 void TSplashForm::SetCounter1(std::int64_t done, std::int64_t total, bool spaced)
 {
@@ -179,8 +185,14 @@ void TSplashForm::SetCounter2(std::int64_t done, std::int64_t total, bool spaced
     SetCounterNumbers(counter2_, done, total, spaced);
 }
 
-QString TSplashForm::Counter1Text() const { return counter1_.Format(); }
-QString TSplashForm::Counter2Text() const { return counter2_.Format(); }
+QString TSplashForm::Counter1Text() const
+{
+    return counter1_.Format();
+}
+QString TSplashForm::Counter2Text() const
+{
+    return counter2_.Format();
+}
 
 void TSplashForm::Changed()
 {

@@ -1,9 +1,9 @@
 #include "app/core/AbonentsBook.h"
 
+#include "dbf/TDbf.h"
 #include "tests/CaseName.h"
 #include "tests/core/ListsTestUtil.h"
 #include "tests/util/W1251.h"
-#include "dbf/TDbf.h"
 
 #include <filesystem>
 
@@ -18,7 +18,10 @@ struct LookupCase {
     std::string expected;
 };
 
-void PrintTo(const LookupCase& c, std::ostream* os) { *os << CaseName(c.what); }
+void PrintTo(const LookupCase& c, std::ostream* os)
+{
+    *os << CaseName(c.what);
+}
 
 class FindAbonentNameCases : public ::testing::TestWithParam<LookupCase> {};
 
@@ -42,8 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"mode 2 tries no variant", {"+79161234567=Plus"}, "89161234567", "", 2, ""},
         LookupCase{"mode 1: 7D before +7D", kEightBook, "89161234567", "", 1, "Seven"},
         LookupCase{"mode 1: +7D", {"+79161234567=Plus"}, "89161234567", "", 1, "Plus"},
-        LookupCase{"mode 1: bare D before 7D", {"79161234567=Seven", "9161234567=Bare"}, "89161234567", "", 1, "Bare"},
-        LookupCase{"mode 1: exact before variants", {"9161234567=Bare", "89161234567=Eight"}, "89161234567", "", 1, "Eight"},
+        LookupCase{
+            "mode 1: bare D before 7D", {"79161234567=Seven", "9161234567=Bare"}, "89161234567", "", 1, "Bare"},
+        LookupCase{"mode 1: exact before variants",
+                   {"9161234567=Bare", "89161234567=Eight"},
+                   "89161234567",
+                   "",
+                   1,
+                   "Eight"},
         LookupCase{"mode 1: 8D found for 7D", {"89161234567=Eight"}, "79161234567", "", 1, "Eight"},
         LookupCase{"mode 1: last ten of a long number", {"+79161234567=Plus"}, "0079161234567", "", 1, "Plus"},
         LookupCase{"mode 1: town code and 7 digits", {"+74951234567=Town"}, "1234567", "495", 1, "Town"},
@@ -53,11 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"mode 1: 4 characters get no variant", {"+74951231234=Wrong"}, "1234", "495123", 1, ""},
         LookupCase{"mode 1: short town code", {"+7491234567=Wrong", "491234567=Wrong"}, "1234567", "49", 1, ""},
         LookupCase{"mode 1: empty town code", {"+71234567=Wrong", "1234567=Exact"}, "7654321", "", 1, ""},
-        LookupCase{"first line wins even when empty", {"79161234567=", "79161234567=Later"}, "79161234567", "", 0, ""},
-        LookupCase{"empty first line, then variants", {"79161234567=", "79161234567=Later", "+79161234567=Plus"},
-                   "79161234567", "", 1, "Plus"},
+        LookupCase{
+            "first line wins even when empty", {"79161234567=", "79161234567=Later"}, "79161234567", "", 0, ""},
+        LookupCase{"empty first line, then variants",
+                   {"79161234567=", "79161234567=Later", "+79161234567=Plus"},
+                   "79161234567",
+                   "",
+                   1,
+                   "Plus"},
         LookupCase{"letters ignore case", {"Office1=Letters"}, "OFFICE1", "", 0, "Letters"},
-        LookupCase{"Cyrillic letters ignore case", {"\xD0\x94\xD0\x9E\xD0\x9C=Home"}, "\xD0\xB4\xD0\xBE\xD0\xBC", "", 0, "Home"},
+        LookupCase{"Cyrillic letters ignore case",
+                   {"\xD0\x94\xD0\x9E\xD0\x9C=Home"},
+                   "\xD0\xB4\xD0\xBE\xD0\xBC",
+                   "",
+                   0,
+                   "Home"},
         LookupCase{"name keeps its = signs", {"123456=a=b"}, "123456", "", 0, "a=b"},
         LookupCase{"section line names nothing", {"[Abonents]"}, "[Abonents]", "", 0, ""},
         LookupCase{"key is not trimmed", {"123456 =Blank"}, "123456", "", 0, ""}),
@@ -132,8 +151,7 @@ TEST_F(AbonentsBookFile, ChangingToANumberTheBookHoldsRenamesThatEntry)
 
 TEST_F(AbonentsBookFile, DuplicateKeysShowTheFirstValueAndTheRowsKeepFileOrder)
 {
-    WriteBytes(path, "[Abonents]\n;note\n79160000001=Ann\n79160000002=" + w1251("Боб") +
-                         "\n79160000001=Dup\n");
+    WriteBytes(path, "[Abonents]\n;note\n79160000001=Ann\n79160000002=" + w1251("Боб") + "\n79160000001=Dup\n");
     bool ok = false;
     const auto rows = LoadAbonentsBookEntries(path, false, &ok);
     ASSERT_TRUE(ok);
@@ -248,19 +266,19 @@ TEST_F(AbonentsBookFile, CollectsEachUnnamedNumberOnceWithItsLine)
     const auto result = CollectFromRows(
         {
             {"79161234567", ""},
-            {"79161234567", ""},   // the same number again
+            {"79161234567", ""}, // the same number again
             {"79160000001", "Named"},
-            {"1234567", ""},       // 7 characters: town code and +7 before it
-            {"12345678", ""},      // 8 characters: written as it is
-            {"12345", ""},         // shorter than 6
-            {"89165555555", ""},   // named by the book through a variant
-            {"79167777777", ""},   // in the book with an empty name
-            {"12=3456", ""},       // would not read back as one key
+            {"1234567", ""},     // 7 characters: town code and +7 before it
+            {"12345678", ""},    // 8 characters: written as it is
+            {"12345", ""},       // shorter than 6
+            {"89165555555", ""}, // named by the book through a variant
+            {"79167777777", ""}, // in the book with an empty name
+            {"12=3456", ""},     // would not read back as one key
         },
         options, path);
     EXPECT_FALSE(result.BookMissing);
-    EXPECT_EQ(result.Lines, (std::vector<std::string>{"79161234567=NN", "+74951234567=NN", "12345678=NN",
-                                                       "79167777777=NN"}));
+    EXPECT_EQ(result.Lines,
+              (std::vector<std::string>{"79161234567=NN", "+74951234567=NN", "12345678=NN", "79167777777=NN"}));
 }
 
 TEST_F(AbonentsBookFile, WritingTheCollectionAppendsNewKeysAndFillsEmptyOnesInPlace)
@@ -269,8 +287,9 @@ TEST_F(AbonentsBookFile, WritingTheCollectionAppendsNewKeysAndFillsEmptyOnesInPl
     std::vector<std::string> numbers;
     ASSERT_TRUE(WriteNoNameNumbers(path, {"79161234567=" + w1251("Без имени"), "79167777777=x"},
                                    w1251("Без имени"), false, &numbers));
-    EXPECT_EQ(ReadBytes(path), "[Abonents]\n;keep me\n79167777777=" + w1251("Без имени") +
-                                   "\n79160000001=Ann\n79161234567=" + w1251("Без имени") + "\n");
+    EXPECT_EQ(ReadBytes(path),
+              "[Abonents]\n;keep me\n79167777777=" + w1251("Без имени")
+                  + "\n79160000001=Ann\n79161234567=" + w1251("Без имени") + "\n");
     EXPECT_EQ(numbers, (std::vector<std::string>{"79167777777", "79160000001", "79161234567"}));
 }
 
@@ -323,8 +342,12 @@ TEST(NoNameCollector, CountsCharactersOfUtf8TextsNotBytes)
     utf8.Add("12345№6", "");
     EXPECT_EQ(utf8.Lines(), std::vector<std::string>{"+749512345№6=NN"});
     TNoNameCollector bytes(lookup, options, 6, false);
-    bytes.Add("12345\xB9" "6", "");
-    EXPECT_EQ(bytes.Lines(), std::vector<std::string>{"+749512345\xB9" "6=NN"});
+    bytes.Add("12345\xB9"
+              "6",
+              "");
+    EXPECT_EQ(bytes.Lines(),
+              std::vector<std::string>{"+749512345\xB9"
+                                       "6=NN"});
 }
 
 } // namespace
@@ -356,8 +379,13 @@ TEST_F(AbonentsBookFile, CollectsFromTheTableAndLeavesItAfterItsLastRecord)
 {
     WriteBytes(path, "[Abonents]\n79165555555=Known\n");
     TDbf table;
-    MakeTable(dir.Dir(), {{"79161234567", ""}, {"79165555555", ""}, {"79160000001", "Named"},
-                          {"79161234567", ""}, {"12345", ""}, {"79167777777", ""}},
+    MakeTable(dir.Dir(),
+              {{"79161234567", ""},
+               {"79165555555", ""},
+               {"79160000001", "Named"},
+               {"79161234567", ""},
+               {"12345", ""},
+               {"79167777777", ""}},
               table);
     const TNoNameOptions options{"", 0, "NN"};
     const auto result = AddNoNameNumbersFromTable(table, 3, 6, options, path, true);

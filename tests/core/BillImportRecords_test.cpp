@@ -38,11 +38,12 @@ std::string DumpAll()
 {
     // A book that answers some numbers only in another written form, and codes and types
     // written with leading zeros.
-    const TNameValueLookup book({"[Abonents]", "+79121234567=\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd",
-                                 "89127654321=Petr", "74951234567=Office", "0987654321=Self"});
+    const TNameValueLookup book({"[Abonents]", "+79121234567=\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "89127654321=Petr",
+                                 "74951234567=Office", "0987654321=Self"});
     const TNameValueLookup codes({"G=GSM", "g=lower", "1=Outgoing", "2=Incoming", "08=SMS out"});
     std::string out;
-    for (const char* name : {"one-owner.txt", "two-owners-roaming.txt", "bill.html", "broken.txt", "charges-first.txt"}) {
+    for (const char* name :
+         {"one-owner.txt", "two-owners-roaming.txt", "bill.html", "broken.txt", "charges-first.txt"}) {
         std::vector<std::string> lines;
         EXPECT_TRUE(ReadTextLines(std::string(VOSTREL_TEST_DATA) + "/bills/" + name, lines)) << name;
         for (int variant = 0; variant < 3; ++variant) {
@@ -58,8 +59,8 @@ std::string DumpAll()
                                                      variant > 0 ? book : TNameValueLookup(),
                                                      variant > 0 ? codes : TNameValueLookup(), sink);
             out += "== " + std::string(name) + " variant " + std::to_string(variant) + "\n" + sink.out;
-            out += "stored " + std::to_string(o.RecordsStored) + " stopped " + std::to_string(o.Stopped) + " at " +
-                   std::to_string(o.StopLine) + " " + o.StopReason + " owner " + o.OwnerNumber + "\n";
+            out += "stored " + std::to_string(o.RecordsStored) + " stopped " + std::to_string(o.Stopped) + " at "
+                + std::to_string(o.StopLine) + " " + o.StopReason + " owner " + o.OwnerNumber + "\n";
         }
     }
     return out;

@@ -1,9 +1,9 @@
+#include "ListsTestUtil.h"
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/core/MonthSummary.h"
 #include "util/Searching.h"
-#include "ListsTestUtil.h"
+#include "util/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,10 @@
 
 namespace {
 
-std::string cp(const std::string& utf8) { return ConvertCoding(utf8, 11); }
+std::string cp(const std::string& utf8)
+{
+    return ConvertCoding(utf8, 11);
+}
 
 std::vector<std::string> BillLines(const std::string& name)
 {
@@ -40,8 +43,16 @@ struct RecordingSink : TImportSink {
     bool tableOpen = true;
 
     void OwnerMet(const std::string& owner) override { owners.push_back(owner); }
-    void TypeExplanation(const std::string& t) override { type = t; ++typeCalls; }
-    void CodeExplanation(const std::string& c) override { code = c; ++codeCalls; }
+    void TypeExplanation(const std::string& t) override
+    {
+        type = t;
+        ++typeCalls;
+    }
+    void CodeExplanation(const std::string& c) override
+    {
+        code = c;
+        ++codeCalls;
+    }
     bool StoreRecord(const TCallRecord& r) override
     {
         if (!tableOpen)
@@ -74,15 +85,16 @@ TEST(BillImport, OneOwnerBillGivesChargeRowsAndCallsRecords)
     const std::vector<TCallRecord> expected = {
         Rec({owner, date, "S" + owner, cp("Ежемесячная минимальная оплата за трафик"), "service", "service",
              "0.00", "0.00", "123.45", "0.00", "123.45", ""}),
-        Rec({owner, date, "S" + owner, cp("Услуга \"Свои Люди\""), "service", "service", "0.00", "0.00",
-             "30.00", "0.00", "30.00", ""}),
+        Rec({owner, date, "S" + owner, cp("Услуга \"Свои Люди\""), "service", "service", "0.00", "0.00", "30.00",
+             "0.00", "30.00", ""}),
         Rec({owner, date, "S" + owner, cp("Ежемесячная абонентская плата за дополнительные услуги"), "service",
              "service", "0.00", "0.00", "15.00", "0.00", "15.00", ""}),
         Rec({owner, "2009.01.05 10:15:30", "9121234567", "Иван", "G", "1", "65", "2", "3.00", "0.00", "3.00", ""}),
         // No code: the integer stands in the type's place.
         Rec({owner, "2009.01.06 11:00:00", "9127654321", "", "", "2", "30", "1", "0.00", "0.00", "0.00", ""}),
         // No seconds: a number with "." in their place gets "0" before it.
-        Rec({owner, "2009.01.07 12:00:00", "9121234567", "Иван", "G", "8", "0", "1.00", "1.20", "0.00", "1.20", ""}),
+        Rec({owner, "2009.01.07 12:00:00", "9121234567", "Иван", "G", "8", "0", "1.00", "1.20", "0.00", "1.20",
+             ""}),
     };
     ASSERT_EQ(sink.records.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -107,16 +119,19 @@ TEST(BillImport, TwoOwnersRoamingAndPerAccountBalanceDate)
     RecordingSink sink;
     const auto outcome = Import("two-owners-roaming.txt", sink);
     ASSERT_EQ(sink.records.size(), 4u);
-    EXPECT_EQ(sink.records[0], Rec({"0123456789", "2009.01.10 09:00:00", "9121234567", "", "G", "1", "60", "1",
-                                    "2.00", "0.00", "2.00", ""}));
-    EXPECT_EQ(sink.records[1], Rec({"0123456789", "2009.01.11 09:00:00", "9121234567", "", "G", "1", "60", "",
-                                    "5.00", "", "5.00", cp("Италия TIM")}));
+    EXPECT_EQ(sink.records[0],
+              Rec({"0123456789", "2009.01.10 09:00:00", "9121234567", "", "G", "1", "60", "1", "2.00", "0.00",
+                   "2.00", ""}));
+    EXPECT_EQ(sink.records[1],
+              Rec({"0123456789", "2009.01.11 09:00:00", "9121234567", "", "G", "1", "60", "", "5.00", "", "5.00",
+                   cp("Италия TIM")}));
     // A header without "+7/" skips lines until one holds it; that line names the owner.
-    EXPECT_EQ(sink.records[2], Rec({"0987654321", "2009.01.12 08:30:00", "84951234567", "", "G", "1", "15", "1",
-                                    "0.50", "0.00", "0.50", ""}));
-    EXPECT_EQ(sink.records[3], Rec({"0987654321", "2009.02.28 00:00:01", "S0987654321",
-                                    cp("Ежемесячная абонентская плата"), "service", "service", "0.00", "0.00",
-                                    "99.00", "0.00", "99.00", ""}));
+    EXPECT_EQ(sink.records[2],
+              Rec({"0987654321", "2009.01.12 08:30:00", "84951234567", "", "G", "1", "15", "1", "0.50", "0.00",
+                   "0.50", ""}));
+    EXPECT_EQ(sink.records[3],
+              Rec({"0987654321", "2009.02.28 00:00:01", "S0987654321", cp("Ежемесячная абонентская плата"),
+                   "service", "service", "0.00", "0.00", "99.00", "0.00", "99.00", ""}));
     EXPECT_EQ(sink.type, "Тип: 1 - исходящий");
     EXPECT_EQ(outcome.OwnerNumber, "0987654321");
     EXPECT_EQ(sink.owners.front(), "0123456789");
@@ -131,8 +146,9 @@ TEST(BillImport, HtmlBillTakesOwnerFromPhoneLineAndEndsAtOfficeAddress)
     // The balance date line opens the charges section of an HTML bill.
     EXPECT_EQ(sink.records[0][2], "S0123456789");
     EXPECT_EQ(sink.records[0][8], "123.45");
-    EXPECT_EQ(sink.records[1], Rec({"0123456789", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2",
-                                    "3.00", "0.00", "3.00", ""}));
+    EXPECT_EQ(sink.records[1],
+              Rec({"0123456789", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2", "3.00", "0.00",
+                   "3.00", ""}));
     EXPECT_FALSE(outcome.Stopped);
 }
 
@@ -209,10 +225,9 @@ TEST(BillImport, MinusWordsSkipCallsLines)
 
 TEST(BillImport, HtmOtherKindImportsRoamingSectionsOnly)
 {
-    const std::vector<std::string> bill = {cp("Ведомость разговоров +7/0123456789"),
-                                           "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00",
-                                           cp("Ведомость разговоров при роуминге +7/0123456789"),
-                                           "11.01.2009 09:00:00 9121234567 G 1 60 5.00 X"};
+    const std::vector<std::string> bill = {
+        cp("Ведомость разговоров +7/0123456789"), "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00",
+        cp("Ведомость разговоров при роуминге +7/0123456789"), "11.01.2009 09:00:00 9121234567 G 1 60 5.00 X"};
     RecordingSink sink;
     RunDetailImport(bill, BillKindOf("bill.htm"), BuiltInRegisterFields(), {}, {}, {}, sink);
     ASSERT_EQ(sink.records.size(), 1u);
@@ -249,7 +264,8 @@ TEST(BillImport, BalanceDateRuleTable)
         {cp("БАЛАНС НА"), ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BalanceDateOfLine(c.line, PosText(caption, c.line), static_cast<int>(caption.size()), 10), c.date)
+        EXPECT_EQ(BalanceDateOfLine(c.line, PosText(caption, c.line), static_cast<int>(caption.size()), 10),
+                  c.date)
             << c.line;
 }
 
@@ -289,7 +305,8 @@ TEST(BillImport, DecodeLooksUpIntegersByValue)
 TEST(MonthSummary, TextBillLayoutAndName)
 {
     ScratchDir dir;
-    const auto write = SaveMonthSummaryFile(BillLines("one-owner.txt"), "txt", dir.Dir(), BuiltInRegisterFields(), "");
+    const auto write =
+        SaveMonthSummaryFile(BillLines("one-owner.txt"), "txt", dir.Dir(), BuiltInRegisterFields(), "");
     ASSERT_TRUE(write.Written) << write.Message;
     EXPECT_EQ(write.Path, dir.Dir() + "0123456789-[2009.Januar].sum");
     const auto bill = BillLines("one-owner.txt");
@@ -309,13 +326,13 @@ TEST(MonthSummary, TextBillLayoutAndName)
 TEST(MonthSummary, HtmlAccountWithTagsStaysInTheBillsFolder)
 {
     ScratchDir dir;
-    const auto write = SaveMonthSummaryFile(BillLines("bill.html"), "html", dir.Dir(), BuiltInRegisterFields(),
-                                            "Russian");
+    const auto write =
+        SaveMonthSummaryFile(BillLines("bill.html"), "html", dir.Dir(), BuiltInRegisterFields(), "Russian");
     ASSERT_TRUE(write.Written) << write.Message;
     EXPECT_EQ(write.Path, dir.Dir() + "0123456789-[2009.Январь].sum");
     // Six lines come off the end of an HTML summary.
-    const std::string expected = "\n" + cp("Клиент: Иванов Иван") + "\n" + cp("СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА") +
-                                 "\n\n" + cp("БАЛАНС НА 31.01.2009") + "\n";
+    const std::string expected = "\n" + cp("Клиент: Иванов Иван") + "\n" + cp("СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА")
+        + "\n\n" + cp("БАЛАНС НА 31.01.2009") + "\n";
     EXPECT_EQ(ReadBytes(write.Path), expected);
 }
 
@@ -348,9 +365,10 @@ TEST(MonthSummary, AnAccountThatWouldLeaveTheFolderWritesNothingAndSaysWhy)
     std::filesystem::create_directories(dir.File("a/b"));
     const auto write = SaveMonthSummaryFile(bill, "htm", dir.File("a/b"), fields, "");
     EXPECT_FALSE(write.Written);
-    EXPECT_EQ(write.Message, std::string(kSaveSummaryErrorMsg) +
-                                 "\nthe account or the date holds a \"/\", and the file would not stay in the "
-                                 "bill's folder");
+    EXPECT_EQ(write.Message,
+              std::string(kSaveSummaryErrorMsg)
+                  + "\nthe account or the date holds a \"/\", and the file would not stay in the "
+                    "bill's folder");
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Dir()))
         files.push_back(entry.path().lexically_relative(dir.Dir()).string());
@@ -394,7 +412,10 @@ struct LoopCase {
     std::string owner;
 };
 
-std::string Line(const std::string& utf8) { return cp(utf8); }
+std::string Line(const std::string& utf8)
+{
+    return cp(utf8);
+}
 
 } // namespace
 
@@ -402,30 +423,39 @@ TEST(BillImport, LineLoopEdgeCases)
 {
     const std::string talk = "05.01.2009 10:15:30 9121234567 G 1 65 2 3.00 0.00 3.00";
     const LoopCase cases[] = {
-        {"header without owner: lines skipped until one holds +7/, which is a calls line itself", "txt",
-         {"Ведомость разговоров", talk, "Номер абонента", "05.01.2009 10:15:30 +7/0987654321 G 1 65 2 3.00 0.00 3.00",
-          talk},
-         {Rec({"0987654321", "2009.01.05 10:15:30", "+7/0987654321", "", "G", "1", "65", "2", "3.00", "0.00", "3.00"}),
-          Rec({"0987654321", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2", "3.00", "0.00", "3.00"})},
+        {"header without owner: lines skipped until one holds +7/, which is a calls line itself",
+         "txt",
+         {"Ведомость разговоров", talk, "Номер абонента",
+          "05.01.2009 10:15:30 +7/0987654321 G 1 65 2 3.00 0.00 3.00", talk},
+         {Rec({"0987654321", "2009.01.05 10:15:30", "+7/0987654321", "", "G", "1", "65", "2", "3.00", "0.00",
+               "3.00"}),
+          Rec({"0987654321", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2", "3.00", "0.00",
+               "3.00"})},
          "0987654321"},
-        {"HTML phone line without +7/ names no owner: its charges are skipped", "html",
+        {"HTML phone line without +7/ names no owner: its charges are skipped",
+         "html",
          {"<td>Телефон: 0123456789</td>", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "<td>БАЛАНС НА 31.01.2009</td>",
           "Ежемесячная абонентская плата    99.00 Руб", "Ведомость разговоров. +7/0555555555", talk},
-         {Rec({"0555555555", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2", "3.00", "0.00", "3.00"})},
+         {Rec({"0555555555", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2", "3.00", "0.00",
+               "3.00"})},
          "0555555555"},
-        {"HTML phone line with +7/ owns the charges that the balance date opens", "html",
+        {"HTML phone line with +7/ owns the charges that the balance date opens",
+         "html",
          {"<td>Телефон: +7/0123456789</td>", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "<td>БАЛАНС НА 31.01.2009</td>",
           "Ежемесячная абонентская плата    99.00 Руб"},
          {Rec({"0123456789", "2009.01.31 00:00:01", "S0123456789", "Ежемесячная абонентская плата", "service",
                "service", "0.00", "0.00", "99.00", "0.00", "99.00"})},
          "0123456789"},
-        {".htm: the balance block is read but opens no charges section; talk sections are not read", "htm",
+        {".htm: the balance block is read but opens no charges section; talk sections are not read",
+         "htm",
          {"Ведомость разговоров при роуминге +7/0123456789", "11.01.2009 09:00:00 9121234567 G 1 60 5.00 X",
           "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.01.2009", "Ежемесячная абонентская плата    99.00 Руб",
           "11.01.2009 09:00:00 9121234567 G 1 60 5.00 Y", "Ведомость разговоров +7/0987654321", talk},
-         {Rec({"0123456789", "2009.01.11 09:00:00", "9121234567", "", "G", "1", "60", "", "5.00", "", "5.00", "X"})},
+         {Rec({"0123456789", "2009.01.11 09:00:00", "9121234567", "", "G", "1", "60", "", "5.00", "", "5.00",
+               "X"})},
          "0123456789"},
-        {"a text bill's two accounts carry their own balance dates", "txt",
+        {"a text bill's two accounts carry their own balance dates",
+         "txt",
          {"СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.01.2009", "Ведомость начислений +7/0123456789",
           "Ежемесячная абонентская плата    10.00 Руб", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 28.02.2009",
           "Ведомость начислений +7/0987654321", "Ежемесячная абонентская плата    20.00 Руб"},
@@ -434,19 +464,23 @@ TEST(BillImport, LineLoopEdgeCases)
           Rec({"0987654321", "2009.02.28 00:00:01", "S0987654321", "Ежемесячная абонентская плата", "service",
                "service", "0.00", "0.00", "20.00", "0.00", "20.00"})},
          "0987654321"},
-        {"a caption whose amount is empty ends the caption search for its line", "txt",
+        {"a caption whose amount is empty ends the caption search for its line",
+         "txt",
          {"СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.01.2009", "Ведомость начислений +7/0123456789",
           "Услуга 50.00 Руб Ежемесячная абонентская плата  99.00"},
          {},
          "0123456789"},
-        {"captions match in any letter case", "txt",
+        {"captions match in any letter case",
+         "txt",
          {"ведомость РАЗГОВОРОВ +7/0123456789", talk, "сведения о состоянии баланса", "баланс на 31.01.2009",
           "ВЕДОМОСТЬ НАЧИСЛЕНИЙ +7/0987654321", "ЕЖЕМЕСЯЧНАЯ АБОНЕНТСКАЯ ПЛАТА    7.00 руб"},
-         {Rec({"0123456789", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2", "3.00", "0.00", "3.00"}),
+         {Rec({"0123456789", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "65", "2", "3.00", "0.00",
+               "3.00"}),
           Rec({"0987654321", "2009.01.31 00:00:01", "S0987654321", "Ежемесячная абонентская плата", "service",
                "service", "0.00", "0.00", "7.00", "0.00", "7.00"})},
          "0987654321"},
-        {"number fields of one or two characters move to the code's or the type's place", "txt",
+        {"number fields of one or two characters move to the code's or the type's place",
+         "txt",
          {"Ведомость разговоров +7/0123456789", "10.01.2009 09:00:00 G 1 60 1 2.00 0.00 2.00",
           "10.01.2009 09:00:00 12 60 1 2.00 0.00 2.00"},
          {Rec({"0123456789", "2009.01.10 09:00:00", "", "", "G", "1", "60", "1", "2.00", "0.00", "2.00"}),
@@ -483,8 +517,7 @@ TEST(BillImport, ChargeCaptionsFromTheRegisterFields)
     } cases[] = {
         {"built-in", &TRegisterFields::Spaces5, "     ", {"123.45", "50.00"}},
         {"empty Minus: no end word, no amounts", &TRegisterFields::Minus, "", {}},
-        {"empty caption matches nothing; the later ones still do", &TRegisterFields::MinTrafPay, "",
-         {"50.00"}},
+        {"empty caption matches nothing; the later ones still do", &TRegisterFields::MinTrafPay, "", {"50.00"}},
     };
     for (const auto& c : cases) {
         TRegisterFields fields = BuiltInRegisterFields();
@@ -500,9 +533,12 @@ TEST(BillImport, ChargeCaptionsFromTheRegisterFields)
 
 TEST(BillImport, ExplanationsAreShownOncePerImport)
 {
-    const std::vector<std::string> bill = {cp("Ведомость разговоров +7/0123456789"), cp("Тип: 1 - исходящий"),
-                                           cp("Код: G - GSM"), "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00",
-                                           cp("Ведомость разговоров +7/0987654321"), cp("Тип: 2 - входящий"),
+    const std::vector<std::string> bill = {cp("Ведомость разговоров +7/0123456789"),
+                                           cp("Тип: 1 - исходящий"),
+                                           cp("Код: G - GSM"),
+                                           "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00",
+                                           cp("Ведомость разговоров +7/0987654321"),
+                                           cp("Тип: 2 - входящий"),
                                            cp("--- Код: M - MMS")};
     RecordingSink sink;
     RunDetailImport(bill, "txt", BuiltInRegisterFields(), {}, {}, {}, sink);
@@ -543,25 +579,35 @@ TEST(MonthSummary, FileNameAndContentCases)
         std::string fileName;          // empty: no file
         std::vector<std::string> file; // UTF-8 lines
     } cases[] = {
-        {"HTML balance date right before the talk header: five lines, all removed", "html",
+        {"HTML balance date right before the talk header: five lines, all removed",
+         "html",
          {"СЧЕТ КЛИЕНТА: 0123456789", "Клиент: Иванов", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.03.2009",
           "Ведомость разговоров. +7/0123456789"},
-         "", "", {}},
-        {"other extension: the two register fields, named after the balance caption's text", "htm",
+         "",
+         "",
+         {}},
+        {"other extension: the two register fields, named after the balance caption's text",
+         "htm",
          {"СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА 0123456789 ", "БАЛАНС НА 31.03.2009", "Клиент : Иванов"},
-         "", "0123456789-[NullDate.].sum", {"", "БАЛАНС НА 31.03.2009"}},
-        {"Russian month names in UTF-8", "txt",
+         "",
+         "0123456789-[NullDate.].sum",
+         {"", "БАЛАНС НА 31.03.2009"}},
+        {"Russian month names in UTF-8",
+         "txt",
          {"Счет клиента : 0123456789", "Клиент : Иванов", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.03.2009",
           "Начислено за период : март"},
-         "Russian", "0123456789-[2009.Март].sum",
+         "Russian",
+         "0123456789-[2009.Март].sum",
          {"", "Клиент : Иванов", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "", "БАЛАНС НА 31.03.2009", sep,
           "Начислено за период : март", sep}},
-        {"two accounts: named after the first; a key it lacks is found in the next account", "txt",
+        {"two accounts: named after the first; a key it lacks is found in the next account",
+         "txt",
          {"Счет клиента : 0123456789", "Клиент : Иванов", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 31.01.2009",
           "Начислено за период : 1", "Исходящие местные 1", "Счет клиента : 0987654321", "Клиент : Петров",
-          "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 28.02.2009", "Начислено за период : 2",
-          "Исходящие местные 2", "Исходящие междугородние/международные 2"},
-         "", "0123456789-[2009.Januar].sum",
+          "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА 28.02.2009", "Начислено за период : 2", "Исходящие местные 2",
+          "Исходящие междугородние/международные 2"},
+         "",
+         "0123456789-[2009.Januar].sum",
          {"", "Клиент : Иванов", "СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "", "БАЛАНС НА 31.01.2009", sep,
           "Начислено за период : 1", "Исходящие местные 1", "Исходящие междугородние/международные 2", sep}},
     };
@@ -619,11 +665,11 @@ TEST(BillImport, OlderImporterRules)
     const std::vector<std::string> bill = {
         cp("Ведомость разговоров при роуминге +7/0111111111"), // roaming before any talk header: not parsed
         "10.01.2009 09:00:00 9121234567 G 1 60 5.00 X",
-        cp("ведомость разговоров +7/0222222222"),              // not the header's letter case
+        cp("ведомость разговоров +7/0222222222"), // not the header's letter case
         "garbage",
-        cp("Ведомость разговоров +7/ 0333 333 333 33"),         // whole text after +7/, blanks removed
+        cp("Ведомость разговоров +7/ 0333 333 333 33"), // whole text after +7/, blanks removed
         cp("Тип: 1 - исходящий"),
-        cp("     8 - SMS"),                                     // not joined to the type line; Spaces5 skips it
+        cp("     8 - SMS"), // not joined to the type line; Spaces5 skips it
         cp("Дата Время Номер"),
         "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00",
         "10.01.2009 09:00:00 9121234567 G 1 1.00 1 2.00 0.00 2.00 7 7", // 14 tokens: dropped
@@ -635,18 +681,20 @@ TEST(BillImport, OlderImporterRules)
     ImportDetailLinesOld(bill, BuiltInRegisterFields(), book, parse);
     const std::string owner = "033333333333";
     ASSERT_EQ(parse.Rows.size(), 2u);
-    EXPECT_EQ(parse.Rows[0], (std::vector<std::string>{owner, "2009.01.10 09:00:00", "9121234567", "Ivan", "G", "1",
-                                                       "60", "1", "2.00", "0.00", "2.00", ""}));
-    EXPECT_EQ(parse.Rows[1], (std::vector<std::string>{owner, "2009.01.11 09:00:00", "", "", "", "12", "60", "",
-                                                       "5.00", "", "5.00", cp("Италия TIM")}));
+    EXPECT_EQ(parse.Rows[0],
+              (std::vector<std::string>{owner, "2009.01.10 09:00:00", "9121234567", "Ivan", "G", "1", "60", "1",
+                                        "2.00", "0.00", "2.00", ""}));
+    EXPECT_EQ(parse.Rows[1],
+              (std::vector<std::string>{owner, "2009.01.11 09:00:00", "", "", "", "12", "60", "", "5.00", "",
+                                        "5.00", cp("Италия TIM")}));
     EXPECT_EQ(parse.TypeExplanationUtf8, "Тип: 1 - исходящий");
     EXPECT_EQ(parse.Owners, std::vector<std::string>{owner});
 
     // Its loop catches nothing: a line that is no date ends it and what came before stays.
     TOldImportParse stopped;
-    EXPECT_ANY_THROW(ImportDetailLinesOld({cp("Ведомость разговоров +7/1"), "10.01.2009 09:00:00 9121234567 G 1 60 1 2 0 2",
-                                           "x"},
-                                          BuiltInRegisterFields(), book, stopped));
+    EXPECT_ANY_THROW(ImportDetailLinesOld(
+        {cp("Ведомость разговоров +7/1"), "10.01.2009 09:00:00 9121234567 G 1 60 1 2 0 2", "x"},
+        BuiltInRegisterFields(), book, stopped));
     EXPECT_EQ(stopped.Rows.size(), 1u);
 }
 
@@ -664,11 +712,15 @@ TEST(BillImport, StopsAtLinesTooShortForAStepAndSaysWhere)
         {"a roaming line without its cost",
          {"Ведомость разговоров при роуминге +7/0123456789", "11.01.2009 09:00:00 9121234567 G 1 60 5.00 X",
           "11.01.2009 09:00:00 9121234567 G 1 60"},
-         3, "no field", 1},
+         3,
+         "no field",
+         1},
         {"a balance date that is no date",
          {"СВЕДЕНИЯ О СОСТОЯНИИ БАЛАНСА", "БАЛАНС НА  31 .01.2009", "Ведомость начислений +7/0123456789",
           "Ежемесячная абонентская плата    10.00 Руб"},
-         4, "31.01.200", 0},
+         4,
+         "31.01.200",
+         0},
     };
     for (const auto& c : cases) {
         std::vector<std::string> bill;
@@ -687,8 +739,8 @@ TEST(BillImport, StopsAtLinesTooShortForAStepAndSaysWhere)
 TEST(BillImport, BillKindIsTheLowerCasedExtension)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"/home/u/bill.TXT", "txt"}, {"/home/u/Bill.Html", "html"}, {"/home/u/bill.htm", "htm"},
-        {"a.tx", ""},                {"/home/u/bill", "/home/u/bill"},
+        {"/home/u/bill.TXT", "txt"},      {"/home/u/Bill.Html", "html"}, {"/home/u/bill.htm", "htm"}, {"a.tx", ""},
+        {"/home/u/bill", "/home/u/bill"},
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(BillKindOf(name), kind) << name;
@@ -729,9 +781,9 @@ TEST(BillImport, RoamingLineOfManyFieldsJoinsAllExtrasIntoRoaming)
             EXPECT_EQ(sink.records[0], Rec(expected)) << head.line << ", " << extras;
 
             TOldImportParse parse;
-            ImportDetailLinesOld({cp("Ведомость разговоров +7/0123456789"), cp("Ведомость разговоров при роуминге"),
-                                  line},
-                                 BuiltInRegisterFields(), {}, parse);
+            ImportDetailLinesOld(
+                {cp("Ведомость разговоров +7/0123456789"), cp("Ведомость разговоров при роуминге"), line},
+                BuiltInRegisterFields(), {}, parse);
             ASSERT_EQ(parse.Rows.size(), 1u) << extras;
             ASSERT_EQ(parse.Rows[0].size(), 12u) << extras;
             EXPECT_EQ(parse.Rows[0][11], roaming) << extras;
@@ -743,8 +795,8 @@ TEST(BillImport, RoamingLineOfManyFieldsJoinsAllExtrasIntoRoaming)
         for (int i = 10; i < fields; ++i)
             line += " x";
         RecordingSink sink;
-        RunDetailImport({cp("Ведомость разговоров +7/0123456789"), line}, "txt", BuiltInRegisterFields(), {}, {}, {},
-                        sink);
+        RunDetailImport({cp("Ведомость разговоров +7/0123456789"), line}, "txt", BuiltInRegisterFields(), {}, {},
+                        {}, sink);
         EXPECT_TRUE(sink.records.empty()) << fields;
         EXPECT_TRUE(sink.messages.empty()) << fields;
     }

@@ -1,7 +1,7 @@
-#include "app/core/CallListFiles.h"
-#include "app/core/CodePages.h"
 #include "ListsTestUtil.h"
 #include "MemoryRows.h"
+#include "app/core/CallListFiles.h"
+#include "app/core/CodePages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,10 @@
 
 namespace {
 
-std::string Cp1251(const std::string& utf8) { return ConvertCoding(utf8, 11); }
+std::string Cp1251(const std::string& utf8)
+{
+    return ConvertCoding(utf8, 11);
+}
 
 MemoryRows::Row R(const std::string& owner, const std::string& dateTime, const std::string& number,
                   const std::string& abonent, const std::string& code, const std::string& type,
@@ -50,7 +53,8 @@ TEST(CallListFiles, SaveAndLoadGiveBackTheBytesOfEveryRowUnderTheFilesOwner)
 
     const std::vector<std::string> lines = Lines(ReadBytes(path));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "2009.01.05 10:15:30=9121234567#Иван Петров#GSM#" + Cp1251("Исх") + "#60#1#1.00#0.00#1.00#");
+    EXPECT_EQ(lines[0],
+              "2009.01.05 10:15:30=9121234567#Иван Петров#GSM#" + Cp1251("Исх") + "#60#1#1.00#0.00#1.00#");
     EXPECT_EQ(lines[2].substr(0, 20), "2009.01.06 11:00 00=");
 
     MemoryRows loaded;
@@ -106,11 +110,12 @@ TEST(CallListFiles, LinesAreCutAtTheFirstEqualsAndEveryHash)
 {
     ScratchDir dir;
     const std::string path = dir.File("cases.fil");
-    WriteBytes(path, "a=b=c#d\r\n"
-                     "no equals sign\r"
-                     "dt=n#ab#c#t#1#2#3#4#5#r#extra#more\n"
-                     "=\n"
-                     "last=line without end");
+    WriteBytes(path,
+               "a=b=c#d\r\n"
+               "no equals sign\r"
+               "dt=n#ab#c#t#1#2#3#4#5#r#extra#more\n"
+               "=\n"
+               "last=line without end");
     MemoryRows rows;
     std::vector<std::pair<int, int>> progress;
     ASSERT_TRUE(LoadCallListFile(rows, path, "cases", 0, false,
@@ -119,7 +124,7 @@ TEST(CallListFiles, LinesAreCutAtTheFirstEqualsAndEveryHash)
     struct Case {
         int row;
         int subItems;
-        std::vector<std::string> cells;  // sub-items from 0
+        std::vector<std::string> cells; // sub-items from 0
     };
     const Case cases[] = {
         {0, 3, {"a", "b=c", "d"}},
@@ -139,7 +144,8 @@ TEST(CallListFiles, LinesAreCutAtTheFirstEqualsAndEveryHash)
     // A row limit reads only the last lines; the counter still counts the whole file.
     MemoryRows last;
     progress.clear();
-    LoadCallListFile(last, path, "cases", 2, false, [&](int done, int total) { progress.emplace_back(done, total); });
+    LoadCallListFile(last, path, "cases", 2, false,
+                     [&](int done, int total) { progress.emplace_back(done, total); });
     ASSERT_EQ(last.RowCount(), 2);
     EXPECT_EQ(last.Item(1, 1), "last");
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{4, 5}, {5, 5}}));

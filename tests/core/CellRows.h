@@ -12,7 +12,10 @@ struct CellRows : TRowSource {
     std::vector<std::vector<std::string>> cells;
 
     CellRows() = default;
-    CellRows(std::vector<std::vector<std::string>> rows) : cells(std::move(rows)) {}
+    CellRows(std::vector<std::vector<std::string>> rows)
+        : cells(std::move(rows))
+    {
+    }
 
     const TRowSource& Source() const { return *this; }
     int RowCount() const override { return static_cast<int>(cells.size()); }
@@ -20,5 +23,8 @@ struct CellRows : TRowSource {
     {
         return cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
     }
-    int SubItemCount(int row) const override { return static_cast<int>(cells[static_cast<std::size_t>(row)].size()) - 1; }
+    int SubItemCount(int row) const override
+    {
+        return static_cast<int>(cells[static_cast<std::size_t>(row)].size()) - 1;
+    }
 };

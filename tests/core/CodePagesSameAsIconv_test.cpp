@@ -128,8 +128,8 @@ TEST(ConvertCodingSameAsIconv, EveryCodePointFromUtf8)
             const std::string ours = ConvertCoding(text, mode);
             const std::string reference = ReferenceConvertCoding(text, mode);
             if (ours != reference) {
-                ADD_FAILURE() << "mode " << mode << ", U+" << std::hex << static_cast<unsigned>(cp) << ": " << Hex(ours)
-                              << "instead of " << Hex(reference);
+                ADD_FAILURE() << "mode " << mode << ", U+" << std::hex << static_cast<unsigned>(cp) << ": "
+                              << Hex(ours) << "instead of " << Hex(reference);
                 return;
             }
         }
@@ -141,25 +141,26 @@ TEST(ConvertCodingSameAsIconv, MalformedAndDroppedSequences)
     const std::string cases[] = {
         "",
         "plain ASCII only",
-        "\xD0",                             // a lead byte cut at the end
-        "\xD0\x9F\xD1",                     // a whole letter, then one cut
-        "\xE4\xB8",                         // three-byte sequence cut after two
-        "\xF0\x9F\x98",                     // four-byte sequence cut after three
-        "\xE4\xB8" "A\xD0\x9F",             // cut in the middle of the text
-        "\x80\x81\x82 a",                   // continuation bytes with no lead
-        "\xD0\x9F\x80\x80\xD0\x9F",         // stray continuation bytes after a letter
-        "\xE4\xB8\xAD\x80\x80\xD0\x9F",     // ... and after a dropped character
-        "\xC0\xAF\xC1\xBF\xD0\x9F",         // overlong two-byte forms
-        "\xE0\x80\xAF\xF0\x80\x80\xAF z",   // overlong three- and four-byte forms
-        "\xED\xA0\x80\xED\xBF\xBF q",       // surrogates
-        "\xF4\x90\x80\x80\xF8\x88\x80\x80\x80 r", // past U+10FFFF, five-byte form
-        "\xFE\xFF\xF5\xF6\xF7 s",           // bytes that never stand in UTF-8
-        "\xEF\xBB\xBF\xD0\x9F",             // byte-order mark
-        "\xC2\x98\xC2\xA0\xC2\xA9\xC2\xB0", // C1 control, no-break space, signs
+        "\xD0",         // a lead byte cut at the end
+        "\xD0\x9F\xD1", // a whole letter, then one cut
+        "\xE4\xB8",     // three-byte sequence cut after two
+        "\xF0\x9F\x98", // four-byte sequence cut after three
+        "\xE4\xB8"
+        "A\xD0\x9F",                                  // cut in the middle of the text
+        "\x80\x81\x82 a",                             // continuation bytes with no lead
+        "\xD0\x9F\x80\x80\xD0\x9F",                   // stray continuation bytes after a letter
+        "\xE4\xB8\xAD\x80\x80\xD0\x9F",               // ... and after a dropped character
+        "\xC0\xAF\xC1\xBF\xD0\x9F",                   // overlong two-byte forms
+        "\xE0\x80\xAF\xF0\x80\x80\xAF z",             // overlong three- and four-byte forms
+        "\xED\xA0\x80\xED\xBF\xBF q",                 // surrogates
+        "\xF4\x90\x80\x80\xF8\x88\x80\x80\x80 r",     // past U+10FFFF, five-byte form
+        "\xFE\xFF\xF5\xF6\xF7 s",                     // bytes that never stand in UTF-8
+        "\xEF\xBB\xBF\xD0\x9F",                       // byte-order mark
+        "\xC2\x98\xC2\xA0\xC2\xA9\xC2\xB0",           // C1 control, no-break space, signs
         "\xE2\x84\x96 \xE2\x80\x93 \xC2\xAB\xC2\xBB", // "№ – «»"
-        "\xE2\x94\x80\xE2\x95\x90\xE2\x96\x88", // box drawing and a block
-        "\xD0\x81\xD1\x91\xD0\x84\xD1\x94\xD0\x86", // Ё ё Є є І
-        "\x98\x98 \xAA\xBA\xB9 \x80\xBF\xFF",   // windows-1251 bytes without a UTF-8 meaning
+        "\xE2\x94\x80\xE2\x95\x90\xE2\x96\x88",       // box drawing and a block
+        "\xD0\x81\xD1\x91\xD0\x84\xD1\x94\xD0\x86",   // Ё ё Є є І
+        "\x98\x98 \xAA\xBA\xB9 \x80\xBF\xFF",         // windows-1251 bytes without a UTF-8 meaning
         std::string("nul\0inside", 10),
     };
     for (const std::string& text : cases)
@@ -173,9 +174,11 @@ TEST(ConvertCodingSameAsIconv, RandomTexts)
     // Pieces that meet at every boundary: letters of each page, dropped
     // characters, lead and continuation bytes, cut sequences.
     const std::string pieces[] = {
-        "a", " ", "\n", "\x80", "\xBF", "\xC0", "\xD0", "\xD1", "\xE2", "\xE4", "\xF0", "\xF4", "\xFF", "\x98",
-        "\xAA", "\xB9", "\xC8", "\xF5", "\xD0\x9F", "\xD1\x91", "\xE4\xB8\xAD", "\xE2\x84\x96", "\xE2\x94\x80",
-        "\xF0\x9F\x98\x80", "\xC2\xA9", "\xE0\x80", "\xED\xA0"};
+        "a",        " ",        "\n",           "\x80",         "\xBF",         "\xC0",
+        "\xD0",     "\xD1",     "\xE2",         "\xE4",         "\xF0",         "\xF4",
+        "\xFF",     "\x98",     "\xAA",         "\xB9",         "\xC8",         "\xF5",
+        "\xD0\x9F", "\xD1\x91", "\xE4\xB8\xAD", "\xE2\x84\x96", "\xE2\x94\x80", "\xF0\x9F\x98\x80",
+        "\xC2\xA9", "\xE0\x80", "\xED\xA0"};
     std::mt19937 random(20260101);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(0, 12);

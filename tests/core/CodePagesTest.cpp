@@ -52,10 +52,13 @@ TEST(ConvertCoding, CharactersTheTargetLacksAreDroppedAndTheRestConverted)
 {
     // A Chinese character, a euro sign in KOI8-R, a malformed UTF-8 byte.
     EXPECT_EQ(ConvertCoding("A中B", 11), "AB");
-    EXPECT_EQ(ConvertCoding("При中вет" + std::string("中中") + "!", 11),
-              "\xCF\xF0\xE8\xE2\xE5\xF2!");
+    EXPECT_EQ(ConvertCoding("При中вет" + std::string("中中") + "!", 11), "\xCF\xF0\xE8\xE2\xE5\xF2!");
     EXPECT_EQ(ConvertCoding("a€b" + kUslugaUtf8, 10), "ab" + kUslugaKoi8r);
-    EXPECT_EQ(ConvertCoding("\xFF" "a\xC3" "b" + kUslugaUtf8, 11), "ab" + kUslugaWin1251);
+    EXPECT_EQ(ConvertCoding("\xFF"
+                            "a\xC3"
+                            "b" + kUslugaUtf8,
+                            11),
+              "ab" + kUslugaWin1251);
     // 0x98 has no character in windows-1251.
     EXPECT_EQ(ConvertCoding("x\x98" + kUslugaWin1251, 1), "x" + kUslugaUtf8);
     // "Є" (windows-1251 0xAA) has no place in KOI8-R.
@@ -97,7 +100,7 @@ TEST(ConvertCoding, LongTextIsConvertedWhole)
 
 TEST(InverseCodingMode, MapsEveryMode)
 {
-    const std::pair<int, int> cases[] = {{1, 11}, {4, 11}, {2, 10}, {5, 6}, {6, 5}, {10, 2},
+    const std::pair<int, int> cases[] = {{1, 11}, {4, 11}, {2, 10}, {5, 6}, {6, 5},  {10, 2},
                                          {11, 1}, {0, 0},  {3, 0},  {7, 0}, {12, 0}, {-1, 0}};
     for (auto [mode, inverse] : cases)
         EXPECT_EQ(InverseCodingMode(mode), inverse) << "mode " << mode;

@@ -33,7 +33,7 @@ TEST_F(CodesTypesFile, TheLookupTakesTheFirstLineOfAKeyWhateverItsCase)
     const TIndicationLookup lookup = LoadIndicationLookup(path, false);
     EXPECT_EQ(lookup.Find("M"), "Мобильный");
     EXPECT_EQ(lookup.Find("m"), "Мобильный");
-    EXPECT_EQ(lookup.Find("5"), "");  // the first line's empty indication gives nothing
+    EXPECT_EQ(lookup.Find("5"), ""); // the first line's empty indication gives nothing
     EXPECT_EQ(lookup.Find("9"), "");
 }
 

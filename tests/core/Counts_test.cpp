@@ -43,22 +43,24 @@ TEST_P(MostFrequentTest, FirstMetWinsTiesCaseIgnored)
     EXPECT_EQ(counter.Result(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MostFrequentTest, ::testing::Values(
-    FrequentCase{{"A", "B", "B", "A"}, "A"},                // a tie: A was met first
-    FrequentCase{{"B", "A", "A"}, "A"},                     // a later value wins with more
-    FrequentCase{{"A", "B", "B", "A", "B"}, "B"},
-    FrequentCase{{"voice", "Voice", "SMS"}, "voice"},       // one value, first spelling shown
-    FrequentCase{{"SMS", "Voice", "voice"}, "Voice"},
-    FrequentCase{{"", "", ""}, ""},                         // empty texts are not counted
-    FrequentCase{{"", "x", ""}, "x"},
-    FrequentCase{{}, ""},
-    // windows-1251: "Голос" and "голос" are one value; "ёж" and "еж" are two.
-    FrequentCase{{"\xE3\xEE\xEB\xEE\xF1", "\xC3\xCE\xCB\xCE\xD1", "SMS", "SMS", "x"}, "\xE3\xEE\xEB\xEE\xF1"},
-    FrequentCase{{"\xB8\xE6", "\xE5\xE6", "\xE5\xE6"}, "\xE5\xE6"},
-    FrequentCase{{"\xB8\xE6", "\xA8\xE6", "\xE5\xE6"}, "\xB8\xE6"},
-    // UTF-8: "Голос" and "голос" are one value; "Ш" and "и" stay two.
-    FrequentCase{{"\xD0\x93\xD0\xBE\xD0\xBB", "\xD0\xB3\xD0\xBE\xD0\xBB", "a", "a"}, "\xD0\x93\xD0\xBE\xD0\xBB"},
-    FrequentCase{{"\xD0\xA8", "\xD0\xB8", "\xD0\xB8"}, "\xD0\xB8"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MostFrequentTest,
+    ::testing::Values(FrequentCase{{"A", "B", "B", "A"}, "A"}, // a tie: A was met first
+                      FrequentCase{{"B", "A", "A"}, "A"},      // a later value wins with more
+                      FrequentCase{{"A", "B", "B", "A", "B"}, "B"},
+                      FrequentCase{{"voice", "Voice", "SMS"}, "voice"}, // one value, first spelling shown
+                      FrequentCase{{"SMS", "Voice", "voice"}, "Voice"},
+                      FrequentCase{{"", "", ""}, ""}, // empty texts are not counted
+                      FrequentCase{{"", "x", ""}, "x"}, FrequentCase{{}, ""},
+                      // windows-1251: "Голос" and "голос" are one value; "ёж" and "еж" are two.
+                      FrequentCase{{"\xE3\xEE\xEB\xEE\xF1", "\xC3\xCE\xCB\xCE\xD1", "SMS", "SMS", "x"},
+                                   "\xE3\xEE\xEB\xEE\xF1"},
+                      FrequentCase{{"\xB8\xE6", "\xE5\xE6", "\xE5\xE6"}, "\xE5\xE6"},
+                      FrequentCase{{"\xB8\xE6", "\xA8\xE6", "\xE5\xE6"}, "\xB8\xE6"},
+                      // UTF-8: "Голос" and "голос" are one value; "Ш" and "и" stay two.
+                      FrequentCase{{"\xD0\x93\xD0\xBE\xD0\xBB", "\xD0\xB3\xD0\xBE\xD0\xBB", "a", "a"},
+                                   "\xD0\x93\xD0\xBE\xD0\xBB"},
+                      FrequentCase{{"\xD0\xA8", "\xD0\xB8", "\xD0\xB8"}, "\xD0\xB8"}),
     NameFromPrintTo());
 
 // ---------------------------------------------------------------------------------------------
@@ -85,15 +87,15 @@ TEST(CountRowsTest, TotalsSkipEmptyTextsAndUseSevenDigits)
     }};
     const TCountsResult r = CountRows(rows.Source());
     ASSERT_TRUE(r.Ok) << r.Error;
-    EXPECT_EQ(r.Values.Totals[0], "90.5");     // Sec 60, empty, 30.5
+    EXPECT_EQ(r.Values.Totals[0], "90.5"); // Sec 60, empty, 30.5
     EXPECT_EQ(r.Values.Totals[1], "1.5");
-    EXPECT_EQ(r.Values.Totals[2], "0.3");      // 0.10 + 0.20 in seven digits
-    EXPECT_EQ(r.Values.Totals[3], "1234568");  // rounded to seven significant digits
+    EXPECT_EQ(r.Values.Totals[2], "0.3");     // 0.10 + 0.20 in seven digits
+    EXPECT_EQ(r.Values.Totals[3], "1234568"); // rounded to seven significant digits
     EXPECT_EQ(r.Values.Totals[4], "1E-5");
-    EXPECT_EQ(r.Values.Number, "A");           // A, B, B, A: A met first
+    EXPECT_EQ(r.Values.Number, "A"); // A, B, B, A: A met first
     EXPECT_EQ(r.Values.Code, "2");
     EXPECT_EQ(r.Values.Type, "voice");
-    EXPECT_EQ(r.Values.Roaming, "R1");         // R1 and R2/r2 twice each: R1 met first
+    EXPECT_EQ(r.Values.Roaming, "R1"); // R1 and R2/r2 twice each: R1 met first
 }
 
 TEST(CountRowsTest, EmptyColumnGivesEmptyCellAndZeroTotals)
@@ -128,10 +130,10 @@ TEST(CountTableTest, OnePassOverAllRecordsEndsOnTheLast)
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(r.Values.Totals, (std::array<std::string, 5>{"90", "1.5", "2.35", "0", "2.35"}));
     EXPECT_EQ(r.Values.Number, "922");
-    EXPECT_EQ(r.Values.Code, "C2");  // met first in DateTime order
+    EXPECT_EQ(r.Values.Code, "C2"); // met first in DateTime order
     EXPECT_EQ(r.Values.Type, "SMS");
     EXPECT_EQ(r.Values.Roaming, "Roam");
-    EXPECT_EQ(t.Table.RecNo(), 1);  // the last record in DateTime order
+    EXPECT_EQ(t.Table.RecNo(), 1); // the last record in DateTime order
 }
 
 TEST(CountTableTest, SingleStepsAgreeWithTheOnePassCount)
@@ -151,7 +153,8 @@ TEST(CountTableTest, SingleStepsAgreeWithTheOnePassCount)
     EXPECT_EQ(MostFrequentFieldValue(t.Table, 11), "R");
     EXPECT_THROW(MostFrequentFieldValue(t.Table, 12), std::out_of_range);
 
-    Rows rows{{ViewRow("A", "1", "t", "1", "2", "3", "4", "5", ""), ViewRow("B", "1", "t", "x", "", "", "", "", "")}};
+    Rows rows{
+        {ViewRow("A", "1", "t", "1", "2", "3", "4", "5", ""), ViewRow("B", "1", "t", "x", "", "", "", "", "")}};
     EXPECT_EQ(MostFrequentColumnValue(rows.Source(), 1), "A");
     EXPECT_EQ(MostFrequentColumnValue(rows.Source(), 3), "1");
     EXPECT_THROW(SumFilterViewTotals(rows.Source()), std::runtime_error);
@@ -190,7 +193,8 @@ TEST(CountTableTest, BadNumberNamesItsRecordOrRow)
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Error, "\":30.00\" is not a valid number in record 3");
 
-    Rows rows{{ViewRow("A", "", "", "60", "", "", "", "", ""), ViewRow("A", "", "", "", "", ":30.00", "", "", "")}};
+    Rows rows{
+        {ViewRow("A", "", "", "60", "", "", "", "", ""), ViewRow("A", "", "", "", "", ":30.00", "", "", "")}};
     EXPECT_EQ(CountRows(rows.Source()).Error, "\":30.00\" is not a valid number in row 2");
 }
 
@@ -208,9 +212,9 @@ TEST(CountTableTest, EmptyTableCountsNothing)
 
 class CountsNameTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("vostrel-counts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir = std::filesystem::temp_directory_path()
+        / ("vostrel-counts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
+           + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Write(const std::string& bytes)
@@ -224,11 +228,12 @@ protected:
 TEST_F(CountsNameTest, FirstMatchingLineGivesTheName)
 {
     const std::string path =
-        Write("; Ralvint v.2.3.3.68,  (39000)\r\n[Abonents]\r\n911=\r\nAb12=Ann\r\nab12=Bob\r\n922=\xC8\xE2\xE0\xED\r\n");
+        Write("; Ralvint v.2.3.3.68,  "
+              "(39000)\r\n[Abonents]\r\n911=\r\nAb12=Ann\r\nab12=Bob\r\n922=\xC8\xE2\xE0\xED\r\n");
     bool exists = false;
-    EXPECT_EQ(FindCountsAbonentName(path, true, "AB12", exists), "Ann");  // case ignored, first line wins
+    EXPECT_EQ(FindCountsAbonentName(path, true, "AB12", exists), "Ann"); // case ignored, first line wins
     EXPECT_TRUE(exists);
-    EXPECT_EQ(FindCountsAbonentName(path, true, "911", exists), "");      // an empty name is no name
+    EXPECT_EQ(FindCountsAbonentName(path, true, "911", exists), ""); // an empty name is no name
     EXPECT_EQ(FindCountsAbonentName(path, true, "933", exists), "");
     EXPECT_EQ(FindCountsAbonentName(path, true, "[Abonents]", exists), "");
     // Without SaveFileInUTF8 the book is windows-1251: "Иван" comes out as UTF-8.
@@ -264,9 +269,10 @@ TEST_P(CountsHeightTest, FollowsTheFontUnlessFixed)
     EXPECT_EQ(CountsRowHeight(h.fontSize, h.countsHeight, h.use), h.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CountsHeightTest, ::testing::Values(
-    HeightCase{10, 36, false, 42}, HeightCase{8, 36, false, 36}, HeightCase{6, 36, false, 36},
-    HeightCase{9, 36, false, 41}, HeightCase{10, 50, true, 50}, HeightCase{8, 50, true, 50}),
-    NameFromPrintTo());
+INSTANTIATE_TEST_SUITE_P(Cases, CountsHeightTest,
+                         ::testing::Values(HeightCase{10, 36, false, 42}, HeightCase{8, 36, false, 36},
+                                           HeightCase{6, 36, false, 36}, HeightCase{9, 36, false, 41},
+                                           HeightCase{10, 50, true, 50}, HeightCase{8, 50, true, 50}),
+                         NameFromPrintTo());
 
 } // namespace

@@ -30,20 +30,24 @@ struct Env {
 // A running import_driver with its standard output.
 class Driver {
 public:
-    Driver(const std::string &dir, const std::string &mode, const std::vector<std::string> &commands,
-           const std::vector<Env> &env = {}) {
+    Driver(const std::string& dir, const std::string& mode, const std::vector<std::string>& commands,
+           const std::vector<Env>& env = {})
+    {
         int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe");
+        if (::pipe(out) != 0)
+            throw std::runtime_error("pipe");
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);
-            for (const Env &e : env) ::setenv(e.name.c_str(), e.value.c_str(), 1);
+            for (const Env& e : env)
+                ::setenv(e.name.c_str(), e.value.c_str(), 1);
             std::vector<std::string> args = {VOSTREL_IMPORT_DRIVER, dir, mode};
             args.insert(args.end(), commands.begin(), commands.end());
-            std::vector<char *> argv;
-            for (std::string &a : args) argv.push_back(a.data());
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             ::execv(argv[0], argv.data());
             ::_exit(127);
@@ -51,7 +55,8 @@ public:
         ::close(out[1]);
         out_ = out[0];
     }
-    ~Driver() {
+    ~Driver()
+    {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             Wait();
@@ -59,20 +64,22 @@ public:
         ::close(out_);
     }
     // The next line the driver says, "" when it ended.
-    std::string Line() {
+    std::string Line()
+    {
         std::string line;
         char c;
         while (::read(out_, &c, 1) == 1) {
-            if (c == '\n') return line;
+            if (c == '\n')
+                return line;
             line.push_back(c);
         }
         return "";
     }
     void Kill() { ::kill(pid_, SIGKILL); }
-    int Wait() {
+    int Wait()
+    {
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         pid_ = -1;
         return status;
     }
@@ -83,36 +90,45 @@ private:
 };
 
 // kill_at_write, after the sanitizer runtime when the driver needs that first.
-std::string Preload() { return VOSTREL_DRIVER_PRELOAD; }
+std::string Preload()
+{
+    return VOSTREL_DRIVER_PRELOAD;
+}
 
 // Runs a whole session; returns the record count after each command.
-std::vector<uint32_t> RunToEnd(const std::string &dir, const std::vector<std::string> &commands,
-                               const std::vector<Env> &env = {}) {
+std::vector<uint32_t> RunToEnd(const std::string& dir, const std::vector<std::string>& commands,
+                               const std::vector<Env>& env = {})
+{
     Driver driver(dir, "close", commands, env);
     std::vector<uint32_t> counts;
     for (std::string line = driver.Line(); !line.empty(); line = driver.Line())
-        if (line.rfind("done ", 0) == 0) counts.push_back(static_cast<uint32_t>(std::stoul(line.substr(line.rfind(' ')))));
+        if (line.rfind("done ", 0) == 0)
+            counts.push_back(static_cast<uint32_t>(std::stoul(line.substr(line.rfind(' ')))));
     const int status = driver.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     return counts;
 }
 
-std::vector<std::string> ReadLinesOf(const std::string &path) {
+std::vector<std::string> ReadLinesOf(const std::string& path)
+{
     std::vector<std::string> lines;
     std::istringstream in(ReadBytes(path));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
 // The bill of one owner with `calls` more call lines, each of its own number.
-std::string LargeBill(const ScratchDir &dir, const std::string &name, int calls) {
+std::string LargeBill(const ScratchDir& dir, const std::string& name, int calls)
+{
     const std::vector<std::string> lines = ReadLinesOf(std::string(VOSTREL_TEST_DATA) + "/bills/one-owner.txt");
     std::string text;
-    for (const std::string &line : lines) {
+    for (const std::string& line : lines) {
         if (line.rfind("05.01.2009", 0) == 0)
             for (int k = 0; k < calls; ++k) {
                 char call[96];
-                std::snprintf(call, sizeof call, "%02d.01.2009 %02d:%02d:%02d  912%07d  G   1   65  2   3.00  0.00 3.00\n",
+                std::snprintf(call, sizeof call,
+                              "%02d.01.2009 %02d:%02d:%02d  912%07d  G   1   65  2   3.00  0.00 3.00\n",
                               1 + k % 28, k / 3600 % 24, k / 60 % 60, k % 60, k);
                 text += call;
             }
@@ -128,17 +144,19 @@ struct Reopened {
     bool opened = false;
     std::string error;
     int64_t count = 0;
-    std::vector<std::string> rows;  // "R hex|hex..." in physical order
+    std::vector<std::string> rows; // "R hex|hex..." in physical order
 };
 
 // `readOnly`: the file as it is, nothing repaired or written.
-Reopened Reopen(const ScratchDir &dir, bool readOnly = false) {
+Reopened Reopen(const ScratchDir& dir, bool readOnly = false)
+{
     Reopened r;
     TDbf t;
     DefineRecordTable(t, dir);
     t.SetReadOnly(readOnly);
     t.SetExclusive(!readOnly);
-    if (!readOnly) t.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    if (!readOnly)
+        t.SetOpenMode(TDbfOpenMode::omAutoCreate);
     try {
         t.UpdateIndexDefs();
         t.Open();
@@ -148,32 +166,38 @@ Reopened Reopen(const ScratchDir &dir, bool readOnly = false) {
         for (t.First(); !t.Eof(); t.Next()) {
             std::string line = "R ";
             for (int i = 0; i < t.FieldCount(); ++i) {
-                if (i) line += "|";
+                if (i)
+                    line += "|";
                 line += Hex(t.FieldView(i));
             }
             r.rows.push_back(line);
         }
         t.Close();
-    } catch (const EDbfError &e) {
+    } catch (const EDbfError& e) {
         r.error = e.what();
     }
     return r;
 }
 
-uint32_t HeaderCount(const std::string &bytes) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 |
-                                 static_cast<unsigned char>(bytes[6]) << 16 |
-                                 static_cast<uint32_t>(static_cast<unsigned char>(bytes[7])) << 24);
+uint32_t HeaderCount(const std::string& bytes)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8
+                                 | static_cast<unsigned char>(bytes[6]) << 16
+                                 | static_cast<uint32_t>(static_cast<unsigned char>(bytes[7])) << 24);
 }
 
-std::string Records(const std::string &bytes, uint32_t count) { return bytes.substr(kHeader, count * kRecord); }
+std::string Records(const std::string& bytes, uint32_t count)
+{
+    return bytes.substr(kHeader, count * kRecord);
+}
 
 // The file after a reopen: whole records, as many as one of the command ends left, each equal
 // to the record a run without a kill wrote there (`alternative`, when given, is another
 // acceptable image of the records, e.g. before a delete), then the end marker. What a killed
 // command wrote after them stays behind the marker.
-void ExpectWholeCommands(const std::string &dbf, const std::vector<uint32_t> &ends, const std::string &reference,
-                         const std::string &alternative, const std::string &trial) {
+void ExpectWholeCommands(const std::string& dbf, const std::vector<uint32_t>& ends, const std::string& reference,
+                         const std::string& alternative, const std::string& trial)
+{
     const std::string bytes = ReadBytes(dbf);
     ASSERT_GE(bytes.size(), kHeader + 1) << trial;
     const uint32_t count = HeaderCount(bytes);
@@ -186,11 +210,12 @@ void ExpectWholeCommands(const std::string &dbf, const std::vector<uint32_t> &en
     EXPECT_TRUE(asReference || asAlternative) << trial << ": a record differs from the one written without a kill";
 }
 
-}  // namespace
+} // namespace
 
 // The command returned, then the program was killed: the next start finds every record.
-TEST(CrashDurability, RecordsOfAReturnedImportSurviveAKill) {
-    for (const char *bill : {"one-owner.txt", "two-owners-roaming.txt", "bill.html"}) {
+TEST(CrashDurability, RecordsOfAReturnedImportSurviveAKill)
+{
+    for (const char* bill : {"one-owner.txt", "two-owners-roaming.txt", "bill.html"}) {
         const std::string path = std::string(VOSTREL_TEST_DATA) + "/bills/" + bill;
         ScratchDir reference, killed;
         const std::vector<uint32_t> counts = RunToEnd(reference.Dir(), {"import:" + path, "import:" + path});
@@ -213,13 +238,16 @@ TEST(CrashDurability, RecordsOfAReturnedImportSurviveAKill) {
 
 // Killed at random moments of a large import: the table opens every time, its count is that
 // of the whole records in the file, and each of them is the record the import wrote there.
-TEST(CrashDurability, KilledAtRandomMomentsOfALargeImport) {
+TEST(CrashDurability, KilledAtRandomMomentsOfALargeImport)
+{
     ScratchDir bills, reference;
     const std::string bill = LargeBill(bills, "large.txt", 20000);
     const std::vector<std::string> commands = {"import:" + bill, "import:" + bill};
     const auto start = std::chrono::steady_clock::now();
-    std::vector<uint32_t> ends = RunToEnd(reference.Dir(), commands, {{"SKIP_SYNC", "1"}, {"LD_PRELOAD", Preload()}});
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::vector<uint32_t> ends =
+        RunToEnd(reference.Dir(), commands, {{"SKIP_SYNC", "1"}, {"LD_PRELOAD", Preload()}});
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_EQ(ends.size(), 2u);
     ASSERT_GT(ends[0], 20000u);
     ends.insert(ends.begin(), 0);
@@ -237,8 +265,8 @@ TEST(CrashDurability, KilledAtRandomMomentsOfALargeImport) {
             driver.Kill();
             driver.Wait();
         }
-        const std::string name = "trial " + std::to_string(trial) + " (seed " + std::to_string(seed) + ", " +
-                                 std::to_string(delay.count()) + " us)";
+        const std::string name = "trial " + std::to_string(trial) + " (seed " + std::to_string(seed) + ", "
+            + std::to_string(delay.count()) + " us)";
         const Reopened after = Reopen(dir);
         ASSERT_TRUE(after.opened) << name << ": " << after.error;
         ExpectWholeCommands(dir.File("Vostrel.dbf"), ends, referenceBytes, "", name);
@@ -249,21 +277,25 @@ TEST(CrashDurability, KilledAtRandomMomentsOfALargeImport) {
 namespace {
 
 // dbfread's records ("R"/"D" lines) of a table; it reads up to the end marker.
-std::vector<std::string> DbfreadRecords(const std::string &dbf) {
+std::vector<std::string> DbfreadRecords(const std::string& dbf)
+{
     std::vector<std::string> records;
-    for (const std::string &line : DbfreadDump(dbf))
-        if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0) records.push_back(line);
+    for (const std::string& line : DbfreadDump(dbf))
+        if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0)
+            records.push_back(line);
     return records;
 }
 
-std::vector<std::string> ActiveLines(const std::vector<std::string> &lines) {
+std::vector<std::string> ActiveLines(const std::vector<std::string>& lines)
+{
     std::vector<std::string> active;
-    for (const std::string &line : lines)
-        if (line.rfind("R ", 0) == 0) active.push_back(line);
+    for (const std::string& line : lines)
+        if (line.rfind("R ", 0) == 0)
+            active.push_back(line);
     return active;
 }
 
-}  // namespace
+} // namespace
 
 // Killed at each write of a session in turn (and with half of that write done): the file as
 // the kill left it, and again after the next open, shows the same records to our component,
@@ -272,7 +304,8 @@ std::vector<std::string> ActiveLines(const std::vector<std::string> &lines) {
 // the one between the commit's header count and the first new record's deletion flag (still
 // the end marker there, so dbfread ends the table before the command's records); the open
 // repairs it.
-TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
+TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite)
+{
     ScratchDir bills, reference;
     const std::string bill = LargeBill(bills, "middle.txt", 1000);
     const std::string small = std::string(VOSTREL_TEST_DATA) + "/bills/one-owner.txt";
@@ -287,14 +320,14 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
     ASSERT_EQ(beforeDelete[kHeader + kRecord], '*');
     beforeDelete[kHeader + kRecord] = ' ';
 
-    std::vector<std::string> ops;  // the counted calls, in order
+    std::vector<std::string> ops; // the counted calls, in order
     std::vector<std::size_t> opBytes;
     int syncs = 0, countWrites = 0;
     std::string previous;
     std::size_t previousBytes = 0;
     bool afterFlag = false;
-    std::vector<std::size_t> flagWrites;  // calls that put a command's first flag over the old marker
-    for (const std::string &line : ReadLinesOf(log)) {
+    std::vector<std::size_t> flagWrites; // calls that put a command's first flag over the old marker
+    for (const std::string& line : ReadLinesOf(log)) {
         std::istringstream in(line);
         long n;
         std::string op;
@@ -339,13 +372,16 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
     int betweenCountAndFlagKills = 0;
     for (std::size_t n = 1; n <= ops.size(); ++n) {
         const bool isWrite = ops[n - 1] == "write" || ops[n - 1] == "pwrite";
-        for (const char *mode : {"half", "before"}) {
-            if (!isWrite && std::string(mode) == "half") continue;
+        for (const char* mode : {"half", "before"}) {
+            if (!isWrite && std::string(mode) == "half")
+                continue;
             const std::string trial = "kill at call " + std::to_string(n) + " (" + ops[n - 1] + ", " + mode + ")";
             ScratchDir dir;
             {
                 Driver driver(dir.Dir(), "close", commands,
-                              {{"KILL_AT_WRITE", std::to_string(n)}, {"KILL_MODE", mode}, {"SKIP_SYNC", "1"},
+                              {{"KILL_AT_WRITE", std::to_string(n)},
+                               {"KILL_MODE", mode},
+                               {"SKIP_SYNC", "1"},
                                {"LD_PRELOAD", Preload()}});
                 const int status = driver.Wait();
                 ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << trial;
@@ -365,7 +401,8 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
                     // component lists them all.
                     EXPECT_NE(xbaseStatus, 0) << trial << " (as left)";
                     EXPECT_LT(dbfread.size(), asLeft.rows.size()) << trial << " (as left)";
-                    EXPECT_TRUE(std::equal(dbfread.begin(), dbfread.end(), asLeft.rows.begin())) << trial << " (as left)";
+                    EXPECT_TRUE(std::equal(dbfread.begin(), dbfread.end(), asLeft.rows.begin()))
+                        << trial << " (as left)";
                     ++betweenCountAndFlagKills;
                 } else {
                     EXPECT_EQ(xbaseStatus, 0) << trial << " (as left): " << (xbase.empty() ? "" : xbase[0]);
@@ -379,16 +416,19 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite) {
             ExpectWholeCommands(dir.File("Vostrel.dbf"), ends, finalBytes, beforeDelete, trial);
 
             std::vector<std::string> dbfread;
-            for (const std::string &line : DbfreadDump(dir.File("Vostrel.dbf")))
-                if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0) dbfread.push_back(line);
+            for (const std::string& line : DbfreadDump(dir.File("Vostrel.dbf")))
+                if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0)
+                    dbfread.push_back(line);
             const std::vector<std::string> xbase = XBaseDump(dir.File("Vostrel.dbf"));
             EXPECT_EQ(dbfread, xbase) << trial;
             std::vector<std::string> active;
-            for (const std::string &line : xbase)
-                if (line.rfind("R ", 0) == 0) active.push_back(line);
+            for (const std::string& line : xbase)
+                if (line.rfind("R ", 0) == 0)
+                    active.push_back(line);
             EXPECT_EQ(after.rows, active) << trial;
             EXPECT_EQ(static_cast<std::size_t>(after.count), xbase.size()) << trial;
-            if (::testing::Test::HasFatalFailure()) return;
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
     // Each import's commit has that one point, killed before and in the middle of its write.

@@ -1,7 +1,7 @@
 #include "app/core/FRLists.h"
 
-#include "app/core/CodePages.h"
 #include "CellRows.h"
+#include "app/core/CodePages.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,9 @@ namespace {
 struct Rows : CellRows {
     void Add(int i)
     {
-        cells.push_back({"9031234567", "2024.01.02 10:00:" + std::to_string(10 + i % 50), std::to_string(9160000000LL + i),
-                         "", "700", "voice", "60", "1", "1.50", "0", "1.50", ""});
+        cells.push_back({"9031234567", "2024.01.02 10:00:" + std::to_string(10 + i % 50),
+                         std::to_string(9160000000LL + i), "", "700", "voice", "60", "1", "1.50", "0", "1.50",
+                         ""});
     }
 };
 
@@ -60,7 +61,10 @@ struct Box {
     int left, top, width, height;
     bool operator==(const Box&) const = default;
 };
-Box BoxOf(const TfrMemoView& m) { return {m.Left, m.Top, m.Width, m.Height}; }
+Box BoxOf(const TfrMemoView& m)
+{
+    return {m.Left, m.Top, m.Width, m.Height};
+}
 std::ostream& operator<<(std::ostream& out, const Box& b)
 {
     return out << "(" << b.left << "," << b.top << " " << b.width << "x" << b.height << ")";
@@ -73,11 +77,8 @@ TEST(FRListsTest, PaginationFiftyFourLinesAPage)
         std::vector<int> linesPerPage;
         int endBannerTop;
     };
-    for (const Case& c : std::vector<Case>{{1, {1}, 97},
-                                           {54, {54}, 998},
-                                           {55, {54, 1}, 97},
-                                           {108, {54, 54}, 998},
-                                           {109, {54, 54, 1}, 97}}) {
+    for (const Case& c : std::vector<Case>{
+             {1, {1}, 97}, {54, {54}, 998}, {55, {54, 1}, 97}, {108, {54, 54}, 998}, {109, {54, 54, 1}, 97}}) {
         SCOPED_TRACE(c.rows);
         Built b;
         MakeListing(b, c.rows, 0);
@@ -163,19 +164,21 @@ TEST(FRListsTest, DataLineTakesItsNineFieldsLeavingOwnerMtpAndAll)
     std::vector<std::string> printed;
     for (const TfrMemoView* cell : l.DetailLines[1].Cells)
         printed.push_back(cell->Text);
-    EXPECT_EQ(printed, (std::vector<std::string>{"2024.01.02 10:00:00", "9161112233", "Ivan", "700", "voice", "65", "2",
-                                                 "3.50", "Roam"}));
+    EXPECT_EQ(printed,
+              (std::vector<std::string>{"2024.01.02 10:00:00", "9161112233", "Ivan", "700", "voice", "65", "2",
+                                        "3.50", "Roam"}));
     std::vector<std::string> header;
     for (const TfrMemoView* cell : l.DetailLines[0].Cells)
         header.push_back(cell->Text);
-    EXPECT_EQ(header, (std::vector<std::string>{"Время / Дата", "Номер", "Абонент", "Код", "Тип", "Сек", "Мин",
-                                                "Стоимость", "Роуминг"}));
+    EXPECT_EQ(header,
+              (std::vector<std::string>{"Время / Дата", "Номер", "Абонент", "Код", "Тип", "Сек", "Мин",
+                                        "Стоимость", "Роуминг"}));
 }
 
 TEST(FRListsTest, FixedTextsAreEightyOneCharacters)
 {
-    for (const std::string* banner : {&kBeginBannerRussian, &kEndBannerRussian, &kBeginBannerEnglish, &kEndBannerEnglish,
-                                      &kStatisticsBannerRussian, &kStatisticsBannerEnglish}) {
+    for (const std::string* banner : {&kBeginBannerRussian, &kEndBannerRussian, &kBeginBannerEnglish,
+                                      &kEndBannerEnglish, &kStatisticsBannerRussian, &kStatisticsBannerEnglish}) {
         const std::string oneByteEach = ConvertCoding(*banner, cmUtf8ToWin1251);
         EXPECT_EQ(oneByteEach.size(), 81u) << *banner;
     }
@@ -189,7 +192,7 @@ TEST(FRListsTest, FixedTextsAreEightyOneCharacters)
 
 // The statistics block's memos by page, checked against its layout rules.
 struct BlockLayout {
-    std::vector<int> entryPages;  // entry 0 is the header row
+    std::vector<int> entryPages; // entry 0 is the header row
     std::vector<int> entryTops;
 };
 
@@ -204,8 +207,10 @@ BlockLayout CheckBlock(const TFRLists& l, int items)
         // An item's sums are figures; its caption and the header row are texts.
         for (std::size_t c = 0; c < entry.size(); ++c)
             EXPECT_EQ(entry[c]->Kind, e > 0 && c > 0 ? TMemoKind::Figure : TMemoKind::Text) << e << " " << c;
-        EXPECT_EQ((Box{entry[1]->Left, entry[2]->Left, entry[3]->Left, entry[0]->Width}), (Box{190, 250, 310, 150}));
-        EXPECT_EQ((Box{entry[1]->Width, entry[2]->Width, entry[3]->Width, entry[0]->Height}), (Box{50, 50, 70, 16}));
+        EXPECT_EQ((Box{entry[1]->Left, entry[2]->Left, entry[3]->Left, entry[0]->Width}),
+                  (Box{190, 250, 310, 150}));
+        EXPECT_EQ((Box{entry[1]->Width, entry[2]->Width, entry[3]->Width, entry[0]->Height}),
+                  (Box{50, 50, 70, 16}));
         for (const TfrMemoView* memo : entry) {
             EXPECT_EQ(memo->Top, entry[0]->Top);
             // Never below the listing's own lowest line.
@@ -247,7 +252,8 @@ BlockLayout CheckBlock(const TFRLists& l, int items)
     for (std::size_t p = 0; p < l.frReport.Pages.size(); ++p) {
         bool numbered = false;
         for (const TfrMemoView* number : l.PageNumbers)
-            numbered = numbered || (pageOf.at(number) == static_cast<int>(p) && number->Text == std::to_string(p + 1));
+            numbered =
+                numbered || (pageOf.at(number) == static_cast<int>(p) && number->Text == std::to_string(p + 1));
         if (p > 0 || !l.DetailLines.empty()) {
             EXPECT_TRUE(numbered) << "page " << p;
         }
@@ -303,15 +309,22 @@ TEST(FRListsTest, StatisticsBlockOnTheLastPageOrANewOne)
 TEST(FRListsTest, LongStatisticListGoesOnOverThePageBoundaryWithTheTotalLast)
 {
     struct Case {
-        int rows, items;  // rows 0: the statistic report of its own
+        int rows, items; // rows 0: the statistic report of its own
         int pages;
-        int firstPageItems;  // items (total row not counted) on the block's first page
+        int firstPageItems; // items (total row not counted) on the block's first page
     };
     // A block that fits whole on a page of its own is never cut; only one of
     // more than 52 items goes on over pages, 55 items on each further page.
-    for (const Case& c : std::vector<Case>{{82, 30, 3, 29}, {82, 40, 3, 39}, {94, 30, 3, 29}, {0, 30, 1, 29},
-                                           {1, 53, 3, 52}, {1, 54, 3, 53}, {0, 52, 1, 51}, {0, 53, 2, 52},
-                                           {0, 70, 2, 53}, {0, 200, 4, 53}}) {
+    for (const Case& c : std::vector<Case>{{82, 30, 3, 29},
+                                           {82, 40, 3, 39},
+                                           {94, 30, 3, 29},
+                                           {0, 30, 1, 29},
+                                           {1, 53, 3, 52},
+                                           {1, 54, 3, 53},
+                                           {0, 52, 1, 51},
+                                           {0, 53, 2, 52},
+                                           {0, 70, 2, 53},
+                                           {0, 200, 4, 53}}) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.items << " items");
         Built b;
         if (c.rows > 0) {
@@ -362,20 +375,22 @@ TEST(FRListsTest, TextsInEveryPrintCodePageReadAsTheirLetters)
     const std::string indication = "Звонок";
     struct Case {
         int mode;
-        std::string abonent, type;        // the letters after decoding
-        std::string header0, banner;      // the same for fixed texts
+        std::string abonent, type;   // the letters after decoding
+        std::string header0, banner; // the same for fixed texts
         TMemoCoding coding;
         std::string abonentBytes, typeBytes;
     };
     const std::vector<Case> cases = {
-        {0, "Абонентская плата", "Звонок", "Время / Дата", kBeginBannerRussian, TMemoCoding::Stored, billCaption, indication},
-        {1, "Абонентская плата", "Звонок", "Время / Дата", kBeginBannerRussian, TMemoCoding::Windows1251, billCaption,
-         ConvertCoding(indication, cmUtf8ToWin1251)},
+        {0, "Абонентская плата", "Звонок", "Время / Дата", kBeginBannerRussian, TMemoCoding::Stored, billCaption,
+         indication},
+        {1, "Абонентская плата", "Звонок", "Время / Дата", kBeginBannerRussian, TMemoCoding::Windows1251,
+         billCaption, ConvertCoding(indication, cmUtf8ToWin1251)},
         {2, "Абонентская плата", "Звонок", "Время / Дата", kBeginBannerRussian, TMemoCoding::Koi8r,
          ConvertCoding("Абонентская плата", cmUtf8ToKoi8r), ConvertCoding(indication, cmUtf8ToKoi8r)},
-        {3, "Abonentskaya plata", "Zvonok", "Time / Date", kBeginBannerEnglish, TMemoCoding::Latin, "Abonentskaya plata",
-         "Zvonok"},
-        {7, "Абонентская плата", "Звонок", "Время / Дата", kBeginBannerRussian, TMemoCoding::Stored, billCaption, indication},
+        {3, "Abonentskaya plata", "Zvonok", "Time / Date", kBeginBannerEnglish, TMemoCoding::Latin,
+         "Abonentskaya plata", "Zvonok"},
+        {7, "Абонентская плата", "Звонок", "Время / Дата", kBeginBannerRussian, TMemoCoding::Stored, billCaption,
+         indication},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -411,7 +426,8 @@ TEST(FRListsTest, CharacterTheCodePageLacksIsDropped)
         int mode;
         std::string expected;
     };
-    for (const Case& c : std::vector<Case>{{0, "Иван 中 Ёж"}, {1, "Иван  Ёж"}, {2, "Иван  Ёж"}, {3, "Ivan  Ezh"}}) {
+    for (const Case& c :
+         std::vector<Case>{{0, "Иван 中 Ёж"}, {1, "Иван  Ёж"}, {2, "Иван  Ёж"}, {3, "Ivan  Ezh"}}) {
         SCOPED_TRACE(c.mode);
         TfrMemoView memo;
         memo.AddLine(PrintDataText("Иван 中 Ёж", c.mode));

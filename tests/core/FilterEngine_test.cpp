@@ -34,9 +34,8 @@ struct RunOutcome {
 RunOutcome Filter(TDbf& table, const TFilterCriteria& criteria)
 {
     RunOutcome out;
-    out.Result = RunFilter(table, criteria, [&out](const TRowTexts& row) {
-        out.Rows.emplace_back(row.begin(), row.end());
-    });
+    out.Result = RunFilter(table, criteria,
+                           [&out](const TRowTexts& row) { out.Rows.emplace_back(row.begin(), row.end()); });
     return out;
 }
 
@@ -71,27 +70,26 @@ TEST_P(NumberTest, MatchesOnLastTenDigitsOrAsSuffix)
         << "typed " << c.typed << ", record " << c.number;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NumberTest, ::testing::Values(
-    NumberCase{"9211234567", "9211234567", true},
-    NumberCase{"9211234567", "89211234567", true},     // one leading character
-    NumberCase{"9211234567", "+79211234567", true},    // two leading characters
-    NumberCase{"9211234567", "79211234567", true},
-    NumberCase{"9211234567", "9211234568", false},
-    NumberCase{"9211234567", "1234567", true},         // the record's number is the typed one's tail
-    NumberCase{"89211234567", "+79211234567", true},   // both reduced to ten digits
-    NumberCase{"89211234567", "9211234567", true},
-    NumberCase{"89211234567", "1234567", true},        // an 11-digit number typed keeps its last seven
-    NumberCase{"89211234567", "1234568", false},
-    NumberCase{"89211234567", "", true},               // an empty number passes every number test
-    NumberCase{"+79211234567", "89211234567", true},
-    NumberCase{"1234567", "1234567", true},            // a local number typed
-    NumberCase{"1234567", "88121234567", true},
-    NumberCase{"1234567", "+78121234567", true},
-    NumberCase{"1234567", "1234568", false},
-    NumberCase{"1234567", "234567", true},             // a shorter record number is a suffix of the typed one
-    NumberCase{"1234567", "34568", false},
-    NumberCase{"1234567", "S700062", false},
-    NumberCase{"12345678901234", "8921123456", false}),  // 14 characters: the key is the whole text
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberTest,
+    ::testing::Values(
+        NumberCase{"9211234567", "9211234567", true},
+        NumberCase{"9211234567", "89211234567", true},  // one leading character
+        NumberCase{"9211234567", "+79211234567", true}, // two leading characters
+        NumberCase{"9211234567", "79211234567", true}, NumberCase{"9211234567", "9211234568", false},
+        NumberCase{"9211234567", "1234567", true},       // the record's number is the typed one's tail
+        NumberCase{"89211234567", "+79211234567", true}, // both reduced to ten digits
+        NumberCase{"89211234567", "9211234567", true},
+        NumberCase{"89211234567", "1234567", true}, // an 11-digit number typed keeps its last seven
+        NumberCase{"89211234567", "1234568", false},
+        NumberCase{"89211234567", "", true}, // an empty number passes every number test
+        NumberCase{"+79211234567", "89211234567", true},
+        NumberCase{"1234567", "1234567", true}, // a local number typed
+        NumberCase{"1234567", "88121234567", true}, NumberCase{"1234567", "+78121234567", true},
+        NumberCase{"1234567", "1234568", false},
+        NumberCase{"1234567", "234567", true}, // a shorter record number is a suffix of the typed one
+        NumberCase{"1234567", "34568", false}, NumberCase{"1234567", "S700062", false},
+        NumberCase{"12345678901234", "8921123456", false}), // 14 characters: the key is the whole text
     NameFromPrintTo());
 
 struct OperCase {
@@ -116,19 +114,19 @@ TEST_P(OperCodeTest, TakesTheCodeFromTheNumbersLength)
         << "operator " << c.operCode << ", town " << c.town << ", number " << c.number;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OperCodeTest, ::testing::Values(
-    OperCase{"921", "812", "+79211234567", true},
-    OperCase{"921", "812", "89211234567", true},
-    OperCase{"921", "812", "9211234567", true},
-    OperCase{"921", "812", "1234567", false},    // a local number of another town code
-    OperCase{"921", "921", "1234567", true},     // local numbers belong to the town's operator
-    OperCase{"921", "921", "123456", true},
-    OperCase{"921", "921", "12345", false},      // neither 6 nor 7 characters
-    OperCase{"921", "921", "1921567", false},    // contains 921, but a local number has no code
-    OperCase{"921", "812", "12921567", false},   // eight digits: no code
-    OperCase{"921", "812", "89111921000", false},  // 921 further on, the code is 911
-    OperCase{"921", "812", "", false},
-    OperCase{"81", "812", "1234567", true}),    // plain containment in the town code
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OperCodeTest,
+    ::testing::Values(OperCase{"921", "812", "+79211234567", true}, OperCase{"921", "812", "89211234567", true},
+                      OperCase{"921", "812", "9211234567", true},
+                      OperCase{"921", "812", "1234567", false}, // a local number of another town code
+                      OperCase{"921", "921", "1234567", true},  // local numbers belong to the town's operator
+                      OperCase{"921", "921", "123456", true},
+                      OperCase{"921", "921", "12345", false},       // neither 6 nor 7 characters
+                      OperCase{"921", "921", "1921567", false},     // contains 921, but a local number has no code
+                      OperCase{"921", "812", "12921567", false},    // eight digits: no code
+                      OperCase{"921", "812", "89111921000", false}, // 921 further on, the code is 911
+                      OperCase{"921", "812", "", false},
+                      OperCase{"81", "812", "1234567", true}), // plain containment in the town code
     NameFromPrintTo());
 
 // ---------------------------------------------------------------------------------------------
@@ -145,9 +143,10 @@ TEST(ServiceIdentifiersTest, SplitsAtHashSkippingEmptyParts)
 TEST(ServiceIdentifiersTest, AgreesWithListContainsText)
 {
     // "Голос", "ёж", "еж" in windows-1251.
-    const std::vector<std::string> lists = {"1#2#G#m#M", "51#52", "8#9", "\xC3\xEE\xEB\xEE\xF1#\xB8\xE6", "", "##"};
-    const std::vector<std::string> values = {"1", "12", "m", "M", "g", "5", "51", "52", "515", "", "\xE3\xCE\xCB",
-                                             "\xE5\xE6", "\xA8", "#", "2#"};
+    const std::vector<std::string> lists = {"1#2#G#m#M", "51#52", "8#9", "\xC3\xEE\xEB\xEE\xF1#\xB8\xE6",
+                                            "",          "##"};
+    const std::vector<std::string> values = {"1", "12",           "m",        "M",    "g", "5", "51", "52", "515",
+                                             "",  "\xE3\xCE\xCB", "\xE5\xE6", "\xA8", "#", "2#"};
     for (const std::string& list : lists) {
         std::vector<std::string> words;
         std::size_t start = 0;
@@ -161,7 +160,8 @@ TEST(ServiceIdentifiersTest, AgreesWithListContainsText)
         }
         const TServiceIdentifiers ids(list);
         for (const std::string& value : values)
-            EXPECT_EQ(ids.Contains(value), ListContainsText(value, words)) << "list " << list << ", value " << value;
+            EXPECT_EQ(ids.Contains(value), ListContainsText(value, words))
+                << "list " << list << ", value " << value;
     }
 }
 
@@ -169,10 +169,29 @@ TEST(ServiceIdentifiersTest, RepeatedValuesGetTheSameAnswerWhateverCameBefore)
 {
     // Many values asked many times in changing order, as the records of a table ask them: an
     // answer remembered for one value must never be given for another.
-    const std::string list = "1#2#G#m#M#\xC8\xF1\xF5\xEE\xE4\xFF\xF9\xE8\xE9#ab#\xB8\xE6";  // "Исходящий", "ёж"
-    std::vector<std::string> values = {"1", "12", "2", "21", "g", "G", "m", "M", "mm", "\xE8\xF1\xF5",
-                                       "\xC8\xD1\xD5", "\xF5\xEE\xE4", "\xF5\xEE\xE4\xE0", "\xE5\xE6", "\xA8\xC6",
-                                       "a", "b", "ba", "AB", "\xE8\xF1\xF5\xEE\xE4\xFF\xF9\xE8\xE9", "#", ""};
+    const std::string list = "1#2#G#m#M#\xC8\xF1\xF5\xEE\xE4\xFF\xF9\xE8\xE9#ab#\xB8\xE6"; // "Исходящий", "ёж"
+    std::vector<std::string> values = {"1",
+                                       "12",
+                                       "2",
+                                       "21",
+                                       "g",
+                                       "G",
+                                       "m",
+                                       "M",
+                                       "mm",
+                                       "\xE8\xF1\xF5",
+                                       "\xC8\xD1\xD5",
+                                       "\xF5\xEE\xE4",
+                                       "\xF5\xEE\xE4\xE0",
+                                       "\xE5\xE6",
+                                       "\xA8\xC6",
+                                       "a",
+                                       "b",
+                                       "ba",
+                                       "AB",
+                                       "\xE8\xF1\xF5\xEE\xE4\xFF\xF9\xE8\xE9",
+                                       "#",
+                                       ""};
     for (int i = 0; i < 3000; ++i)
         values.push_back((i % 2 ? "C" : "c") + std::to_string(i));
     std::vector<std::string> words;
@@ -183,7 +202,8 @@ TEST(ServiceIdentifiersTest, RepeatedValuesGetTheSameAnswerWhateverCameBefore)
     for (int pass = 0; pass < 4; ++pass) {
         std::shuffle(values.begin(), values.end(), rng);
         for (const std::string& value : values)
-            ASSERT_EQ(ids.Contains(value), ListContainsText(value, words)) << "pass " << pass << ", value " << value;
+            ASSERT_EQ(ids.Contains(value), ListContainsText(value, words))
+                << "pass " << pass << ", value " << value;
     }
 }
 
@@ -208,7 +228,7 @@ TEST_P(ServiceFilterTest, DefaultIdentifiers)
 {
     const ServiceCase& c = GetParam();
     RecordTable t({Call("700", "2008.03.05 10:00:00", "9211234567", c.code, c.type)});
-    TFilterCriteria criteria;  // the default identifier lists
+    TFilterCriteria criteria; // the default identifier lists
     criteria.CallsID = "1#2#G#m#M";
     criteria.SMSID = "8#9";
     criteria.MMSID = "51#52";
@@ -221,28 +241,30 @@ TEST_P(ServiceFilterTest, DefaultIdentifiers)
     EXPECT_EQ(out.Rows.size(), c.kept ? 1u : 0u) << "code '" << c.code << "' type '" << c.type << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ServiceFilterTest, ::testing::Values(
-    //           calls  sms    mms    excl   code   type   kept
-    ServiceCase{true,  false, false, false, "",    "1",   true},   // empty code is allowed for calls
-    ServiceCase{true,  false, false, false, "2",   "1",   true},
-    ServiceCase{true,  false, false, false, "7",   "1",   false},  // a code must be a call identifier
-    ServiceCase{true,  false, false, false, "",    "m",   true},
-    ServiceCase{true,  false, false, false, "",    "M",   true},
-    ServiceCase{true,  false, false, false, "",    "g",   true},
-    ServiceCase{true,  false, false, false, "",    "12",  false},  // occurs in no identifier
-    ServiceCase{true,  false, false, false, "",    "",    false},  // an empty type is in no identifier
-    ServiceCase{false, true,  false, false, "8",   "9",   true},
-    ServiceCase{false, true,  false, false, "",    "9",   false},  // SMS needs its code too
-    ServiceCase{false, false, true,  false, "",    "5",   true},   // 5 occurs in 51
-    ServiceCase{false, false, true,  false, "",    "51",  true},
-    ServiceCase{false, false, true,  false, "",    "53",  false},
-    ServiceCase{true,  false, true,  false, "",    "m",   false},  // must pass both lists
-    ServiceCase{true,  false, true,  false, "",    "1",   true},   // 1 is a call and occurs in 51
-    ServiceCase{true,  false, true,  false, "",    "5",   false},
-    ServiceCase{true,  false, false, true,  "",    "12",  true},   // Exclude inverts
-    ServiceCase{true,  false, false, true,  "",    "1",   false},
-    ServiceCase{false, false, true,  true,  "",    "51",  false},
-    ServiceCase{false, true,  false, true,  "",    "9",   true}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServiceFilterTest,
+    ::testing::Values(
+        //           calls  sms    mms    excl   code   type   kept
+        ServiceCase{true, false, false, false, "", "1", true}, // empty code is allowed for calls
+        ServiceCase{true, false, false, false, "2", "1", true},
+        ServiceCase{true, false, false, false, "7", "1", false}, // a code must be a call identifier
+        ServiceCase{true, false, false, false, "", "m", true},
+        ServiceCase{true, false, false, false, "", "M", true},
+        ServiceCase{true, false, false, false, "", "g", true},
+        ServiceCase{true, false, false, false, "", "12", false}, // occurs in no identifier
+        ServiceCase{true, false, false, false, "", "", false},   // an empty type is in no identifier
+        ServiceCase{false, true, false, false, "8", "9", true},
+        ServiceCase{false, true, false, false, "", "9", false}, // SMS needs its code too
+        ServiceCase{false, false, true, false, "", "5", true},  // 5 occurs in 51
+        ServiceCase{false, false, true, false, "", "51", true},
+        ServiceCase{false, false, true, false, "", "53", false},
+        ServiceCase{true, false, true, false, "", "m", false}, // must pass both lists
+        ServiceCase{true, false, true, false, "", "1", true},  // 1 is a call and occurs in 51
+        ServiceCase{true, false, true, false, "", "5", false},
+        ServiceCase{true, false, false, true, "", "12", true}, // Exclude inverts
+        ServiceCase{true, false, false, true, "", "1", false},
+        ServiceCase{false, false, true, true, "", "51", false},
+        ServiceCase{false, true, false, true, "", "9", true}),
     NameFromPrintTo());
 
 // ---------------------------------------------------------------------------------------------
@@ -253,8 +275,8 @@ TEST(FilterRunTest, ExcludeInvertsCodeButNotOwnerOrDate)
     RecordTable t({
         Call("700", "2008.03.05 10:00:00", "1", "12"),
         Call("700", "2008.03.06 10:00:00", "2", "13"),
-        Call("700", "2008.04.06 10:00:00", "3", "14"),   // out of the date range
-        Call("800", "2008.03.07 10:00:00", "4", "15"),   // another owner
+        Call("700", "2008.04.06 10:00:00", "3", "14"), // out of the date range
+        Call("800", "2008.03.07 10:00:00", "4", "15"), // another owner
         Call("700", "2008.03.08 10:00:00", "5", "120"),
     });
     TFilterCriteria c;
@@ -277,7 +299,7 @@ TEST(FilterRunTest, TypeAndCodeCompareExactly)
     RecordTable t({
         Call("700", "2008.03.05 10:00:00", "1", "A", "voice"),
         Call("700", "2008.03.05 10:00:01", "2", "a", "Voice"),
-        Call("700", "2008.03.05 10:00:02", "3", "A", "voice "),  // stored without the trailing blank
+        Call("700", "2008.03.05 10:00:02", "3", "A", "voice "), // stored without the trailing blank
         Call("700", "2008.03.05 10:00:03", "4", "A", " voice"),
     });
     TFilterCriteria c;
@@ -312,14 +334,12 @@ TEST_P(NullRuleTest, SkipsOnlyBothExactlyZero)
     EXPECT_EQ(Filter(t.Table, c).Rows.size(), n.kept ? 1u : 0u) << n.cost << " / " << n.all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NullRuleTest, ::testing::Values(
-    NullCase{"0.00", "0.00", false, false},
-    NullCase{"0.00", "0.00", true, true},
-    NullCase{"0.00", "0.01", false, true},
-    NullCase{"0", "0", false, true},
-    NullCase{"0.01", "0.00", false, true},
-    NullCase{"", "", false, true}),
-    NameFromPrintTo());
+INSTANTIATE_TEST_SUITE_P(Cases, NullRuleTest,
+                         ::testing::Values(NullCase{"0.00", "0.00", false, false},
+                                           NullCase{"0.00", "0.00", true, true},
+                                           NullCase{"0.00", "0.01", false, true}, NullCase{"0", "0", false, true},
+                                           NullCase{"0.01", "0.00", false, true}, NullCase{"", "", false, true}),
+                         NameFromPrintTo());
 
 TEST(FilterRunTest, NullRuleAppliesUnderExclude)
 {
@@ -356,11 +376,13 @@ TEST(FilterRunTest, NumberRunKeepsTheNumberInEveryForm)
 
 TEST(FilterRunTest, RowHoldsOwnerThenEveryOtherFieldInOrder)
 {
-    RecordTable t({Rec{"700", "2008.03.05 10:00:00", "911", "Ann", "C", "T", "60", "1", "1.50", "0.20", "1.70", "Roam"}});
+    RecordTable t(
+        {Rec{"700", "2008.03.05 10:00:00", "911", "Ann", "C", "T", "60", "1", "1.50", "0.20", "1.70", "Roam"}});
     const RunOutcome out = Filter(t.Table, TFilterCriteria{});
     ASSERT_EQ(out.Rows.size(), 1u);
-    EXPECT_EQ(out.Rows[0], (std::vector<std::string>{"700", "2008.03.05 10:00:00", "911", "Ann", "C", "T", "60", "1",
-                                                     "1.50", "0.20", "1.70", "Roam"}));
+    EXPECT_EQ(out.Rows[0],
+              (std::vector<std::string>{"700", "2008.03.05 10:00:00", "911", "Ann", "C", "T", "60", "1", "1.50",
+                                        "0.20", "1.70", "Roam"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,7 +393,10 @@ struct DateCase {
     bool kept;
 };
 
-void PrintTo(const DateCase& c, std::ostream* os) { *os << CaseName(c.dateTime, c.kept ? "Kept" : "Dropped"); }
+void PrintTo(const DateCase& c, std::ostream* os)
+{
+    *os << CaseName(c.dateTime, c.kept ? "Kept" : "Dropped");
+}
 
 class DateRangeTest : public ::testing::TestWithParam<DateCase> {};
 
@@ -387,19 +412,19 @@ TEST_P(DateRangeTest, BothEndsIncluded)
     EXPECT_EQ(Filter(t.Table, c).Rows.size(), d.kept ? 1u : 0u) << "'" << d.dateTime << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DateRangeTest, ::testing::Values(
-    DateCase{"2008.03.31 23:59:59", true},
-    DateCase{"2008.04.01 00:00:00", false},
-    DateCase{"2008.03.01 00:00:00", true},
-    DateCase{"2008.02.29 23:59:59", false},
-    DateCase{"2008.03.15", true},            // a date without a time
-    DateCase{"2008.3.5 10:00:00", true},     // one-digit month and day read as the run-time reads them
-    DateCase{"", true},                      // empty: today (15 March) stands for it
-    DateCase{"2008.03.32 10:00:00", false},  // no such day
-    DateCase{"2008.02.30 10:00:00", false},
-    DateCase{"2008.03.05 25:00:00", false},  // no such time
-    DateCase{"05.03.2008 10:00:00", false},  // the bill's form is not the table's
-    DateCase{"garbage", false}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DateRangeTest,
+    ::testing::Values(DateCase{"2008.03.31 23:59:59", true}, DateCase{"2008.04.01 00:00:00", false},
+                      DateCase{"2008.03.01 00:00:00", true}, DateCase{"2008.02.29 23:59:59", false},
+                      DateCase{"2008.03.15", true}, // a date without a time
+                      DateCase{"2008.3.5 10:00:00",
+                               true},     // one-digit month and day read as the run-time reads them
+                      DateCase{"", true}, // empty: today (15 March) stands for it
+                      DateCase{"2008.03.32 10:00:00", false}, // no such day
+                      DateCase{"2008.02.30 10:00:00", false},
+                      DateCase{"2008.03.05 25:00:00", false}, // no such time
+                      DateCase{"05.03.2008 10:00:00", false}, // the bill's form is not the table's
+                      DateCase{"garbage", false}),
     NameFromPrintTo());
 
 TEST(FilterRunTest, DateTimeOrderFindsWhatRecordOrderFindsWhateverTheDateTexts)
@@ -408,18 +433,18 @@ TEST(FilterRunTest, DateTimeOrderFindsWhatRecordOrderFindsWhateverTheDateTexts)
     // dates at all: in DateTime order days outside the range are passed over, which must
     // never drop a record that passes nor keep one that does not.
     const std::vector<std::pair<std::string, bool>> texts = {
-        {"2008.3.5 10:00:00", true},      // one-digit month: sorts after every "2008.1x"
+        {"2008.3.5 10:00:00", true}, // one-digit month: sorts after every "2008.1x"
         {"2008.3.31", true},
         {"2008.4.1 10:00:00", false},
         {"2008.12.3 10:00:00", false},
-        {"", true},                       // today, 15 March
-        {" 2008.03.05 10:00:00", true},   // blanks before the date are dropped
+        {"", true},                     // today, 15 March
+        {" 2008.03.05 10:00:00", true}, // blanks before the date are dropped
         {"\t2008.03.06", true},
-        {"2008.03.05\t10:00:00", true},   // the general form: a tab, a time without seconds
+        {"2008.03.05\t10:00:00", true}, // the general form: a tab, a time without seconds
         {"2008.03.05 10:00", true},
         {"2008.04.05 10:00", false},
         {"2008.02.05 10:00", false},
-        {"2008.03.051 10:00:00", false},  // no dates at all
+        {"2008.03.051 10:00:00", false}, // no dates at all
         {"2008.03.05x", false},
         {"2008.13.01 10:00:00", false},
         {"0000.03.05", false},
@@ -445,9 +470,12 @@ TEST(FilterRunTest, DateTimeOrderFindsWhatRecordOrderFindsWhateverTheDateTexts)
         add("700", text, kept);
     // Many records a day, owners taking turns, from late January to mid April.
     for (int i = 0; i < 2400; ++i) {
-        const int dayOfRun = i / 30;  // 80 days
+        const int dayOfRun = i / 30; // 80 days
         const int month = dayOfRun < 10 ? 1 : dayOfRun < 39 ? 2 : dayOfRun < 70 ? 3 : 4;
-        const int day = dayOfRun < 10 ? 22 + dayOfRun : dayOfRun < 39 ? dayOfRun - 9 : dayOfRun < 70 ? dayOfRun - 38 : dayOfRun - 69;
+        const int day = dayOfRun < 10 ? 22 + dayOfRun
+            : dayOfRun < 39           ? dayOfRun - 9
+            : dayOfRun < 70           ? dayOfRun - 38
+                                      : dayOfRun - 69;
         char text[32];
         std::snprintf(text, sizeof text, "2008.%02d.%02d %02d:00:00", month, day, i % 24);
         add(i % 3 ? "800" : "700", text, month == 3);
@@ -466,7 +494,7 @@ TEST(FilterRunTest, DateTimeOrderFindsWhatRecordOrderFindsWhateverTheDateTexts)
     for (const char* order : {"", "DateTime", "Owner"}) {
         t.Table.SetIndexName(order);
         for (const bool exclude : {false, true}) {
-            c.Exclude = exclude;  // turns no date or owner test around
+            c.Exclude = exclude; // turns no date or owner test around
             const RunOutcome out = Filter(t.Table, c);
             ASSERT_TRUE(out.Result.Completed) << out.Result.Error;
             std::vector<std::string> numbers = out.Column(2);
@@ -507,12 +535,38 @@ TEST(ParseRecordDateTest, ReadsLeapDays)
 TEST(ParseRecordDateTest, AgreesWithTheGeneralReader)
 {
     const char* texts[] = {
-        "2008.02.29 12:00:00", "2007.02.29 12:00:00", "2008.02.29", "2007.02.29", "2024.12.31 23:59:59",
-        "2024.12.31 24:00:00", "2024.12.31 23:60:00", "2024.12.31 23:59:60", "2024.13.01", "2024.00.10",
-        "2024.01.00", "2024.01.32", "0000.01.01", "0001.01.01 00:00:00", "9999.12.31 23:59:59",
-        "1900.02.29", "2000.02.29", "2024.04.31", "2024.1.5", "2024.01.05 1:02:03", "2024.01.05 01:02",
-        " 2024.01.05", "2024.01.05 ", "2024.01.05  01:02:03", "2024.01.05T01:02:03", "2024-01-05",
-        "2024.01.05 01:02:03x", "05.01.2024", "2024.0a.05", "20240105", "", "abc",
+        "2008.02.29 12:00:00",
+        "2007.02.29 12:00:00",
+        "2008.02.29",
+        "2007.02.29",
+        "2024.12.31 23:59:59",
+        "2024.12.31 24:00:00",
+        "2024.12.31 23:60:00",
+        "2024.12.31 23:59:60",
+        "2024.13.01",
+        "2024.00.10",
+        "2024.01.00",
+        "2024.01.32",
+        "0000.01.01",
+        "0001.01.01 00:00:00",
+        "9999.12.31 23:59:59",
+        "1900.02.29",
+        "2000.02.29",
+        "2024.04.31",
+        "2024.1.5",
+        "2024.01.05 1:02:03",
+        "2024.01.05 01:02",
+        " 2024.01.05",
+        "2024.01.05 ",
+        "2024.01.05  01:02:03",
+        "2024.01.05T01:02:03",
+        "2024-01-05",
+        "2024.01.05 01:02:03x",
+        "05.01.2024",
+        "2024.0a.05",
+        "20240105",
+        "",
+        "abc",
     };
     for (const char* text : texts) {
         TDateKey fast = 0;
@@ -558,8 +612,8 @@ TEST_F(OwnerOrderTest, OwnerOrderStopsAtTheNextOwner)
     ASSERT_TRUE(out.Result.Completed);
     EXPECT_EQ(out.Column(2), (std::vector<std::string>{"2", "4", "6"}));
     EXPECT_TRUE(out.Result.EndedEarly);
-    EXPECT_EQ(out.Result.Visited, 4);  // three of 700 and the first of 800; 900 never read
-    EXPECT_EQ(t.Table.FieldByName("Owner").AsString(), "800");  // the scan stays where it ended
+    EXPECT_EQ(out.Result.Visited, 4);                          // three of 700 and the first of 800; 900 never read
+    EXPECT_EQ(t.Table.FieldByName("Owner").AsString(), "800"); // the scan stays where it ended
 }
 
 TEST_F(OwnerOrderTest, LastOwnerInOwnerOrderReadsToTheEnd)
@@ -631,8 +685,8 @@ TEST_F(OwnerOrderTest, NoBoxKeepsEveryRecordInTheCurrentOrderAndReportsEachVisit
 
 struct WalkTrace {
     TFilterResult Result;
-    std::vector<std::string> Numbers;  // the rows handed out, by their Number
-    std::vector<std::int64_t> Visits;  // the record numbers the progress saw
+    std::vector<std::string> Numbers; // the rows handed out, by their Number
+    std::vector<std::int64_t> Visits; // the record numbers the progress saw
     std::uint32_t CursorRecNo = 0;
 };
 
@@ -663,10 +717,10 @@ TEST(FilterPiecesTest, PiecesInHelperThreadsGiveWhatOneWalkGives)
     const char* const codes[] = {"", "1", "m", "x"};
     const char* const oddDates[] = {"", "2008.3.5 10:00:00", "2008.02.30", "garbage", "2008.03.05 10:00"};
     for (int i = 0; i < 700; ++i) {
-        const int day = 1 + i / 25;  // 28 days of February and March, 25 records each
+        const int day = 1 + i / 25; // 28 days of February and March, 25 records each
         char text[32];
-        std::snprintf(text, sizeof text, "2008.%02d.%02d %02d:00:00", day <= 14 ? 2 : 3, day <= 14 ? day + 14 : day - 14,
-                      i % 24);
+        std::snprintf(text, sizeof text, "2008.%02d.%02d %02d:00:00", day <= 14 ? 2 : 3,
+                      day <= 14 ? day + 14 : day - 14, i % 24);
         Rec r = Call(i < 200 ? owners[i % 3] : owners[(i / 60) % 3], rng() % 40 ? text : oddDates[rng() % 5],
                      std::to_string(i), codes[rng() % 4], types[rng() % 6]);
         if (rng() % 9 == 0)
@@ -676,11 +730,11 @@ TEST(FilterPiecesTest, PiecesInHelperThreadsGiveWhatOneWalkGives)
     RecordTable t(records);
 
     std::vector<TFilterCriteria> runs(7);
-    runs[0].Owner = true;  // ends early in Owner order
+    runs[0].Owner = true; // ends early in Owner order
     runs[0].OwnerText = "800";
     runs[1] = runs[0];
     runs[1].OwnerText = "900";
-    runs[2].Date = true;  // days passed over in DateTime order
+    runs[2].Date = true; // days passed over in DateTime order
     runs[2].DateBegin = MakeDateKey(2008, 3, 3);
     runs[2].DateEnd = MakeDateKey(2008, 3, 9);
     runs[2].Today = MakeDateKey(2008, 3, 4);
@@ -705,9 +759,9 @@ TEST(FilterPiecesTest, PiecesInHelperThreadsGiveWhatOneWalkGives)
                 const WalkTrace expected = Walk(t.Table, runs[run], oneWalk, throwAt);
                 for (const TFilterScanShape& shape : shapes) {
                     const WalkTrace got = Walk(t.Table, runs[run], shape, throwAt);
-                    const std::string where = std::string("order '") + order + "', run " + std::to_string(run) +
-                                              ", pieces of " + std::to_string(shape.RowsPerPiece) + ", throw at " +
-                                              std::to_string(throwAt);
+                    const std::string where = std::string("order '") + order + "', run " + std::to_string(run)
+                        + ", pieces of " + std::to_string(shape.RowsPerPiece) + ", throw at "
+                        + std::to_string(throwAt);
                     EXPECT_EQ(got.Result.Completed, expected.Result.Completed) << where;
                     EXPECT_EQ(got.Result.Error, expected.Result.Error) << where;
                     EXPECT_EQ(got.Result.Rows, expected.Result.Rows) << where;
@@ -753,7 +807,7 @@ TEST(FilterInputsTest, CheckedBoxWithEmptyTextStopsTheRun)
 {
     TFilterCriteria c;
     EXPECT_TRUE(FilterInputsComplete(c));
-    c.CodeText = "";  // unchecked: an empty text does not matter
+    c.CodeText = ""; // unchecked: an empty text does not matter
     EXPECT_TRUE(FilterInputsComplete(c));
     const std::pair<bool TFilterCriteria::*, std::string TFilterCriteria::*> boxes[] = {
         {&TFilterCriteria::OperCode, &TFilterCriteria::OperCodeText},
@@ -779,15 +833,15 @@ TEST(FilterRunTest, EmptyTableCompletesWithoutRows)
 
 TEST(FilterRunTest, MissingFieldStopsWithTheReason)
 {
-    RecordTable t({Call("700", "2008.03.05 10:00:00", "1")}, 10);  // no All, no Roaming
+    RecordTable t({Call("700", "2008.03.05 10:00:00", "1")}, 10); // no All, no Roaming
     TFilterCriteria c;
-    c.Null = false;  // the Null rule reads All
+    c.Null = false; // the Null rule reads All
     const RunOutcome out = Filter(t.Table, c);
     EXPECT_FALSE(out.Result.Completed);
     EXPECT_NE(out.Result.Error.find("All"), std::string::npos) << out.Result.Error;
     EXPECT_TRUE(out.Rows.empty());
 
-    c.Null = true;  // nothing reads All: rows carry the fields that are there
+    c.Null = true; // nothing reads All: rows carry the fields that are there
     const RunOutcome plain = Filter(t.Table, c);
     ASSERT_TRUE(plain.Result.Completed) << plain.Result.Error;
     ASSERT_EQ(plain.Rows.size(), 1u);
@@ -811,7 +865,8 @@ TEST(FilterRunTest, ErrorInTheSinkStopsTheScanKeepingEarlierRows)
 
 TEST(ScanByFieldValueTest, KeepsExactMatchesOfOneField)
 {
-    RecordTable t({Call("700", "2008.03.05 10:00:00", "911", "A", "voice"), Call("800", "2008.03.05 10:00:01", "911", "a"),
+    RecordTable t({Call("700", "2008.03.05 10:00:00", "911", "A", "voice"),
+                   Call("800", "2008.03.05 10:00:01", "911", "a"),
                    Call("700", "2008.03.05 10:00:02", "9111", "A")});
     std::vector<std::string> numbers;
     const auto sink = [&numbers](const TRowTexts& row) { numbers.emplace_back(row[2]); };
@@ -819,7 +874,7 @@ TEST(ScanByFieldValueTest, KeepsExactMatchesOfOneField)
     EXPECT_TRUE(r.Completed);
     EXPECT_EQ(numbers, (std::vector<std::string>{"911", "911"}));
     numbers.clear();
-    ScanByFieldValue(t.Table, "A", 4, sink);  // Code, compared exactly
+    ScanByFieldValue(t.Table, "A", 4, sink); // Code, compared exactly
     EXPECT_EQ(numbers, (std::vector<std::string>{"911", "9111"}));
     numbers.clear();
     ScanByFieldValue(t.Table, "800", 0, sink);

@@ -9,7 +9,10 @@
 
 namespace {
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
 struct CompareCase {
     const char* a;
@@ -31,18 +34,17 @@ TEST_P(FilterViewCompareTest, PlainTextOrder)
     EXPECT_EQ(Sign(CompareFilterViewText(c.b, c.a)), -c.expected) << "'" << c.b << "' vs '" << c.a << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FilterViewCompareTest, ::testing::Values(
-    CompareCase{"100", "20", -1},          // numbers sort as texts
-    CompareCase{"10", "9", -1},
-    CompareCase{"abc", "ABC", 0},          // Latin letters without regard to case
-    CompareCase{"abc", "ABD", -1},
-    CompareCase{"a", "ab", -1},            // a beginning sorts first
-    CompareCase{"", "a", -1},
-    CompareCase{"", "", 0},
-    CompareCase{"a", "_", -1},             // letters compare as capitals: "A" (0x41) before "_" (0x5F)
-    CompareCase{"Z", "[", -1},
-    CompareCase{"\xE0", "\xC0", 1},        // Cyrillic letters by their byte values
-    CompareCase{"2008.03.05 10:00:00", "2008.03.05 09:00:00", 1}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilterViewCompareTest,
+    ::testing::Values(CompareCase{"100", "20", -1}, // numbers sort as texts
+                      CompareCase{"10", "9", -1},
+                      CompareCase{"abc", "ABC", 0}, // Latin letters without regard to case
+                      CompareCase{"abc", "ABD", -1}, CompareCase{"a", "ab", -1}, // a beginning sorts first
+                      CompareCase{"", "a", -1}, CompareCase{"", "", 0},
+                      CompareCase{"a", "_", -1}, // letters compare as capitals: "A" (0x41) before "_" (0x5F)
+                      CompareCase{"Z", "[", -1},
+                      CompareCase{"\xE0", "\xC0", 1}, // Cyrillic letters by their byte values
+                      CompareCase{"2008.03.05 10:00:00", "2008.03.05 09:00:00", 1}),
     NameFromPrintTo());
 
 TEST(FilterIndexTest, DateTimeWhenForcedOrDateChecked)

@@ -33,13 +33,14 @@ TEST(FilterStatisticTest, SumsPerTypeDropZeroRowsAndTotal)
     view.Add("voice", "60", "1", "1.5");
     view.Add("SMS", "", "", "0.1");
     view.Add("voice", "30", "0.5", "0.5");
-    view.Add("unknown", "100", "2", "5");  // a type that is no indication counts nowhere
-    view.Add("Voice", "7", "7", "7");      // letter case matters
-    view.Add("voice ", "7", "7", "7");     // so do blanks
+    view.Add("unknown", "100", "2", "5"); // a type that is no indication counts nowhere
+    view.Add("Voice", "7", "7", "7");     // letter case matters
+    view.Add("voice ", "7", "7", "7");    // so do blanks
     std::vector<TStatisticRow> list;
     const TStatisticResult r = ComputeFilterStatistic(list, true, {"voice", "SMS", "fax"}, "All", view.Source());
     ASSERT_TRUE(r.Ok) << r.Error;
-    EXPECT_EQ(Shown(list), (Table{{"voice", "90", "1.5", "2"}, {"SMS", "0", "0", "0.1"}, {"All", "90", "1.5", "2.1"}}));
+    EXPECT_EQ(Shown(list),
+              (Table{{"voice", "90", "1.5", "2"}, {"SMS", "0", "0", "0.1"}, {"All", "90", "1.5", "2.1"}}));
 }
 
 TEST(FilterStatisticTest, TypeWithOnlyZeroSumsIsDroppedAlthoughItHasRows)
@@ -77,7 +78,8 @@ TEST(FilterStatisticTest, SharedIndicationIsListedAndCountedOnce)
     view.Add("SMS", "", "", "0.1");
     std::vector<TStatisticRow> list;
     ASSERT_TRUE(ComputeFilterStatistic(list, true, {"voice", "SMS", "voice"}, "All", view.Source()).Ok);
-    EXPECT_EQ(Shown(list), (Table{{"voice", "60", "1", "1.5"}, {"SMS", "0", "0", "0.1"}, {"All", "60", "1", "1.6"}}));
+    EXPECT_EQ(Shown(list),
+              (Table{{"voice", "60", "1", "1.5"}, {"SMS", "0", "0", "0.1"}, {"All", "60", "1", "1.6"}}));
 }
 
 TEST(FilterStatisticTest, ManyIndicationsHaveNoRowLimit)
@@ -101,7 +103,8 @@ TEST(FilterStatisticTest, WithoutRebuildZeroRowsStayAndCaptionsAreKept)
     view.Add("voice", "60", "1", "1.5");
     std::vector<TStatisticRow> list = FillStatisticRows({"fax", "voice"}, "Total");
     ASSERT_TRUE(ComputeFilterStatistic(list, false, {"ignored"}, "All", view.Source()).Ok);
-    EXPECT_EQ(Shown(list), (Table{{"fax", "0", "0", "0"}, {"voice", "60", "1", "1.5"}, {"Total", "60", "1", "1.5"}}));
+    EXPECT_EQ(Shown(list),
+              (Table{{"fax", "0", "0", "0"}, {"voice", "60", "1", "1.5"}, {"Total", "60", "1", "1.5"}}));
 }
 
 TEST(FilterStatisticTest, BadNumberStopsAfterTheRowsBeforeIt)
@@ -116,8 +119,9 @@ TEST(FilterStatisticTest, BadNumberStopsAfterTheRowsBeforeIt)
     const TStatisticResult r = ComputeFilterStatistic(list, false, {}, "All", view.Source());
     EXPECT_FALSE(r.Ok);
     EXPECT_NE(r.Error.find("\"abc\""), std::string::npos) << r.Error;
-    EXPECT_EQ(Shown(list),
-              (Table{{"voice", "60", "1", "1.5"}, {"SMS", "", "", ""}, {"fax", "old", "", ""}, {"All", "old", "", ""}}));
+    EXPECT_EQ(
+        Shown(list),
+        (Table{{"voice", "60", "1", "1.5"}, {"SMS", "", "", ""}, {"fax", "old", "", ""}, {"All", "old", "", ""}}));
 }
 
 TEST(FilterStatisticTest, BadNumberOfAnUnlistedTypeIsNeverRead)
@@ -140,7 +144,8 @@ TEST(CountTableStatisticTest, SumsTheRecordsOfTheWholeTable)
     });
     std::vector<TStatisticRow> list;
     ASSERT_TRUE(CountTableStatistic(list, true, {"voice", "SMS", "fax"}, "All", t.Table).Ok);
-    EXPECT_EQ(Shown(list), (Table{{"voice", "90", "1.5", "2"}, {"SMS", "0", "0", "0.1"}, {"All", "90", "1.5", "2.1"}}));
+    EXPECT_EQ(Shown(list),
+              (Table{{"voice", "90", "1.5", "2"}, {"SMS", "0", "0", "0.1"}, {"All", "90", "1.5", "2.1"}}));
 
     filtertest::RecordTable empty({});
     ASSERT_TRUE(CountTableStatistic(list, true, {"voice"}, "All", empty.Table).Ok);

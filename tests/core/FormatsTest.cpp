@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <locale.h>
 #include <cmath>
+#include <locale.h>
 #include <string>
 
 namespace {
@@ -27,11 +27,8 @@ protected:
     std::string saved_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Locales, FormatsUnderLocale,
-                         ::testing::Values("C", "ru_RU.UTF-8"),
-                         [](const auto& info) {
-                             return std::string(info.param[0] == 'C' ? "C" : "Russian");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, FormatsUnderLocale, ::testing::Values("C", "ru_RU.UTF-8"),
+                         [](const auto& info) { return std::string(info.param[0] == 'C' ? "C" : "Russian"); });
 
 } // namespace
 
@@ -49,9 +46,8 @@ TEST_P(FormatsUnderLocale, DateReadAndWrittenInTableForm)
 TEST_P(FormatsUnderLocale, KnownDayNumbers)
 {
     const std::pair<const char*, double> cases[] = {
-        {"1899.12.30", 0},      {"1899.12.29", -1},     {"1900.01.01", 2},
-        {"1900.03.01", 61},     {"2000.02.29", 36585},  {"2024.12.31", 45657},
-        {"0001.01.01", -693593}, {"9999.12.31", 2958465},
+        {"1899.12.30", 0},     {"1899.12.29", -1},    {"1900.01.01", 2},       {"1900.03.01", 61},
+        {"2000.02.29", 36585}, {"2024.12.31", 45657}, {"0001.01.01", -693593}, {"9999.12.31", 2958465},
     };
     for (auto [text, day] : cases) {
         EXPECT_EQ(ParseDate(text), std::optional<double>(day)) << text;
@@ -61,9 +57,9 @@ TEST_P(FormatsUnderLocale, KnownDayNumbers)
 
 TEST_P(FormatsUnderLocale, ParseDateRejectsWhatIsNoDate)
 {
-    const char* bad[] = {"",           "2000.13.01", "2000.02.30", "1900.02.29", "2000.00.10",
-                         "2000-01-01", "01.01.2000", "2000.01",    "2000.01.01.", "2000.001.01",
-                         "20000.01.01", "2000.01.01x", "0000.01.01", "abc"};
+    const char* bad[] = {"",           "2000.13.01", "2000.02.30",  "1900.02.29",  "2000.00.10",  "2000-01-01",
+                         "01.01.2000", "2000.01",    "2000.01.01.", "2000.001.01", "20000.01.01", "2000.01.01x",
+                         "0000.01.01", "abc"};
     for (const char* text : bad)
         EXPECT_FALSE(ParseDate(text)) << text;
     EXPECT_FALSE(ParseDate("2000.01.01", kDateModeBill));
@@ -123,8 +119,8 @@ TEST_P(FormatsUnderLocale, ValuesOutsideTheCalendarFormatAsEmpty)
 TEST_P(FormatsUnderLocale, ParseNumberTakesPointDecimals)
 {
     const std::pair<const char*, double> good[] = {
-        {"12.5", 12.5}, {"-0.5", -0.5}, {" 7 ", 7},  {"+3", 3},  {"1e3", 1000},
-        {"1E-2", 0.01}, {".5", 0.5},    {"5.", 5},   {"0", 0},   {"00012.50", 12.5},
+        {"12.5", 12.5}, {"-0.5", -0.5}, {" 7 ", 7}, {"+3", 3}, {"1e3", 1000},
+        {"1E-2", 0.01}, {".5", 0.5},    {"5.", 5},  {"0", 0},  {"00012.50", 12.5},
     };
     for (auto [text, value] : good)
         EXPECT_EQ(ParseNumber(text), std::optional<double>(value)) << text;
@@ -135,15 +131,33 @@ TEST_P(FormatsUnderLocale, ParseNumberTakesPointDecimals)
 TEST_P(FormatsUnderLocale, FormatNumberGeneralSevenDigits)
 {
     const std::pair<double, const char*> cases[] = {
-        {12.5, "12.5"},           {0.1 + 0.2, "0.3"},       {1e7, "1E7"},
-        {0, "0"},                 {-0.0, "0"},              {1234567, "1234567"},
-        {12345678, "1.234568E7"}, {9999999.5, "1E7"},       {9999999.4, "9999999"},
-        {0.0001, "0.0001"},       {0.00001, "1E-5"},        {2.5e-7, "2.5E-7"},
-        {1.23456789, "1.234568"}, {-3.25, "-3.25"},         {100, "100"},
-        {1.0 / 3, "0.3333333"},   {123456.75, "123456.8"},  {-1e20, "-1E20"},
-        {0.07, "0.07"},           {150.00, "150"},          {100000.25, "100000.3"},
-        {-100000.25, "-100000.3"}, {1234566.5, "1234567"},  {99999.995, "100000"},
-        {9999999.5, "1E7"},       {0.000099999995, "0.0001"}, {1e-300, "1E-300"},
+        {12.5, "12.5"},
+        {0.1 + 0.2, "0.3"},
+        {1e7, "1E7"},
+        {0, "0"},
+        {-0.0, "0"},
+        {1234567, "1234567"},
+        {12345678, "1.234568E7"},
+        {9999999.5, "1E7"},
+        {9999999.4, "9999999"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {2.5e-7, "2.5E-7"},
+        {1.23456789, "1.234568"},
+        {-3.25, "-3.25"},
+        {100, "100"},
+        {1.0 / 3, "0.3333333"},
+        {123456.75, "123456.8"},
+        {-1e20, "-1E20"},
+        {0.07, "0.07"},
+        {150.00, "150"},
+        {100000.25, "100000.3"},
+        {-100000.25, "-100000.3"},
+        {1234566.5, "1234567"},
+        {99999.995, "100000"},
+        {9999999.5, "1E7"},
+        {0.000099999995, "0.0001"},
+        {1e-300, "1E-300"},
     };
     for (auto [value, text] : cases)
         EXPECT_EQ(FormatNumber(value), text) << value;

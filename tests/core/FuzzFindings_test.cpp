@@ -1,7 +1,7 @@
 // What the fuzz targets found, each from its reproducer.
-#include "app/core/CallListFiles.h"
-#include "MemoryRows.h"
 #include "ListsTestUtil.h"
+#include "MemoryRows.h"
+#include "app/core/CallListFiles.h"
 
 #include <gtest/gtest.h>
 

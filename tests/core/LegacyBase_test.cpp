@@ -1,7 +1,7 @@
-#include "app/core/LegacyBase.h"
 #include "FilterTestTable.h"
 #include "ListsTestUtil.h"
 #include "MemoryRows.h"
+#include "app/core/LegacyBase.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,12 @@
 TEST(LegacyBase, OnlyPlainFileNamesNameAnOwnersFile)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"0123456789", true}, {"700001", true},    {"old.base", true}, {"", false},
-        {".", false},         {"..", false},       {"../x", false},    {"a/b", false},
-        {"a\\b", false},      {std::string("a\0b", 3), false},         {"/etc/passwd", false},
+        {"0123456789", true},   {"700001", true},
+        {"old.base", true},     {"", false},
+        {".", false},           {"..", false},
+        {"../x", false},        {"a/b", false},
+        {"a\\b", false},        {std::string("a\0b", 3), false},
+        {"/etc/passwd", false},
     };
     for (const auto& [owner, plain] : cases)
         EXPECT_EQ(IsPlainOwnerFileName(owner), plain) << owner;
@@ -31,8 +34,9 @@ TEST(LegacyBase, LoadsEachOwnersFileUnderItsOwnerAndCountsOwnersAndLines)
 {
     ScratchDir dir;
     std::filesystem::create_directory(dir.File("sub"));
-    WriteBytes(dir.File("sub/700001.dat"), "2009.01.05 10:00:00=1##G#1#60#1#1.00#0.00#1.00#\n"
-                                       "2009.01.06 10:00:00=2##G#1#60#1#1.00#0.00#1.00#\n");
+    WriteBytes(dir.File("sub/700001.dat"),
+               "2009.01.05 10:00:00=1##G#1#60#1#1.00#0.00#1.00#\n"
+               "2009.01.06 10:00:00=2##G#1#60#1#1.00#0.00#1.00#\n");
     WriteBytes(dir.File("sub/700003.dat"), "2009.01.07 10:00:00=3#Name#G#1#60#1#1.00#0.00#1.00#\n");
     // Beside the data folder: an owner line "../secret" would lead there.
     WriteBytes(dir.File("secret.dat"), "2009.01.08 10:00:00=4##G#1#60#1#1.00#0.00#1.00#\n");

@@ -19,7 +19,10 @@ struct MemoryRows : TListRows {
         counts.push_back(subItems);
     }
     int RowCount() const override { return static_cast<int>(rows.size()); }
-    std::string_view Item(int row, int column) const override { return rows.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column)); }
+    std::string_view Item(int row, int column) const override
+    {
+        return rows.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
+    }
     int SubItemCount(int row) const override { return counts.at(static_cast<std::size_t>(row)); }
     void SetItem(int row, int column, std::string_view text) override
     {

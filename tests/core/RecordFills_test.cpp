@@ -1,12 +1,12 @@
-#include "app/core/BillImport.h"
-#include "app/core/CodePages.h"
-#include "util/TextFiles.h"
-#include "app/core/RecordFills.h"
 #include "FilterTestTable.h"
 #include "ListsTestUtil.h"
 #include "MemoryRows.h"
+#include "app/core/BillImport.h"
+#include "app/core/CodePages.h"
+#include "app/core/RecordFills.h"
 #include "tests/CaseName.h"
 #include "tests/OpenDescriptor.h"
+#include "util/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,10 @@ using filtertest::RecordTable;
 
 namespace {
 
-std::string Cp1251(const std::string& utf8) { return ConvertCoding(utf8, 11); }
+std::string Cp1251(const std::string& utf8)
+{
+    return ConvertCoding(utf8, 11);
+}
 
 struct RecordingFillSink : TFillSink {
     std::vector<std::int64_t> recNos;
@@ -56,14 +59,14 @@ Rec CodeType(const std::string& code, const std::string& type)
     return r;
 }
 
-const std::string kLongIndication = "Очень длинное название услуги связи";  // 66 bytes of UTF-8
+const std::string kLongIndication = "Очень длинное название услуги связи"; // 66 bytes of UTF-8
 
 } // namespace
 
 TEST(RecordFills, CodesAndTypesGetIndicationsAndComeBack)
 {
-    const TNameValueLookup codes({"7=Seven", "007=Never", "g=GSM", "1=Исходящий", "8=" + kLongIndication,
-                                  "M=Shared", "MMS=Shared"});
+    const TNameValueLookup codes(
+        {"7=Seven", "007=Never", "g=GSM", "1=Исходящий", "8=" + kLongIndication, "M=Shared", "MMS=Shared"});
     RecordTable t({CodeType("007", "1"), CodeType("G", "x"), CodeType("", "8"), CodeType("M", "MMS"),
                    CodeType("seven", Cp1251("ИСХОДЯЩИЙ"))});
     RecordingFillSink sink;
@@ -94,8 +97,8 @@ TEST(RecordFills, CodesAndTypesGetIndicationsAndComeBack)
     // matches no line.
     const TFillOutcome returned = ReturnCodesTypes(t.Table, codes.Lines(), sink);
     EXPECT_EQ(returned.Changed, 4);
-    for (const Expect& e : std::vector<Expect>{
-             {1, "7", "1"}, {2, "g", "x"}, {3, "", cut}, {4, "M", "M"}, {5, "7", "1"}}) {
+    for (const Expect& e :
+         std::vector<Expect>{{1, "7", "1"}, {2, "g", "x"}, {3, "", cut}, {4, "M", "M"}, {5, "7", "1"}}) {
         EXPECT_EQ(Field(t.Table, e.recNo, "Code"), e.code) << e.recNo;
         EXPECT_EQ(Field(t.Table, e.recNo, "Type"), e.type) << e.recNo;
     }
@@ -103,8 +106,8 @@ TEST(RecordFills, CodesAndTypesGetIndicationsAndComeBack)
 
 TEST(RecordFills, ChangeMatchesExactlyAndOnlyItsField)
 {
-    RecordTable t({CodeType("GSM", "GSM"), CodeType("gsm", "1"), CodeType(Cp1251("Мобильный"), "2"),
-                   CodeType("GSM", "2")});
+    RecordTable t(
+        {CodeType("GSM", "GSM"), CodeType("gsm", "1"), CodeType(Cp1251("Мобильный"), "2"), CodeType("GSM", "2")});
     RecordingFillSink sink;
     const TFillOutcome code = ChangeCodesTypes(t.Table, 0, "GSM", "Mobile", sink);
     EXPECT_EQ(code.Scanned, 4);
@@ -143,8 +146,8 @@ TEST(RecordFills, NumbersGetNamesInTheOrderInForce)
                    rec("2009.01.03 10:00:00", "9127654321", "Old"),
                    rec("2009.01.02 00:00:01", "S0123456789", "Абонплата"),
                    rec("2009.01.04 10:00:00", "5550000", "Kept")});
-    const TNameValueLookup book({"[Abonents]", "+79121234567=Друг", "3431234567=Town", "9127654321=Exact",
-                                 "0123456789=Owner"});
+    const TNameValueLookup book(
+        {"[Abonents]", "+79121234567=Друг", "3431234567=Town", "9127654321=Exact", "0123456789=Owner"});
     t.Table.SetIndexName("DateTime");
     RecordingFillSink sink;
     const TFillOutcome outcome = FillNumberAbonents(t.Table, book, "343", 1, sink);
@@ -157,7 +160,8 @@ TEST(RecordFills, NumbersGetNamesInTheOrderInForce)
     EXPECT_EQ(Field(t.Table, 5, "Abonent"), "Kept");
 
     // Without phone-code mode 1 only the number as it stands names.
-    RecordTable plain({rec("2009.01.05 10:00:00", "9121234567", ""), rec("2009.01.03 10:00:00", "9127654321", "")});
+    RecordTable plain(
+        {rec("2009.01.05 10:00:00", "9121234567", ""), rec("2009.01.03 10:00:00", "9127654321", "")});
     EXPECT_EQ(FillNumberAbonents(plain.Table, book, "343", 0, sink).Changed, 1);
     EXPECT_EQ(Field(plain.Table, 1, "Abonent"), "");
 }
@@ -249,8 +253,8 @@ std::string RecordBytes(const std::string& path)
     const std::string bytes = ReadBytes(path);
     if (bytes.size() < 12)
         return {};
-    const std::size_t headerLength =
-        static_cast<unsigned char>(bytes[8]) | (static_cast<std::size_t>(static_cast<unsigned char>(bytes[9])) << 8);
+    const std::size_t headerLength = static_cast<unsigned char>(bytes[8])
+        | (static_cast<std::size_t>(static_cast<unsigned char>(bytes[9])) << 8);
     return bytes.substr(headerLength);
 }
 
@@ -268,10 +272,11 @@ TEST_P(ImportEqualsFills, RecordsAreTheSameByteForByte)
             text += (saveFileInUTF8 ? line : Cp1251(line)) + "\r\n";
         WriteBytes(dir.File(name), text);
     };
-    write("abonents.dat", {"[Abonents]", "+79121234567=Друг Иван", "3439127654=Сосед", "9127654321=Коллега",
-                           "+74951234567=Москва", "0123456789=Я сам"});
-    write("codetype.dat", {"g=GSM связь", "1=Исходящий", "2=Входящий", "8=SMS исходящее",
-                           "service=" + kLongIndication});
+    write("abonents.dat",
+          {"[Abonents]", "+79121234567=Друг Иван", "3439127654=Сосед", "9127654321=Коллега", "+74951234567=Москва",
+           "0123456789=Я сам"});
+    write("codetype.dat",
+          {"g=GSM связь", "1=Исходящий", "2=Входящий", "8=SMS исходящее", "service=" + kLongIndication});
     const TNameValueLookup book = TNameValueLookup::FromFile(dir.File("abonents.dat"), saveFileInUTF8);
     const TNameValueLookup codes = TNameValueLookup::FromFile(dir.File("codetype.dat"), saveFileInUTF8);
     std::vector<std::string> bill;
@@ -292,7 +297,8 @@ TEST_P(ImportEqualsFills, RecordsAreTheSameByteForByte)
         ASSERT_GT(outcome.RecordsStored, 0);
         if (!fillsOn) {
             NoProgress progress;
-            filled += FillNumberAbonents(t.Table, book, settings.PhoneCodeTown, settings.modePhoneCode, progress).Changed;
+            filled += FillNumberAbonents(t.Table, book, settings.PhoneCodeTown, settings.modePhoneCode, progress)
+                          .Changed;
             filled += FillCodesTypes(t.Table, codes, progress).Changed;
         }
         const std::string path = t.Table.FullTableFileName();
@@ -305,7 +311,8 @@ TEST_P(ImportEqualsFills, RecordsAreTheSameByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bills, ImportEqualsFills,
-                         ::testing::Combine(::testing::Values("one-owner.txt", "two-owners-roaming.txt", "bill.html"),
+                         ::testing::Combine(::testing::Values("one-owner.txt", "two-owners-roaming.txt",
+                                                              "bill.html"),
                                             ::testing::Bool()),
                          [](const auto& info) {
                              return CaseName(std::get<0>(info.param),

@@ -77,7 +77,7 @@ protected:
     TDbf table;
 };
 
-}  // namespace
+} // namespace
 
 TEST(RecordTableName, OnlySafeExtensionsOfOtherFilesBecomeTheExtension)
 {
@@ -85,14 +85,25 @@ TEST(RecordTableName, OnlySafeExtensionsOfOtherFilesBecomeTheExtension)
         const char* dbType;
         const char* name;
     } cases[] = {
-        {"dbf", "Vostrel.dbf"},   {"txt", "Vostrel.txt"},      {"DBF2", "Vostrel.DBF2"},
-        {"abcdefgh", "Vostrel.abcdefgh"},                       {"abcdefghi", "Vostrel.abcdefghi"},
-        {"db_2009", "Vostrel.db_2009"},                         {"db-1", "Vostrel.db-1"},
-        {"abcdefghijklmnop", "Vostrel.abcdefghijklmnop"},       {"abcdefghijklmnopq", "Vostrel.dbf"},
-        {"", "Vostrel.dbf"},      {"../x", "Vostrel.dbf"},     {"a b", "Vostrel.dbf"},
-        {"d.bf", "Vostrel.dbf"},  {"/etc", "Vostrel.dbf"},     {"\xD0\xB4", "Vostrel.dbf"},
+        {"dbf", "Vostrel.dbf"},
+        {"txt", "Vostrel.txt"},
+        {"DBF2", "Vostrel.DBF2"},
+        {"abcdefgh", "Vostrel.abcdefgh"},
+        {"abcdefghi", "Vostrel.abcdefghi"},
+        {"db_2009", "Vostrel.db_2009"},
+        {"db-1", "Vostrel.db-1"},
+        {"abcdefghijklmnop", "Vostrel.abcdefghijklmnop"},
+        {"abcdefghijklmnopq", "Vostrel.dbf"},
+        {"", "Vostrel.dbf"},
+        {"../x", "Vostrel.dbf"},
+        {"a b", "Vostrel.dbf"},
+        {"d.bf", "Vostrel.dbf"},
+        {"/etc", "Vostrel.dbf"},
+        {"\xD0\xB4", "Vostrel.dbf"},
         // The program's own index and owner list.
-        {"mdx", "Vostrel.dbf"},   {"MDX", "Vostrel.dbf"},      {"Dat", "Vostrel.dbf"},
+        {"mdx", "Vostrel.dbf"},
+        {"MDX", "Vostrel.dbf"},
+        {"Dat", "Vostrel.dbf"},
         {"mdx2", "Vostrel.mdx2"},
     };
     for (const auto& entry : cases)
@@ -110,11 +121,14 @@ TEST(RecordFieldWidthError, NamesTheFirstWidthNoCharacterFieldCanHold)
         {"defaults", &TSettings::Owner_Field, 12, ""},
         {"one byte", &TSettings::Sec_Field, 1, ""},
         {"254 bytes", &TSettings::Roaming_Field, 254, ""},
-        {"255 bytes", &TSettings::Roaming_Field, 255, "The width 255 of the field Roaming is not between 1 and 254"},
-        {"300 bytes", &TSettings::Abonent_Field, 300, "The width 300 of the field Abonent is not between 1 and 254"},
+        {"255 bytes", &TSettings::Roaming_Field, 255,
+         "The width 255 of the field Roaming is not between 1 and 254"},
+        {"300 bytes", &TSettings::Abonent_Field, 300,
+         "The width 300 of the field Abonent is not between 1 and 254"},
         {"zero", &TSettings::Owner_Field, 0, "The width 0 of the field Owner is not between 1 and 254"},
         {"negative", &TSettings::MTP_Field, -1, "The width -1 of the field MTP is not between 1 and 254"},
-        {"too wide for 16 bits", &TSettings::All_Field, 65537, "The width 65537 of the field All is not between 1 and 254"},
+        {"too wide for 16 bits", &TSettings::All_Field, 65537,
+         "The width 65537 of the field All is not between 1 and 254"},
     };
     for (const auto& c : cases) {
         TSettings settings;
@@ -204,7 +218,7 @@ TEST_F(RecordTableFiles, IndexReCreationFailuresLeaveTheTableFileUnderItsName)
 {
     const struct {
         const char* name;
-        bool damaged;  // else the settings refuse a width when the new table is made
+        bool damaged; // else the settings refuse a width when the new table is made
     } cases[] = {{"damaged table", true}, {"refused width", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +249,7 @@ TEST_F(RecordTableFiles, IndexReCreationSetsAsideUnderTheSafeExtension)
     table.SetTableName(RecordTableName(settings.DB_Type));
     MakeTable({"700001"});
     std::filesystem::remove(Path(kRecordIndexFileName));
-    settings.Owner_Field = 0;  // the new table fails: the file must come back from the aside name
+    settings.Owner_Field = 0; // the new table fails: the file must come back from the aside name
 
     EXPECT_THROW(ReCreateRecordIndex(table, settings, "46000.5"), EDbfError);
 

@@ -15,81 +15,80 @@ namespace fs = std::filesystem;
 namespace {
 
 // The file a first start writes when it closes.
-const char* const kDefaultFile =
-    "[Window]\n"
-    "MainWindowState=Normal\n"
-    "MainHeight=510\n"
-    "MainWidth=800\n"
-    "DetalizHeight=160\n"
-    "ListViewCol_00=50\n"
-    "ListViewCol_01=112\n"
-    "ListViewCol_02=85\n"
-    "ListViewCol_03=100\n"
-    "ListViewCol_04=40\n"
-    "ListViewCol_05=50\n"
-    "ListViewCol_06=50\n"
-    "ListViewCol_07=50\n"
-    "ListViewCol_08=60\n"
-    "ListViewCol_09=35\n"
-    "ListViewCol_10=60\n"
-    "ListViewCol_11=90\n"
-    "ListViewStatCol_0=50\n"
-    "ListViewStatCol_1=42\n"
-    "ListViewStatCol_2=40\n"
-    "ListViewStatCol_3=44\n"
-    "\n"
-    "[DB]\n"
-    "DB_Type=dbf\n"
-    "Owner_Field=12\n"
-    "DateTime_Field=19\n"
-    "Number_Field=12\n"
-    "Abonent_Field=100\n"
-    "Code_Field=30\n"
-    "Type_Field=30\n"
-    "Sec_Field=7\n"
-    "Min_Field=7\n"
-    "Cost_Field=7\n"
-    "MTP_Field=7\n"
-    "All_Field=7\n"
-    "Roaming_Field=100\n"
-    "SimpleDBF=0\n"
-    "\n"
-    "[Filter]\n"
-    "Owner=0\n"
-    "Date=0\n"
-    "OperCode=0\n"
-    "Number=0\n"
-    "Code=0\n"
-    "Type=0\n"
-    "Calls=0\n"
-    "SMS=0\n"
-    "MMS=0\n"
-    "Null=1\n"
-    "Exclude=0\n"
-    "CallsID=1#2#G#m#M\n"
-    "SMSID=8#9\n"
-    "MMSID=51#52\n"
-    "\n"
-    "[Settings]\n"
-    "FillAbonNamesOnAddDetalization=0\n"
-    "FillCodesTypesOnAddDetalization=0\n"
-    "SaveAbonentNameInDetalizationFile=1\n"
-    "ConfirmDelete=1\n"
-    "ShowSplash=1\n"
-    "SaveFileInUTF8=1\n"
-    "SaveAddDetalizationDir=1\n"
-    "SaveTypeCodeDecryption=1\n"
-    "CountFilterStatistic=1\n"
-    "AddFilterStatisticOnPrint=1\n"
-    "ForceDateIndex=0\n"
-    "DefaultDetalExtID=1\n"
-    "UsePrimaryServiceNumber=0\n"
-    "modePhoneCode=0\n"
-    "modeConvertCoding=0\n"
-    "modeConvertCodingIFace=0\n"
-    "FontSize=8\n"
-    "CountsHeight=36\n"
-    "SetCountsHeight=0\n";
+const char* const kDefaultFile = "[Window]\n"
+                                 "MainWindowState=Normal\n"
+                                 "MainHeight=510\n"
+                                 "MainWidth=800\n"
+                                 "DetalizHeight=160\n"
+                                 "ListViewCol_00=50\n"
+                                 "ListViewCol_01=112\n"
+                                 "ListViewCol_02=85\n"
+                                 "ListViewCol_03=100\n"
+                                 "ListViewCol_04=40\n"
+                                 "ListViewCol_05=50\n"
+                                 "ListViewCol_06=50\n"
+                                 "ListViewCol_07=50\n"
+                                 "ListViewCol_08=60\n"
+                                 "ListViewCol_09=35\n"
+                                 "ListViewCol_10=60\n"
+                                 "ListViewCol_11=90\n"
+                                 "ListViewStatCol_0=50\n"
+                                 "ListViewStatCol_1=42\n"
+                                 "ListViewStatCol_2=40\n"
+                                 "ListViewStatCol_3=44\n"
+                                 "\n"
+                                 "[DB]\n"
+                                 "DB_Type=dbf\n"
+                                 "Owner_Field=12\n"
+                                 "DateTime_Field=19\n"
+                                 "Number_Field=12\n"
+                                 "Abonent_Field=100\n"
+                                 "Code_Field=30\n"
+                                 "Type_Field=30\n"
+                                 "Sec_Field=7\n"
+                                 "Min_Field=7\n"
+                                 "Cost_Field=7\n"
+                                 "MTP_Field=7\n"
+                                 "All_Field=7\n"
+                                 "Roaming_Field=100\n"
+                                 "SimpleDBF=0\n"
+                                 "\n"
+                                 "[Filter]\n"
+                                 "Owner=0\n"
+                                 "Date=0\n"
+                                 "OperCode=0\n"
+                                 "Number=0\n"
+                                 "Code=0\n"
+                                 "Type=0\n"
+                                 "Calls=0\n"
+                                 "SMS=0\n"
+                                 "MMS=0\n"
+                                 "Null=1\n"
+                                 "Exclude=0\n"
+                                 "CallsID=1#2#G#m#M\n"
+                                 "SMSID=8#9\n"
+                                 "MMSID=51#52\n"
+                                 "\n"
+                                 "[Settings]\n"
+                                 "FillAbonNamesOnAddDetalization=0\n"
+                                 "FillCodesTypesOnAddDetalization=0\n"
+                                 "SaveAbonentNameInDetalizationFile=1\n"
+                                 "ConfirmDelete=1\n"
+                                 "ShowSplash=1\n"
+                                 "SaveFileInUTF8=1\n"
+                                 "SaveAddDetalizationDir=1\n"
+                                 "SaveTypeCodeDecryption=1\n"
+                                 "CountFilterStatistic=1\n"
+                                 "AddFilterStatisticOnPrint=1\n"
+                                 "ForceDateIndex=0\n"
+                                 "DefaultDetalExtID=1\n"
+                                 "UsePrimaryServiceNumber=0\n"
+                                 "modePhoneCode=0\n"
+                                 "modeConvertCoding=0\n"
+                                 "modeConvertCodingIFace=0\n"
+                                 "FontSize=8\n"
+                                 "CountsHeight=36\n"
+                                 "SetCountsHeight=0\n";
 
 TSettings ReadFromText(std::string_view text)
 {
@@ -101,8 +100,7 @@ TSettings ReadFromText(std::string_view text)
     return s;
 }
 
-std::string WrittenText(std::string_view before, const TSettings& s, bool cols = true,
-                        bool statCols = true)
+std::string WrittenText(std::string_view before, const TSettings& s, bool cols = true, bool statCols = true)
 {
     IniFile ini;
     ini.LoadFromText(before);
@@ -114,9 +112,9 @@ class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("settings_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path()
+            / ("settings_test_" + std::to_string(::getpid()) + "_"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / kSettingsFileName).string();
@@ -130,10 +128,7 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
-    void SetFileText(const std::string& text) const
-    {
-        std::ofstream(path_, std::ios::binary) << text;
-    }
+    void SetFileText(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
 
     fs::path dir_;
     std::string path_;
@@ -207,17 +202,14 @@ TEST(Settings, ReadRulesForOddValues)
     const Case cases[] = {
         {"width 0", "[DB]\nOwner_Field=0\n", [](auto& s) { EXPECT_EQ(s.Owner_Field, 12); }},
         {"width empty", "[DB]\nOwner_Field=\n", [](auto& s) { EXPECT_EQ(s.Owner_Field, 12); }},
-        {"width no number", "[DB]\nOwner_Field=twelve\n",
-         [](auto& s) { EXPECT_EQ(s.Owner_Field, 12); }},
+        {"width no number", "[DB]\nOwner_Field=twelve\n", [](auto& s) { EXPECT_EQ(s.Owner_Field, 12); }},
         {"width taken as it is", "[DB]\nOwner_Field=-3\nRoaming_Field=300\n",
          [](auto& s) {
              EXPECT_EQ(s.Owner_Field, -3);
              EXPECT_EQ(s.Roaming_Field, 300);
          }},
-        {"list column 0 kept", "[Window]\nListViewCol_05=0\n",
-         [](auto& s) { EXPECT_EQ(s.ListViewCol[5], 0); }},
-        {"true is false", "[Settings]\nShowSplash=true\n",
-         [](auto& s) { EXPECT_FALSE(s.ShowSplash); }},
+        {"list column 0 kept", "[Window]\nListViewCol_05=0\n", [](auto& s) { EXPECT_EQ(s.ListViewCol[5], 0); }},
+        {"true is false", "[Settings]\nShowSplash=true\n", [](auto& s) { EXPECT_FALSE(s.ShowSplash); }},
         {"begins with 1", "[Settings]\nShowSplash=0\nForceDateIndex=1x\n",
          [](auto& s) {
              EXPECT_FALSE(s.ShowSplash);
@@ -253,8 +245,7 @@ TEST(Settings, ReadRulesForOddValues)
          }},
         {"first duplicate", "[Window]\nMainHeight=600\nMainHeight=700\n",
          [](auto& s) { EXPECT_EQ(s.MainHeight, 600); }},
-        {"out of 32 bits", "[Window]\nMainHeight=4294967806\n",
-         [](auto& s) { EXPECT_EQ(s.MainHeight, 510); }},
+        {"out of 32 bits", "[Window]\nMainHeight=4294967806\n", [](auto& s) { EXPECT_EQ(s.MainHeight, 510); }},
         {"Datas converted", "[Datas]\nTypes=\xD2\xE8\xEF\nCodes=\xCA\xEE\xE4\n",
          [](auto& s) {
              EXPECT_EQ(s.Types, "Тип");
@@ -300,8 +291,7 @@ TEST(Settings, EmptyTextsAreRemovedAndComeBackAsDefaults)
     TSettings s;
     s.CallsID.clear();
     s.DB_Type.clear();
-    const std::string text =
-        WrittenText("[Filter]\nCallsID=\nFilterCodeText=old\n[DB]\nDB_Type=dbf\n", s);
+    const std::string text = WrittenText("[Filter]\nCallsID=\nFilterCodeText=old\n[DB]\nDB_Type=dbf\n", s);
     EXPECT_EQ(text.find("CallsID"), std::string::npos);
     EXPECT_EQ(text.find("DB_Type"), std::string::npos);
     EXPECT_EQ(text.find("FilterCodeText"), std::string::npos);
@@ -332,8 +322,7 @@ TEST(Settings, DatasWrittenInWindows1251OnlyWhenKeptAndNotEmpty)
     s.Types = "Тип";
     s.Codes = "";
     std::string text = WrittenText(old, s);
-    EXPECT_NE(text.find("[Datas]\nTypes=\xD2\xE8\xEF\nCodes=\xD1\xF2\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("[Datas]\nTypes=\xD2\xE8\xEF\nCodes=\xD1\xF2\n"), std::string::npos) << text;
 
     s.Codes = "Код";
     s.Types = "";
@@ -387,8 +376,7 @@ TEST_F(SettingsFile, OddFileReadsAndWritesBackKeepingWhatIsNotOurs)
 
 TEST_F(SettingsFile, WriteFailureLeavesTheOldFile)
 {
-    EXPECT_FALSE(WriteSettingsFile((dir_ / "missing" / kSettingsFileName).string(), TSettings{},
-                                   true, true));
+    EXPECT_FALSE(WriteSettingsFile((dir_ / "missing" / kSettingsFileName).string(), TSettings{}, true, true));
     // A file that cannot be read is not replaced by one without its keys.
     fs::create_directories(path_);
     EXPECT_FALSE(WriteSettingsFile(path_, TSettings{}, true, true));

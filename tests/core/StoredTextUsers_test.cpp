@@ -8,9 +8,9 @@
 #include "app/core/ServiceID.h"
 #include "app/core/StoredText.h"
 
+#include "CellRows.h"
 #include "tests/core/FilterTestTable.h"
 #include "tests/core/StoredTextCases.h"
-#include "CellRows.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,8 @@ TEST(StoredTextUsers, MostFrequentCountsOneValueOnce)
 TEST(StoredTextUsers, ServiceIdentifiersInTheFilter)
 {
     for (const TStoredTextCase& c : StoredTextCases()) {
-        const bool both = TServiceIdentifiers("1#" + c.A).Contains(c.B) && TServiceIdentifiers(c.B + "#2").Contains(c.A);
+        const bool both =
+            TServiceIdentifiers("1#" + c.A).Contains(c.B) && TServiceIdentifiers(c.B + "#2").Contains(c.A);
         EXPECT_EQ(both, c.SameYoAsYe) << c.Note;
     }
 }
@@ -72,8 +73,8 @@ TEST(StoredTextUsers, AddingAndDeletingServiceIdentifiers)
 TEST(StoredTextUsers, OwnerSortKeepsEqualItemsInTheirOrder)
 {
     for (const TStoredTextCase& c : StoredTextCases()) {
-        const bool keptBothWays = OwnerItemsOrder({c.A, c.B}) == std::vector<std::size_t>{0, 1} &&
-                                  OwnerItemsOrder({c.B, c.A}) == std::vector<std::size_t>{0, 1};
+        const bool keptBothWays = OwnerItemsOrder({c.A, c.B}) == std::vector<std::size_t>{0, 1}
+            && OwnerItemsOrder({c.B, c.A}) == std::vector<std::size_t>{0, 1};
         EXPECT_EQ(keptBothWays, c.SameNoCase) << c.Note;
     }
 }
@@ -82,7 +83,8 @@ TEST(StoredTextUsers, StatisticTakesTheSameTextInEitherEncoding)
 {
     for (const TStoredTextCase& c : StoredTextCases()) {
         // The caption as the interface holds it, one filter-view row of Type B.
-        std::array<std::string, 12> row{"700", "2008.01.01 00:00:00", "911", "", "1", c.B, "5", "1", "0.5", "0", "0.5", ""};
+        std::array<std::string, 12> row{
+            "700", "2008.01.01 00:00:00", "911", "", "1", c.B, "5", "1", "0.5", "0", "0.5", ""};
         CellRows view;
         view.cells.emplace_back(row.begin(), row.end());
         std::vector<TStatisticRow> list;

@@ -22,41 +22,48 @@ namespace dbftest {
 
 namespace fs = std::filesystem;
 
-inline const std::vector<std::pair<std::string, int>> &RecordFields() {
+inline const std::vector<std::pair<std::string, int>>& RecordFields()
+{
     static const std::vector<std::pair<std::string, int>> fields = {
         {"Owner", 12}, {"DateTime", 19}, {"Number", 12}, {"Abonent", 100}, {"Code", 30}, {"Type", 30},
         {"Sec", 7},    {"Min", 7},       {"Cost", 7},    {"MTP", 7},       {"All", 7},   {"Roaming", 100}};
     return fields;
 }
 
-inline std::string ReadBytes(const std::string &path) {
+inline std::string ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void WriteBytes(const std::string &path, const std::string &bytes) {
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline void CopySample(const std::string &sample, const ScratchDir &dir) {
+inline void CopySample(const std::string& sample, const ScratchDir& dir)
+{
     const fs::path from = fs::path(VOSTREL_SAMPLES_DIR) / sample;
-    for (const char *name : {"Vostrel.dbf", "Vostrel.mdx"})
+    for (const char* name : {"Vostrel.dbf", "Vostrel.mdx"})
         fs::copy_file(from / name, dir.File(name), fs::copy_options::overwrite_existing);
 }
 
 // Sets up `t` as the application does: path, name, level 25 and the twelve fields.
-inline void DefineRecordTable(TDbf &t, const ScratchDir &dir, const std::string &name = "Vostrel.dbf") {
+inline void DefineRecordTable(TDbf& t, const ScratchDir& dir, const std::string& name = "Vostrel.dbf")
+{
     t.SetFilePath(dir.Dir());
     t.SetTableName(name);
     t.SetTableLevel(25);
     t.FieldDefs().Clear();
-    for (const auto &[field, width] : RecordFields()) t.FieldDefs().Add(field, static_cast<uint16_t>(width), true);
+    for (const auto& [field, width] : RecordFields())
+        t.FieldDefs().Add(field, static_cast<uint16_t>(width), true);
     t.SetDateTimeHandling(TDateTimeHandling::dtDateTime);
 }
 
 // Creates, opens and adds both tags, as the first start of the program does.
-inline void CreateOpenWithTags(TDbf &t, const ScratchDir &dir) {
+inline void CreateOpenWithTags(TDbf& t, const ScratchDir& dir)
+{
     DefineRecordTable(t, dir);
     t.CreateTable();
     t.SetExclusive(true);
@@ -65,28 +72,34 @@ inline void CreateOpenWithTags(TDbf &t, const ScratchDir &dir) {
     t.AddIndex("DateTime", "DateTime");
 }
 
-inline void AppendRecord(TDbf &t, const std::vector<std::string> &values) {
+inline void AppendRecord(TDbf& t, const std::vector<std::string>& values)
+{
     t.Append();
-    for (std::size_t i = 0; i < values.size(); ++i) t.Fields(static_cast<int>(i)).SetAsString(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        t.Fields(static_cast<int>(i)).SetAsString(values[i]);
     t.Post();
 }
 
 // Owner and DateTime of every row in the current order, as "owner|datetime".
-inline std::vector<std::string> Walk(TDbf &t) {
+inline std::vector<std::string> Walk(TDbf& t)
+{
     std::vector<std::string> rows;
     for (t.First(); !t.Eof(); t.Next())
         rows.push_back(t.FieldByName("Owner").AsString() + "|" + t.FieldByName("DateTime").AsString());
     return rows;
 }
 
-inline std::vector<int64_t> WalkRecNos(TDbf &t) {
+inline std::vector<int64_t> WalkRecNos(TDbf& t)
+{
     std::vector<int64_t> rows;
-    for (t.First(); !t.Eof(); t.Next()) rows.push_back(t.RecNo());
+    for (t.First(); !t.Eof(); t.Next())
+        rows.push_back(t.RecNo());
     return rows;
 }
 
-inline std::string Hex(std::string_view bytes) {
-    static const char *digits = "0123456789abcdef";
+inline std::string Hex(std::string_view bytes)
+{
+    static const char* digits = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
         out.push_back(digits[c >> 4]);
@@ -96,19 +109,25 @@ inline std::string Hex(std::string_view bytes) {
 }
 
 // Joins texts (avoids a false -Wrestrict warning of GCC 12 on literal + std::string).
-template <class... Parts> std::string Cat(const Parts &...parts) {
+template <class... Parts>
+std::string Cat(const Parts&... parts)
+{
     std::string out;
     (out.append(parts), ...);
     return out;
 }
 
-inline std::string Quote(const std::string &s) { return "'" + s + "'"; }
+inline std::string Quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
 
 // Runs a command and returns its standard output; fails the test on a non-zero exit, unless
 // `status` is given to take the exit status.
-inline std::vector<std::string> RunLines(const std::string &command, int *status = nullptr) {
+inline std::vector<std::string> RunLines(const std::string& command, int* status = nullptr)
+{
     std::vector<std::string> lines;
-    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) {
         ADD_FAILURE() << "cannot run " << command;
         return lines;
@@ -117,32 +136,40 @@ inline std::vector<std::string> RunLines(const std::string &command, int *status
     std::array<char, 4096> buf{};
     std::size_t n;
     std::string all;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) all.append(buf.data(), n);
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
+        all.append(buf.data(), n);
     const int exit = ::pclose(pipe);
-    if (status != nullptr) *status = exit;
-    else EXPECT_EQ(exit, 0) << command << "\n" << all.substr(0, 2000);
+    if (status != nullptr)
+        *status = exit;
+    else
+        EXPECT_EQ(exit, 0) << command << "\n" << all.substr(0, 2000);
     std::istringstream in(all);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
-inline std::string ScriptPath(const std::string &name) {
+inline std::string ScriptPath(const std::string& name)
+{
     return std::string(VOSTREL_SOURCE_DIR) + "/tests/dbf/" + name;
 }
 
 // dbfread's view of a table: "V ..." / "F ..." lines, then "R"/"D" lines of hex fields.
-inline std::vector<std::string> DbfreadDump(const std::string &dbf) {
+inline std::vector<std::string> DbfreadDump(const std::string& dbf)
+{
     return RunLines("/usr/bin/python3 " + Quote(ScriptPath("read_dbf.py")) + " " + Quote(dbf));
 }
 
 // Perl XBase's view of a table, which goes by the header count: "R"/"D" lines as DbfreadDump's.
-inline std::vector<std::string> XBaseDump(const std::string &dbf, int *status = nullptr) {
+inline std::vector<std::string> XBaseDump(const std::string& dbf, int* status = nullptr)
+{
     return RunLines("/usr/bin/perl " + Quote(ScriptPath("read_xbase.pl")) + " " + Quote(dbf), status);
 }
 
 // Perl XBase::Index's walk of a tag: "recno hexkey" lines in key order.
-inline std::vector<std::string> PerlTagWalk(const std::string &mdx, const std::string &tag) {
+inline std::vector<std::string> PerlTagWalk(const std::string& mdx, const std::string& tag)
+{
     return RunLines("/usr/bin/perl " + Quote(ScriptPath("walk_mdx.pl")) + " " + Quote(mdx) + " " + Quote(tag));
 }
 
-}  // namespace dbftest
+} // namespace dbftest

@@ -10,12 +10,14 @@ using namespace dbftest;
 
 namespace {
 
-std::vector<std::string> FieldHexRows(TDbf &t) {
+std::vector<std::string> FieldHexRows(TDbf& t)
+{
     std::vector<std::string> rows;
     for (t.First(); !t.Eof(); t.Next()) {
         std::string line = "R ";
         for (int i = 0; i < t.FieldCount(); ++i) {
-            if (i) line += "|";
+            if (i)
+                line += "|";
             line += Hex(t.FieldView(i));
         }
         rows.push_back(line);
@@ -23,16 +25,20 @@ std::vector<std::string> FieldHexRows(TDbf &t) {
     return rows;
 }
 
-std::vector<int64_t> PerlActiveOrder(const std::string &mdx, const std::string &tag, const std::set<int64_t> &deleted) {
+std::vector<int64_t> PerlActiveOrder(const std::string& mdx, const std::string& tag,
+                                     const std::set<int64_t>& deleted)
+{
     std::vector<int64_t> out;
-    for (const std::string &line : PerlTagWalk(mdx, tag)) {
+    for (const std::string& line : PerlTagWalk(mdx, tag)) {
         const int64_t recNo = std::stoll(line.substr(0, line.find(' ')));
-        if (!deleted.count(recNo)) out.push_back(recNo);
+        if (!deleted.count(recNo))
+            out.push_back(recNo);
     }
     return out;
 }
 
-void OpenExisting(TDbf &t, const ScratchDir &dir) {
+void OpenExisting(TDbf& t, const ScratchDir& dir)
+{
     t.SetFilePath(dir.Dir());
     t.SetTableName("Vostrel.dbf");
     t.SetExclusive(true);
@@ -40,13 +46,14 @@ void OpenExisting(TDbf &t, const ScratchDir &dir) {
     t.Open();
 }
 
-}  // namespace
+} // namespace
 
 class SampleTest : public ::testing::TestWithParam<std::string> {};
 
 // Every sample reads back with the records dbfread sees, and each tag walks in the order
 // Perl's XBase::Index walks it; reading changes neither file.
-TEST_P(SampleTest, ReadsTheSameRecordsAndTagOrdersAsIndependentReaders) {
+TEST_P(SampleTest, ReadsTheSameRecordsAndTagOrdersAsIndependentReaders)
+{
     ScratchDir dir;
     CopySample(GetParam(), dir);
     const std::string dbfBefore = ReadBytes(dir.File("Vostrel.dbf"));
@@ -55,9 +62,11 @@ TEST_P(SampleTest, ReadsTheSameRecordsAndTagOrdersAsIndependentReaders) {
     const std::vector<std::string> dump = DbfreadDump(dir.File("Vostrel.dbf"));
     std::vector<std::string> expectedActive;
     std::size_t expectedDeleted = 0;
-    for (const std::string &line : dump) {
-        if (line.rfind("R ", 0) == 0) expectedActive.push_back(line);
-        if (line.rfind("D ", 0) == 0) ++expectedDeleted;
+    for (const std::string& line : dump) {
+        if (line.rfind("R ", 0) == 0)
+            expectedActive.push_back(line);
+        if (line.rfind("D ", 0) == 0)
+            ++expectedDeleted;
     }
     const std::vector<std::string> perlOwner = PerlTagWalk(dir.File("Vostrel.mdx"), "OWNER");
 
@@ -71,11 +80,13 @@ TEST_P(SampleTest, ReadsTheSameRecordsAndTagOrdersAsIndependentReaders) {
     std::set<int64_t> deleted;
     {
         std::set<int64_t> active;
-        for (int64_t r : WalkRecNos(t)) active.insert(r);
+        for (int64_t r : WalkRecNos(t))
+            active.insert(r);
         for (int64_t r = 1; r <= t.RecordCount(); ++r)
-            if (!active.count(r)) deleted.insert(r);
+            if (!active.count(r))
+                deleted.insert(r);
     }
-    for (const char *tag : {"OWNER", "DATETIME"}) {
+    for (const char* tag : {"OWNER", "DATETIME"}) {
         t.SetIndexName(tag);
         EXPECT_EQ(WalkRecNos(t), PerlActiveOrder(dir.File("Vostrel.mdx"), tag, deleted)) << tag;
     }
@@ -86,13 +97,14 @@ TEST_P(SampleTest, ReadsTheSameRecordsAndTagOrdersAsIndependentReaders) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleTest,
                          ::testing::Values("ours-fresh", "ours-5rec", "tdbf-fresh", "tdbf-3rec", "tdbf-500rec"),
-                         [](const auto &info) {
+                         [](const auto& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
 
-TEST(FreshTable, MatchesTheReferenceFreshTableByteForByteButForDates) {
+TEST(FreshTable, MatchesTheReferenceFreshTableByteForByteButForDates)
+{
     ScratchDir dir;
     {
         TDbf t;
@@ -102,21 +114,24 @@ TEST(FreshTable, MatchesTheReferenceFreshTableByteForByteButForDates) {
     const std::string ref = std::string(VOSTREL_SAMPLES_DIR) + "/ours-fresh/";
     struct FileCase {
         std::string name;
-        std::vector<std::size_t> dateOffsets;  // first byte of each 3-byte date
+        std::vector<std::size_t> dateOffsets; // first byte of each 3-byte date
     };
-    for (const FileCase &f : {FileCase{"Vostrel.dbf", {1}}, FileCase{"Vostrel.mdx", {1, 44, 2048 + 257, 4096 + 257}}}) {
+    for (const FileCase& f :
+         {FileCase{"Vostrel.dbf", {1}}, FileCase{"Vostrel.mdx", {1, 44, 2048 + 257, 4096 + 257}}}) {
         std::string ours = ReadBytes(dir.File(f.name));
         std::string theirs = ReadBytes(ref + f.name);
         ASSERT_EQ(ours.size(), theirs.size()) << f.name;
         for (std::size_t at : f.dateOffsets)
-            for (std::size_t k = 0; k < 3; ++k) ours[at + k] = theirs[at + k];
+            for (std::size_t k = 0; k < 3; ++k)
+                ours[at + k] = theirs[at + k];
         for (std::size_t i = 0; i < ours.size(); ++i)
             ASSERT_EQ(static_cast<unsigned char>(ours[i]), static_cast<unsigned char>(theirs[i]))
                 << f.name << " differs at byte " << i;
     }
 }
 
-TEST(FreshTable, HeaderDateIsToday) {
+TEST(FreshTable, HeaderDateIsToday)
+{
     ScratchDir dir;
     TDbf t;
     CreateOpenWithTags(t, dir);
@@ -133,16 +148,20 @@ TEST(FreshTable, HeaderDateIsToday) {
 // --- damaged tables ------------------------------------------------------------------------
 
 struct DamagedTable {
-    const char *name;
+    const char* name;
     std::string (*damage)(std::string);
-    const char *reason;  // part of the error message
+    const char* reason; // part of the error message
 };
 
-void PrintTo(const DamagedTable &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DamagedTable& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DamagedTableTest : public ::testing::TestWithParam<DamagedTable> {};
 
-TEST_P(DamagedTableTest, FailsWithAClearErrorAndLeavesBothFilesUntouched) {
+TEST_P(DamagedTableTest, FailsWithAClearErrorAndLeavesBothFilesUntouched)
+{
     ScratchDir dir;
     CopySample("ours-5rec", dir);
     const std::string damaged = GetParam().damage(ReadBytes(dir.File("Vostrel.dbf")));
@@ -151,13 +170,13 @@ TEST_P(DamagedTableTest, FailsWithAClearErrorAndLeavesBothFilesUntouched) {
 
     TDbf t;
     DefineRecordTable(t, dir);
-    t.SetOpenMode(TDbfOpenMode::omAutoCreate);  // must not create over a file that failed to open
+    t.SetOpenMode(TDbfOpenMode::omAutoCreate); // must not create over a file that failed to open
     t.SetExclusive(true);
     t.UpdateIndexDefs();
     try {
         t.Open();
         FAIL() << "opened a damaged table";
-    } catch (const EDbfError &e) {
+    } catch (const EDbfError& e) {
         EXPECT_NE(std::string(e.what()).find(GetParam().reason), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("Vostrel.dbf"), std::string::npos) << e.what();
     }
@@ -181,15 +200,16 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedTable{"Garbage",
                      [](std::string b) {
                          std::mt19937 rng(7);
-                         for (char &c : b) c = static_cast<char>(rng());
-                         b[0] = 0x02;  // even with a plausible version byte
+                         for (char& c : b)
+                             c = static_cast<char>(rng());
+                         b[0] = 0x02; // even with a plausible version byte
                          return b;
                      },
                      "damaged"},
         DamagedTable{"TextFile", [](std::string) { return std::string(600, 'x'); }, "not a dBase table"},
         DamagedTable{"RecordLengthMismatch",
                      [](std::string b) {
-                         b[10] = 0x54;  // 340 instead of 339
+                         b[10] = 0x54; // 340 instead of 339
                          return b;
                      },
                      "record length"},
@@ -205,14 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
                          return b;
                      },
                      "field"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(InterruptedAppend, ARecordWrittenBeforeTheCountIsIgnoredAndOverwritten) {
+TEST(InterruptedAppend, ARecordWrittenBeforeTheCountIsIgnoredAndOverwritten)
+{
     ScratchDir dir;
     CopySample("ours-5rec", dir);
     // What an append leaves when it stops after the record but before the header count.
     std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
-    bytes.pop_back();  // the end marker
+    bytes.pop_back(); // the end marker
     bytes += " " + std::string("GHOST") + std::string(338 - 5, ' ') + "\x1a";
     WriteBytes(dir.File("Vostrel.dbf"), bytes);
 
@@ -232,31 +253,38 @@ TEST(InterruptedAppend, ARecordWrittenBeforeTheCountIsIgnoredAndOverwritten) {
 // records, so that readers going by the marker and readers going by the count list the same
 // records. The whole records there are told, and the next append writes over them.
 struct LeftOver {
-    const char *name;
-    std::string after;       // bytes after the 5 counted records of the sample (its marker removed)
-    std::string expectTail;  // what follows the counted records once the table was opened
-    int64_t pastCount;       // whole records the component finds there
+    const char* name;
+    std::string after;      // bytes after the 5 counted records of the sample (its marker removed)
+    std::string expectTail; // what follows the counted records once the table was opened
+    int64_t pastCount;      // whole records the component finds there
 };
 
-void PrintTo(const LeftOver &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LeftOver& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InterruptedAppendTest : public ::testing::TestWithParam<LeftOver> {};
 
 // Readers' records of a table: dbfread's (up to the marker) and XBase's (by the count).
-void ExpectReadersAgree(const std::string &dbf, const std::vector<std::string> &ours, std::size_t records) {
+void ExpectReadersAgree(const std::string& dbf, const std::vector<std::string>& ours, std::size_t records)
+{
     std::vector<std::string> dbfread;
-    for (const std::string &line : DbfreadDump(dbf))
-        if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0) dbfread.push_back(line);
+    for (const std::string& line : DbfreadDump(dbf))
+        if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0)
+            dbfread.push_back(line);
     const std::vector<std::string> xbase = XBaseDump(dbf);
     EXPECT_EQ(dbfread, xbase);
     std::vector<std::string> active;
-    for (const std::string &line : xbase)
-        if (line.rfind("R ", 0) == 0) active.push_back(line);
+    for (const std::string& line : xbase)
+        if (line.rfind("R ", 0) == 0)
+            active.push_back(line);
     EXPECT_EQ(ours, active);
     EXPECT_EQ(xbase.size(), records);
 }
 
-TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecordsAndKeepsTheRest) {
+TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecordsAndKeepsTheRest)
+{
     ScratchDir dir;
     CopySample("ours-5rec", dir);
     std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
@@ -285,30 +313,34 @@ TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecordsAndKeepsTheR
 }
 
 namespace {
-std::string Rec(const std::string &owner) { return " " + owner + std::string(338 - owner.size(), ' '); }
-}  // namespace
+std::string Rec(const std::string& owner)
+{
+    return " " + owner + std::string(338 - owner.size(), ' ');
+}
+} // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InterruptedAppendTest,
-    ::testing::Values(
-        LeftOver{"WholeRecordsAndTheirMarker", Rec("GHOST1") + Rec("GHOST2") + "\x1a",
-                 "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", 2},
-        LeftOver{"WholeRecordsNoMarker", Rec("GHOST1") + Rec("GHOST2"), "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2"), 2},
-        LeftOver{"TornRecord", Rec("GHOST1") + Rec("GHOST2").substr(0, 100),
-                 "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2").substr(0, 100), 1},
-        LeftOver{"TornFirstRecord", Rec("GHOST1").substr(0, 1), "\x1a", 0},
-        LeftOver{"NothingAfterTheRecords", "", "\x1a", 0},
-        // What a killed command of this component leaves: its marker kept in the first slot.
-        LeftOver{"KilledCommand", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a",
-                 "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", 2},
-        // A marker in place is the table's end; what other writers left after it stays.
-        LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a" + Rec("OTHER"), 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(LeftOver{"WholeRecordsAndTheirMarker", Rec("GHOST1") + Rec("GHOST2") + "\x1a",
+                               "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", 2},
+                      LeftOver{"WholeRecordsNoMarker", Rec("GHOST1") + Rec("GHOST2"),
+                               "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2"), 2},
+                      LeftOver{"TornRecord", Rec("GHOST1") + Rec("GHOST2").substr(0, 100),
+                               "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2").substr(0, 100), 1},
+                      LeftOver{"TornFirstRecord", Rec("GHOST1").substr(0, 1), "\x1a", 0},
+                      LeftOver{"NothingAfterTheRecords", "", "\x1a", 0},
+                      // What a killed command of this component leaves: its marker kept in the first slot.
+                      LeftOver{"KilledCommand", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a",
+                               "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", 2},
+                      // A marker in place is the table's end; what other writers left after it stays.
+                      LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a" + Rec("OTHER"), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
 // A table of two fields (records of 32 bytes) holding `records` records named "N<i>".
-void WriteSmallTable(const ScratchDir &dir, int records) {
+void WriteSmallTable(const ScratchDir& dir, int records)
+{
     TDbf t;
     t.SetFilePath(dir.Dir());
     t.SetTableName("Vostrel.dbf");
@@ -316,22 +348,26 @@ void WriteSmallTable(const ScratchDir &dir, int records) {
     t.FieldDefs().Add("DateTime", 19, true);
     t.CreateTable();
     t.Open();
-    for (int i = 1; i <= records; ++i) AppendRecord(t, {Cat("N", std::to_string(i)), "2025.01.01 00:00:00"});
+    for (int i = 1; i <= records; ++i)
+        AppendRecord(t, {Cat("N", std::to_string(i)), "2025.01.01 00:00:00"});
     t.Close();
 }
 
-void SetHeaderCount(const std::string &dbf, uint32_t count) {
+void SetHeaderCount(const std::string& dbf, uint32_t count)
+{
     std::string bytes = ReadBytes(dbf);
-    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(count >> (8 * i) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = static_cast<char>(count >> (8 * i) & 0xFF);
     WriteBytes(dbf, bytes);
 }
 
-}  // namespace
+} // namespace
 
 // A count that names fewer records than the file holds (damaged, or written by another
 // program): opening keeps every byte, says how many whole records lie past the count, and the
 // next append writes over them.
-TEST(RecordsPastCount, AreKeptBehindTheMarkerToldAndOverwrittenByTheNextAppend) {
+TEST(RecordsPastCount, AreKeptBehindTheMarkerToldAndOverwrittenByTheNextAppend)
+{
     ScratchDir dir;
     WriteSmallTable(dir, 50);
     const std::string dbf = dir.File("Vostrel.dbf");
@@ -365,7 +401,8 @@ TEST(RecordsPastCount, AreKeptBehindTheMarkerToldAndOverwrittenByTheNextAppend) 
 
 // A kill between Commit's header count and the first new record's flag leaves that flag the
 // end marker: opening gives the record its flag, so dbfread no longer stops before it.
-TEST(InterruptedCommit, TheCountedRecordFlaggedAsTheEndGetsItsFlagAtOpen) {
+TEST(InterruptedCommit, TheCountedRecordFlaggedAsTheEndGetsItsFlagAtOpen)
+{
     ScratchDir dir;
     CopySample("ours-5rec", dir);
     const std::string dbf = dir.File("Vostrel.dbf");
@@ -384,17 +421,21 @@ TEST(InterruptedCommit, TheCountedRecordFlaggedAsTheEndGetsItsFlagAtOpen) {
 // Read-only, the table is read as the file holds it and nothing is written: no marker, no
 // flag, no index; changes are refused.
 struct ReadOnlyCase {
-    const char *name;
-    std::function<void(const ScratchDir &)> prepare;
+    const char* name;
+    std::function<void(const ScratchDir&)> prepare;
     int64_t records, visible;
-    std::function<void(const ScratchDir &)> afterIndexDefs = nullptr;  // once the tags are known
+    std::function<void(const ScratchDir&)> afterIndexDefs = nullptr; // once the tags are known
 };
 
-void PrintTo(const ReadOnlyCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ReadOnlyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadOnlyOpenTest : public ::testing::TestWithParam<ReadOnlyCase> {};
 
-TEST_P(ReadOnlyOpenTest, ReadsTheFileAsItIsAndWritesNothing) {
+TEST_P(ReadOnlyOpenTest, ReadsTheFileAsItIsAndWritesNothing)
+{
     ScratchDir dir;
     GetParam().prepare(dir);
     TDbf t;
@@ -402,7 +443,8 @@ TEST_P(ReadOnlyOpenTest, ReadsTheFileAsItIsAndWritesNothing) {
     t.SetTableName("Vostrel.dbf");
     t.SetReadOnly(true);
     t.UpdateIndexDefs();
-    if (GetParam().afterIndexDefs) GetParam().afterIndexDefs(dir);
+    if (GetParam().afterIndexDefs)
+        GetParam().afterIndexDefs(dir);
     const std::string dbf = dir.File("Vostrel.dbf");
     const std::string before = ReadBytes(dbf);
     const bool hadIndex = fs::exists(dir.File("Vostrel.mdx"));
@@ -425,36 +467,38 @@ TEST_P(ReadOnlyOpenTest, ReadsTheFileAsItIsAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadOnlyOpenTest,
-    ::testing::Values(
-        ReadOnlyCase{"RecordsPastTheCountWithoutMarker",
-                     [](const ScratchDir &d) {
-                         WriteSmallTable(d, 50);
-                         SetHeaderCount(d.File("Vostrel.dbf"), 10);
-                     },
-                     10, 10},
-        ReadOnlyCase{"CountedRecordFlaggedAsTheEnd",
-                     [](const ScratchDir &d) {
-                         CopySample("ours-5rec", d);
-                         std::string b = ReadBytes(d.File("Vostrel.dbf"));
-                         b[417 + 3 * 339] = '\x1a';
-                         WriteBytes(d.File("Vostrel.dbf"), b);
-                     },
-                     5, 4},
-        ReadOnlyCase{"IndexMissing", [](const ScratchDir &d) { CopySample("ours-5rec", d); }, 5, 4,
-                     [](const ScratchDir &d) { fs::remove(d.File("Vostrel.mdx")); }},
-        ReadOnlyCase{"IndexDamaged", [](const ScratchDir &d) { CopySample("ours-5rec", d); }, 5, 4,
-                     [](const ScratchDir &d) {
-                         WriteBytes(d.File("Vostrel.mdx"), ReadBytes(d.File("Vostrel.mdx")).substr(0, 3000));
-                     }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(ReadOnlyCase{"RecordsPastTheCountWithoutMarker",
+                                   [](const ScratchDir& d) {
+                                       WriteSmallTable(d, 50);
+                                       SetHeaderCount(d.File("Vostrel.dbf"), 10);
+                                   },
+                                   10, 10},
+                      ReadOnlyCase{"CountedRecordFlaggedAsTheEnd",
+                                   [](const ScratchDir& d) {
+                                       CopySample("ours-5rec", d);
+                                       std::string b = ReadBytes(d.File("Vostrel.dbf"));
+                                       b[417 + 3 * 339] = '\x1a';
+                                       WriteBytes(d.File("Vostrel.dbf"), b);
+                                   },
+                                   5, 4},
+                      ReadOnlyCase{"IndexMissing", [](const ScratchDir& d) { CopySample("ours-5rec", d); }, 5, 4,
+                                   [](const ScratchDir& d) { fs::remove(d.File("Vostrel.mdx")); }},
+                      ReadOnlyCase{"IndexDamaged", [](const ScratchDir& d) { CopySample("ours-5rec", d); }, 5, 4,
+                                   [](const ScratchDir& d) {
+                                       WriteBytes(d.File("Vostrel.mdx"),
+                                                  ReadBytes(d.File("Vostrel.mdx")).substr(0, 3000));
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The end of a command: the records it appended and the count naming them are in the file
 // while the table stays open, the deletion flag of a record it deleted too.
-TEST(AppendLayout, CommitLeavesTheTableWholeOnDisk) {
+TEST(AppendLayout, CommitLeavesTheTableWholeOnDisk)
+{
     ScratchDir dir;
     TDbf t;
     CreateOpenWithTags(t, dir);
-    for (int i = 1; i <= 3; ++i) AppendRecord(t, {Cat("7000", std::to_string(i))});
+    for (int i = 1; i <= 3; ++i)
+        AppendRecord(t, {Cat("7000", std::to_string(i))});
     t.Commit();
     std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
     EXPECT_EQ(bytes.size(), 417u + 3 * 339 + 1);
@@ -476,12 +520,14 @@ TEST(AppendLayout, CommitLeavesTheTableWholeOnDisk) {
 
 // The first record past the count keeps the end marker in its first byte until the commit,
 // also when it is changed or deleted before: the commit gives it the flag it has then.
-TEST(AppendLayout, TheFirstNewRecordGetsItsFlagOnlyAtTheCommit) {
+TEST(AppendLayout, TheFirstNewRecordGetsItsFlagOnlyAtTheCommit)
+{
     for (const bool deleteIt : {false, true}) {
         ScratchDir dir;
         TDbf t;
         CreateOpenWithTags(t, dir);
-        for (int i = 1; i <= 1000; ++i) AppendRecord(t, {Cat("7000", std::to_string(i))});
+        for (int i = 1; i <= 1000; ++i)
+            AppendRecord(t, {Cat("7000", std::to_string(i))});
         t.SetIndexName("");
         t.GoToPosition(0);
         if (deleteIt) {
@@ -503,13 +549,14 @@ TEST(AppendLayout, TheFirstNewRecordGetsItsFlagOnlyAtTheCommit) {
     }
 }
 
-TEST(AppendLayout, TheFileOnDiskIsWellFormedAfterEveryAppend) {
+TEST(AppendLayout, TheFileOnDiskIsWellFormedAfterEveryAppend)
+{
     ScratchDir dir;
     TDbf t;
     CreateOpenWithTags(t, dir);
-    auto headerCount = [](const std::string &b) {
-        return static_cast<uint32_t>(static_cast<unsigned char>(b[4]) | static_cast<unsigned char>(b[5]) << 8 |
-                                     static_cast<unsigned char>(b[6]) << 16);
+    auto headerCount = [](const std::string& b) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(b[4]) | static_cast<unsigned char>(b[5]) << 8
+                                     | static_cast<unsigned char>(b[6]) << 16);
     };
     // Appends reach the disk in batches, each as whole records ended by the marker; the header
     // keeps the count of before the command until the command ends, so a crash in the middle
@@ -528,8 +575,9 @@ TEST(AppendLayout, TheFileOnDiskIsWellFormedAfterEveryAppend) {
         }
         if (i == 1000) {
             std::size_t listed = 0;
-            for (const std::string &line : DbfreadDump(dir.File("Vostrel.dbf")))
-                if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0) ++listed;
+            for (const std::string& line : DbfreadDump(dir.File("Vostrel.dbf")))
+                if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0)
+                    ++listed;
             EXPECT_EQ(listed, 0u);
         }
     }
@@ -546,10 +594,12 @@ TEST(AppendLayout, TheFileOnDiskIsWellFormedAfterEveryAppend) {
 namespace {
 
 // 400 records over a few owners and dates, two of them deleted: tags with several levels.
-void FillTable(TDbf &t) {
+void FillTable(TDbf& t)
+{
     for (int i = 0; i < 400; ++i) {
         const std::string owner = "7000" + std::to_string((i * 7) % 5);
-        const std::string date = "2024." + std::to_string(10 + (i * 13) % 3) + "." + std::to_string(10 + (i * 31) % 19);
+        const std::string date =
+            "2024." + std::to_string(10 + (i * 13) % 3) + "." + std::to_string(10 + (i * 31) % 19);
         AppendRecord(t, {owner, date + " 10:00:00", std::to_string(i)});
     }
     t.SetIndexName("");
@@ -559,7 +609,8 @@ void FillTable(TDbf &t) {
     t.Delete();
 }
 
-std::vector<int64_t> ExpectedOrder(TDbf &t, int field) {
+std::vector<int64_t> ExpectedOrder(TDbf& t, int field)
+{
     // A model of the tag order from the physical records: key bytes, then record number.
     std::vector<std::pair<std::string, int64_t>> rows;
     t.SetIndexName("");
@@ -570,11 +621,13 @@ std::vector<int64_t> ExpectedOrder(TDbf &t, int field) {
     }
     std::sort(rows.begin(), rows.end());
     std::vector<int64_t> out;
-    for (const auto &r : rows) out.push_back(r.second);
+    for (const auto& r : rows)
+        out.push_back(r.second);
     return out;
 }
 
-void ExpectExactOrders(TDbf &t) {
+void ExpectExactOrders(TDbf& t)
+{
     const std::vector<int64_t> owner = ExpectedOrder(t, 0);
     const std::vector<int64_t> dateTime = ExpectedOrder(t, 1);
     ASSERT_EQ(static_cast<int64_t>(owner.size()), t.VisibleCount());
@@ -585,16 +638,18 @@ void ExpectExactOrders(TDbf &t) {
     EXPECT_EQ(WalkRecNos(t), dateTime);
 }
 
-void ExpectPerlReadsTheIndex(const ScratchDir &dir, TDbf &t) {
+void ExpectPerlReadsTheIndex(const ScratchDir& dir, TDbf& t)
+{
     std::set<int64_t> deleted{18, 202};
     const std::vector<int64_t> owner = ExpectedOrder(t, 0);
     EXPECT_EQ(PerlActiveOrder(dir.File("Vostrel.mdx"), "OWNER", deleted), owner);
     EXPECT_EQ(static_cast<int64_t>(PerlTagWalk(dir.File("Vostrel.mdx"), "DATETIME").size()), t.RecordCount());
 }
 
-}  // namespace
+} // namespace
 
-TEST(MissingIndex, IsRebuiltAtOpenWhenTheTagsAreKnown) {
+TEST(MissingIndex, IsRebuiltAtOpenWhenTheTagsAreKnown)
+{
     ScratchDir dir;
     TDbf t;
     CreateOpenWithTags(t, dir);
@@ -607,7 +662,8 @@ TEST(MissingIndex, IsRebuiltAtOpenWhenTheTagsAreKnown) {
     ExpectPerlReadsTheIndex(dir, t);
 }
 
-TEST(MissingIndex, AStartLikeTheProgramsCreatesIt) {
+TEST(MissingIndex, AStartLikeTheProgramsCreatesIt)
+{
     ScratchDir dir;
     {
         TDbf t;
@@ -626,7 +682,8 @@ TEST(MissingIndex, AStartLikeTheProgramsCreatesIt) {
 
 // A private index kept elsewhere through a link: the rewrite at close goes into
 // the link's file and keeps its mode, and leaves no file of its own behind.
-TEST(IndexFile, ARewriteKeepsTheLinkAndTheModeOfThePrivateFile) {
+TEST(IndexFile, ARewriteKeepsTheLinkAndTheModeOfThePrivateFile)
+{
     ScratchDir dir;
     {
         TDbf t;
@@ -649,7 +706,7 @@ TEST(IndexFile, ARewriteKeepsTheLinkAndTheModeOfThePrivateFile) {
     EXPECT_TRUE(ReadBytes(dir.File("private/Vostrel.mdx")) != before) << "the linked index kept its old keys";
     EXPECT_EQ(fs::status(dir.File("private/Vostrel.mdx")).permissions(), privateMode);
     std::vector<std::string> names;
-    for (const auto &entry : fs::recursive_directory_iterator(dir.Dir()))
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Dir()))
         names.push_back(entry.path().lexically_relative(dir.Dir()).string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Vostrel.dbf", "Vostrel.mdx", "private", "private/Vostrel.mdx"}));
@@ -663,16 +720,20 @@ TEST(IndexFile, ARewriteKeepsTheLinkAndTheModeOfThePrivateFile) {
 }
 
 struct BrokenIndex {
-    const char *name;
-    void (*damage)(const ScratchDir &dir);
-    bool tagListSurvives;  // whether Open alone can rebuild (the tag list is still readable)
+    const char* name;
+    void (*damage)(const ScratchDir& dir);
+    bool tagListSurvives; // whether Open alone can rebuild (the tag list is still readable)
 };
 
-void PrintTo(const BrokenIndex &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BrokenIndex& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BrokenIndexTest : public ::testing::TestWithParam<BrokenIndex> {};
 
-TEST_P(BrokenIndexTest, IsRebuiltFromTheTableAndNeverTrusted) {
+TEST_P(BrokenIndexTest, IsRebuiltFromTheTableAndNeverTrusted)
+{
     ScratchDir dir;
     {
         TDbf t;
@@ -699,76 +760,93 @@ TEST_P(BrokenIndexTest, IsRebuiltFromTheTableAndNeverTrusted) {
 
 namespace {
 
-std::string MdxBytes(const ScratchDir &dir) { return ReadBytes(dir.File("Vostrel.mdx")); }
-void SetMdx(const ScratchDir &dir, const std::string &b) { WriteBytes(dir.File("Vostrel.mdx"), b); }
-uint32_t U32(const std::string &b, std::size_t at) {
-    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
-           static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+std::string MdxBytes(const ScratchDir& dir)
+{
+    return ReadBytes(dir.File("Vostrel.mdx"));
 }
-void PutU32At(std::string &b, std::size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+void SetMdx(const ScratchDir& dir, const std::string& b)
+{
+    WriteBytes(dir.File("Vostrel.mdx"), b);
+}
+uint32_t U32(const std::string& b, std::size_t at)
+{
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8
+        | static_cast<unsigned char>(b[at + 2]) << 16
+        | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+void PutU32At(std::string& b, std::size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
 }
 // Byte offset of the OWNER tag's root node.
-std::size_t OwnerRoot(const std::string &b) { return U32(b, U32(b, 544) * 512) * 512; }
+std::size_t OwnerRoot(const std::string& b)
+{
+    return U32(b, U32(b, 544) * 512) * 512;
+}
 
-}  // namespace
+} // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenIndexTest,
-    ::testing::Values(
-        BrokenIndex{"Garbage",
-                    [](const ScratchDir &d) {
-                        std::string b = MdxBytes(d);
-                        std::mt19937 rng(3);
-                        for (char &c : b) c = static_cast<char>(rng());
-                        SetMdx(d, b);
-                    },
-                    false},
-        BrokenIndex{"Empty", [](const ScratchDir &d) { SetMdx(d, ""); }, false},
-        BrokenIndex{"CutInsideTheNodes", [](const ScratchDir &d) { SetMdx(d, MdxBytes(d).substr(0, 6000)); }, false},
-        BrokenIndex{"WrongKeyInALeaf",
-                    [](const ScratchDir &d) {
-                        std::string b = MdxBytes(d);
-                        // First leaf of OWNER (page 6): change the first key's first byte.
-                        b[6 * 512 + 8 + 4] = '9';
-                        SetMdx(d, b);
-                    },
-                    true},
-        BrokenIndex{"RootPointsToItself",
-                    [](const ScratchDir &d) {
-                        std::string b = MdxBytes(d);
-                        const std::size_t root = OwnerRoot(b);
-                        PutU32At(b, root + 8, static_cast<uint32_t>(root / 512));
-                        SetMdx(d, b);
-                    },
-                    true},
-        BrokenIndex{"ChildBeyondTheFile",
-                    [](const ScratchDir &d) {
-                        std::string b = MdxBytes(d);
-                        PutU32At(b, OwnerRoot(b) + 8, 1000000);
-                        SetMdx(d, b);
-                    },
-                    true},
-        BrokenIndex{"StaleFromBeforeLaterAppends",
-                    [](const ScratchDir &d) {
-                        // The index of a session that ended without writing it: 3 records are missing.
-                        const std::string old = MdxBytes(d);
-                        TDbf t;
-                        DefineRecordTable(t, d);
-                        t.Open();
-                        for (int i = 0; i < 3; ++i) AppendRecord(t, {"70001", "2024.10.10 10:00:00"});
-                        t.Close();
-                        SetMdx(d, old);
-                    },
-                    true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(BrokenIndex{"Garbage",
+                                  [](const ScratchDir& d) {
+                                      std::string b = MdxBytes(d);
+                                      std::mt19937 rng(3);
+                                      for (char& c : b)
+                                          c = static_cast<char>(rng());
+                                      SetMdx(d, b);
+                                  },
+                                  false},
+                      BrokenIndex{"Empty", [](const ScratchDir& d) { SetMdx(d, ""); }, false},
+                      BrokenIndex{"CutInsideTheNodes",
+                                  [](const ScratchDir& d) { SetMdx(d, MdxBytes(d).substr(0, 6000)); }, false},
+                      BrokenIndex{"WrongKeyInALeaf",
+                                  [](const ScratchDir& d) {
+                                      std::string b = MdxBytes(d);
+                                      // First leaf of OWNER (page 6): change the first key's first byte.
+                                      b[6 * 512 + 8 + 4] = '9';
+                                      SetMdx(d, b);
+                                  },
+                                  true},
+                      BrokenIndex{"RootPointsToItself",
+                                  [](const ScratchDir& d) {
+                                      std::string b = MdxBytes(d);
+                                      const std::size_t root = OwnerRoot(b);
+                                      PutU32At(b, root + 8, static_cast<uint32_t>(root / 512));
+                                      SetMdx(d, b);
+                                  },
+                                  true},
+                      BrokenIndex{"ChildBeyondTheFile",
+                                  [](const ScratchDir& d) {
+                                      std::string b = MdxBytes(d);
+                                      PutU32At(b, OwnerRoot(b) + 8, 1000000);
+                                      SetMdx(d, b);
+                                  },
+                                  true},
+                      BrokenIndex{"StaleFromBeforeLaterAppends",
+                                  [](const ScratchDir& d) {
+                                      // The index of a session that ended without writing it: 3 records are
+                                      // missing.
+                                      const std::string old = MdxBytes(d);
+                                      TDbf t;
+                                      DefineRecordTable(t, d);
+                                      t.Open();
+                                      for (int i = 0; i < 3; ++i)
+                                          AppendRecord(t, {"70001", "2024.10.10 10:00:00"});
+                                      t.Close();
+                                      SetMdx(d, old);
+                                  },
+                                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ForeignHeader, SpareBytesAfterTheFieldTerminatorAreAccepted) {
+TEST(ForeignHeader, SpareBytesAfterTheFieldTerminatorAreAccepted)
+{
     ScratchDir dir;
     CopySample("ours-5rec", dir);
     std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
     bytes.insert(417, std::string("\0\0", 2));
-    bytes[8] = static_cast<char>(0xA3);  // header length 419
+    bytes[8] = static_cast<char>(0xA3); // header length 419
     WriteBytes(dir.File("Vostrel.dbf"), bytes);
     TDbf t;
     OpenExisting(t, dir);
@@ -782,7 +860,8 @@ TEST(ForeignHeader, SpareBytesAfterTheFieldTerminatorAreAccepted) {
 }
 
 // Random damage anywhere in the index: opening never trusts it and the orders stay exact.
-TEST(BrokenIndexFuzz, RandomlyDamagedIndexesNeverChangeTheOrders) {
+TEST(BrokenIndexFuzz, RandomlyDamagedIndexesNeverChangeTheOrders)
+{
     ScratchDir dir;
     {
         TDbf t;
@@ -796,7 +875,8 @@ TEST(BrokenIndexFuzz, RandomlyDamagedIndexesNeverChangeTheOrders) {
         const int hits = 1 + static_cast<int>(rng() % 8);
         for (int k = 0; k < hits; ++k) {
             // Mostly where it matters: the header, the tag headers and the first nodes.
-            const std::size_t at = rng() % 3 == 0 ? rng() % bad.size() : rng() % std::min<std::size_t>(bad.size(), 8192);
+            const std::size_t at =
+                rng() % 3 == 0 ? rng() % bad.size() : rng() % std::min<std::size_t>(bad.size(), 8192);
             bad[at] = static_cast<char>(rng());
         }
         WriteBytes(dir.File("Vostrel.mdx"), bad);
@@ -814,14 +894,16 @@ TEST(BrokenIndexFuzz, RandomlyDamagedIndexesNeverChangeTheOrders) {
 
 // Random damage in the table's header: the open either fails with EDbfError or reads a
 // table of the stated shape; nothing else (no crash, no other exception).
-TEST(DamagedTableFuzz, RandomHeaderDamageFailsCleanlyOrOpens) {
+TEST(DamagedTableFuzz, RandomHeaderDamageFailsCleanlyOrOpens)
+{
     ScratchDir dir;
     CopySample("ours-5rec", dir);
     const std::string good = ReadBytes(dir.File("Vostrel.dbf"));
     std::mt19937 rng(77);
     for (int round = 0; round < 200; ++round) {
         std::string bad = good;
-        for (int k = 0; k < 3; ++k) bad[rng() % 420] = static_cast<char>(rng());
+        for (int k = 0; k < 3; ++k)
+            bad[rng() % 420] = static_cast<char>(rng());
         WriteBytes(dir.File("Vostrel.dbf"), bad);
         TDbf t;
         t.SetFilePath(dir.Dir());
@@ -830,11 +912,12 @@ TEST(DamagedTableFuzz, RandomHeaderDamageFailsCleanlyOrOpens) {
             t.Open();
             int64_t rows = 0;
             for (t.First(); !t.Eof(); t.Next()) {
-                for (int f = 0; f < t.FieldCount(); ++f) (void)t.FieldView(f);
+                for (int f = 0; f < t.FieldCount(); ++f)
+                    (void)t.FieldView(f);
                 ++rows;
             }
             EXPECT_LE(rows, t.RecordCount());
-        } catch (const EDbfError &) {
+        } catch (const EDbfError&) {
             EXPECT_FALSE(t.Active());
         }
     }

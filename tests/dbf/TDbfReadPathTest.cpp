@@ -11,8 +11,10 @@ using namespace dbftest;
 
 namespace {
 
-std::string NaiveTrim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+std::string NaiveTrim(std::string_view s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     return std::string(s);
 }
 
@@ -23,22 +25,26 @@ struct ModelRecord {
 };
 
 // What every way of reading must give, in the order of `field` (0 Owner, 1 DateTime, -1 physical).
-std::vector<std::string> Expected(const std::vector<ModelRecord> &model, int field) {
+std::vector<std::string> Expected(const std::vector<ModelRecord>& model, int field)
+{
     std::vector<std::tuple<std::string, std::size_t>> keyed;
     for (std::size_t i = 0; i < model.size(); ++i) {
-        if (model[i].deleted) continue;
+        if (model[i].deleted)
+            continue;
         std::string key = field == 0 ? model[i].owner : field == 1 ? model[i].dateTime : std::string();
         key.resize(field == 0 ? 12 : field == 1 ? 19 : 0, ' ');
         keyed.emplace_back(key, i);
     }
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::string> rows;
-    for (const auto &[key, i] : keyed) rows.push_back(Cat(model[i].owner, "|", model[i].dateTime, "|", model[i].number));
+    for (const auto& [key, i] : keyed)
+        rows.push_back(Cat(model[i].owner, "|", model[i].dateTime, "|", model[i].number));
     return rows;
 }
 
 // The rows read three ways: the cursor's fields, the cursor's row read once, and rows by position.
-void ExpectReads(TDbf &t, const std::vector<std::string> &expected, const std::string &where) {
+void ExpectReads(TDbf& t, const std::vector<std::string>& expected, const std::string& where)
+{
     std::vector<std::string> byField, byCurrentRow, byPosition;
     for (t.First(); !t.Eof(); t.Next()) {
         byField.push_back(Cat(t.FieldView(0), "|", t.FieldView(1), "|", t.FieldView(2)));
@@ -54,16 +60,18 @@ void ExpectReads(TDbf &t, const std::vector<std::string> &expected, const std::s
     EXPECT_EQ(byPosition, expected) << where;
 }
 
-}  // namespace
+} // namespace
 
-TEST(DbfTrimRight, DropsExactlyTheTrailingBlanksAtEveryWidthAndPlace) {
+TEST(DbfTrimRight, DropsExactlyTheTrailingBlanksAtEveryWidthAndPlace)
+{
     // Widths around the 8- and 32-byte steps; texts ending anywhere, with blanks inside and
     // bytes that only look blank (tab, no-break space, zero).
     for (std::size_t width = 0; width <= 80; ++width) {
         for (std::size_t length = 0; length <= width; ++length) {
             for (const char inner : {'x', ' ', '\t', '\xa0', '\0'}) {
                 std::string field(width, ' ');
-                for (std::size_t i = 0; i < length; ++i) field[i] = (i % 3 == 1) ? inner : static_cast<char>('a' + i % 26);
+                for (std::size_t i = 0; i < length; ++i)
+                    field[i] = (i % 3 == 1) ? inner : static_cast<char>('a' + i % 26);
                 const std::string_view got = DbfTrimRight(field.data(), width);
                 ASSERT_EQ(got.data(), field.data());
                 ASSERT_EQ(std::string(got), NaiveTrim(field)) << "width " << width << " length " << length;
@@ -72,14 +80,17 @@ TEST(DbfTrimRight, DropsExactlyTheTrailingBlanksAtEveryWidthAndPlace) {
     }
 }
 
-TEST(TDbfRow, FieldsWithTrailingBlanksReadAsStoredButTrimmed) {
+TEST(TDbfRow, FieldsWithTrailingBlanksReadAsStoredButTrimmed)
+{
     ScratchDir dir;
     TDbf t;
     CreateOpenWithTags(t, dir);
-    const std::vector<std::string> values = {
-        "700062",  "2024.01.02 03:04:05", "7 9 1",        std::string(99, 'n') + "x",
-        "a  b  ",  std::string(30, 'T'),  " ",           "\xa0",
-        "1.50 \t", "",                     "0.00",        std::string(60, ' ') + "z"};
+    const std::vector<std::string> values = {"700062",  "2024.01.02 03:04:05",
+                                             "7 9 1",   std::string(99, 'n') + "x",
+                                             "a  b  ",  std::string(30, 'T'),
+                                             " ",       "\xa0",
+                                             "1.50 \t", "",
+                                             "0.00",    std::string(60, ' ') + "z"};
     AppendRecord(t, values);
     t.Commit();
     t.First();
@@ -94,7 +105,8 @@ TEST(TDbfRow, FieldsWithTrailingBlanksReadAsStoredButTrimmed) {
     EXPECT_EQ(row.Field(-1), "");
 }
 
-TEST(TDbfRow, EveryFieldWidthAndPlaceTrimsLikeTheNaiveTrim) {
+TEST(TDbfRow, EveryFieldWidthAndPlaceTrimsLikeTheNaiveTrim)
+{
     // Fields of every width to 20 and some wide ones, in a long record and in records shorter
     // than 16 bytes; values of every length with blanks and near-blanks inside, kept in the
     // file, held back and being edited.
@@ -106,7 +118,7 @@ TEST(TDbfRow, EveryFieldWidthAndPlaceTrimsLikeTheNaiveTrim) {
         {15},
         {1}};
     for (std::size_t l = 0; l < layouts.size(); ++l) {
-        const std::vector<int> &widths = layouts[l];
+        const std::vector<int>& widths = layouts[l];
         ScratchDir dir;
         TDbf t;
         t.SetFilePath(dir.Dir());
@@ -123,14 +135,15 @@ TEST(TDbfRow, EveryFieldWidthAndPlaceTrimsLikeTheNaiveTrim) {
                     std::string v(static_cast<std::size_t>(std::min(length, widths[f])), ' ');
                     for (std::size_t i = 0; i < v.size(); ++i)
                         v[i] = i % 3 == 1 ? inner : static_cast<char>('a' + (i + f) % 26);
-                    if (!v.empty() && length % 2) v.back() = ' ';
+                    if (!v.empty() && length % 2)
+                        v.back() = ' ';
                     values.push_back(v);
                 }
                 records.push_back(values);
                 AppendRecord(t, values);
             }
         }
-        const auto check = [&](const std::string &where) {
+        const auto check = [&](const std::string& where) {
             for (std::size_t r = 0; r < records.size(); ++r) {
                 const TDbfRow row = t.RecordAt(static_cast<int64_t>(r));
                 for (std::size_t f = 0; f < widths.size(); ++f)
@@ -152,7 +165,8 @@ TEST(TDbfRow, EveryFieldWidthAndPlaceTrimsLikeTheNaiveTrim) {
     }
 }
 
-TEST(MappedReads, FollowTheFileThroughGrowthAppendsEditsAndDeletes) {
+TEST(MappedReads, FollowTheFileThroughGrowthAppendsEditsAndDeletes)
+{
     ScratchDir dir;
     TDbf t;
     CreateOpenWithTags(t, dir);
@@ -162,12 +176,13 @@ TEST(MappedReads, FollowTheFileThroughGrowthAppendsEditsAndDeletes) {
         for (int i = 0; i < n; ++i) {
             const std::size_t k = model.size();
             // Owners take turns record by record, so Owner order jumps through the whole file.
-            model.push_back({Cat("7000", std::to_string(k % 5)), Cat("2024.01.", std::to_string(10 + rng() % 20), " 10:00:00"),
+            model.push_back({Cat("7000", std::to_string(k % 5)),
+                             Cat("2024.01.", std::to_string(10 + rng() % 20), " 10:00:00"),
                              std::to_string(rng() % 100000)});
             AppendRecord(t, {model.back().owner, model.back().dateTime, model.back().number});
         }
     };
-    const auto check = [&](const std::string &where) {
+    const auto check = [&](const std::string& where) {
         for (int field : {-1, 0, 1}) {
             t.SetIndexName(field == 0 ? "Owner" : field == 1 ? "DateTime" : "");
             ExpectReads(t, Expected(model, field), Cat(where, " order ", std::to_string(field)));
@@ -179,24 +194,27 @@ TEST(MappedReads, FollowTheFileThroughGrowthAppendsEditsAndDeletes) {
     // Far past the first map: the file grows several times over while rows are read between.
     for (int round = 0; round < 6; ++round) {
         append(700);
-        if (round % 2 == 0) t.Commit();
+        if (round % 2 == 0)
+            t.Commit();
         check(Cat("growth round ", std::to_string(round)));
     }
     // Edits and deletes go to the file with pwrite; reads see them at once, written or still held back.
     for (int step = 0; step < 60; ++step) {
         t.SetIndexName(step % 2 ? "Owner" : "DateTime");
         t.GoToPosition(static_cast<int64_t>(rng() % static_cast<unsigned>(t.VisibleCount())));
-        ModelRecord &m = model[static_cast<std::size_t>(t.RecNo() - 1)];
+        ModelRecord& m = model[static_cast<std::size_t>(t.RecNo() - 1)];
         if (step % 5 == 4) {
             t.Delete();
             m.deleted = true;
         } else {
             t.Edit();
             t.FieldByName("Number").SetAsString(m.number = Cat("e", std::to_string(step)));
-            if (step % 3 == 0) t.FieldByName("Owner").SetAsString(m.owner = Cat("6", std::to_string(step % 4)));
+            if (step % 3 == 0)
+                t.FieldByName("Owner").SetAsString(m.owner = Cat("6", std::to_string(step % 4)));
             t.Post();
         }
-        if (step % 20 == 19) append(30);
+        if (step % 20 == 19)
+            append(30);
     }
     check("after edits");
     t.Refresh();
@@ -206,7 +224,8 @@ TEST(MappedReads, FollowTheFileThroughGrowthAppendsEditsAndDeletes) {
     check("after reopen");
 }
 
-TEST(MappedReads, AScanStartedThenLeftForAppendsAndACloseLosesNothing) {
+TEST(MappedReads, AScanStartedThenLeftForAppendsAndACloseLosesNothing)
+{
     // A scan's start maps the file's pages in the background; appends that outgrow the map,
     // a close and the table's end meet that work still going.
     ScratchDir dir;
@@ -234,17 +253,20 @@ TEST(MappedReads, AScanStartedThenLeftForAppendsAndACloseLosesNothing) {
             t.Commit();
             ASSERT_EQ(t.RecordAt(t.VisibleCount() - 1).Field(0), expected.back());
         }
-        if (round == 3) t.Close();
+        if (round == 3)
+            t.Close();
     }
     TDbf t;
     DefineRecordTable(t, dir);
     t.Open();
     std::vector<std::string> read;
-    for (t.First(); !t.Eof(); t.Next()) read.emplace_back(t.FieldView(0));
+    for (t.First(); !t.Eof(); t.Next())
+        read.emplace_back(t.FieldView(0));
     EXPECT_EQ(read, expected);
 }
 
-TEST(PositionAfterKeyPrefix, CountsTheRowsThatSortUpToThePrefixInEitherTag) {
+TEST(PositionAfterKeyPrefix, CountsTheRowsThatSortUpToThePrefixInEitherTag)
+{
     ScratchDir dir;
     TDbf t;
     CreateOpenWithTags(t, dir);
@@ -252,25 +274,29 @@ TEST(PositionAfterKeyPrefix, CountsTheRowsThatSortUpToThePrefixInEitherTag) {
     std::vector<ModelRecord> model;
     const auto append = [&](int n) {
         for (int i = 0; i < n; ++i) {
-            model.push_back({Cat("70", std::to_string(rng() % 7)), Cat("2024.0", std::to_string(1 + rng() % 3), ".1", std::to_string(rng() % 9)),
-                             ""});
+            model.push_back({Cat("70", std::to_string(rng() % 7)),
+                             Cat("2024.0", std::to_string(1 + rng() % 3), ".1", std::to_string(rng() % 9)), ""});
             AppendRecord(t, {model.back().owner, model.back().dateTime});
         }
     };
-    const auto check = [&](const std::string &where) {
+    const auto check = [&](const std::string& where) {
         for (int field : {0, 1}) {
             t.SetIndexName(field == 0 ? "Owner" : "DateTime");
-            for (const std::string prefix : {"", "70", "703", "7035", "2024.02", "2024.02.14", "2024.02.14 ", "2024.0",
-                                             "2024.03.19 00:00:00 and more", "1", "9"}) {
+            for (const std::string prefix : {"", "70", "703", "7035", "2024.02", "2024.02.14", "2024.02.14 ",
+                                             "2024.0", "2024.03.19 00:00:00 and more", "1", "9"}) {
                 int64_t expected = 0;
-                for (const ModelRecord &m : model) {
-                    if (m.deleted) continue;
+                for (const ModelRecord& m : model) {
+                    if (m.deleted)
+                        continue;
                     std::string key = field == 0 ? m.owner : m.dateTime;
                     key.resize(field == 0 ? 12 : 19, ' ');
-                    if (key.compare(0, prefix.size(), prefix) <= 0) ++expected;
+                    if (key.compare(0, prefix.size(), prefix) <= 0)
+                        ++expected;
                 }
-                EXPECT_EQ(t.PositionAfterKeyPrefix(prefix), expected) << where << " field " << field << " '" << prefix << "'";
-                EXPECT_EQ(t.OrderView().PositionAfterKeyPrefix(prefix), expected) << where << " view, field " << field;
+                EXPECT_EQ(t.PositionAfterKeyPrefix(prefix), expected)
+                    << where << " field " << field << " '" << prefix << "'";
+                EXPECT_EQ(t.OrderView().PositionAfterKeyPrefix(prefix), expected)
+                    << where << " view, field " << field;
             }
         }
         t.SetIndexName("");
@@ -291,18 +317,21 @@ TEST(PositionAfterKeyPrefix, CountsTheRowsThatSortUpToThePrefixInEitherTag) {
     check("after deletes");
 }
 
-TEST(StartWithAValidIndex, WritesNoIndexFileAndAStaleOneOnce) {
+TEST(StartWithAValidIndex, WritesNoIndexFileAndAStaleOneOnce)
+{
     ScratchDir dir;
     {
         TDbf t;
         CreateOpenWithTags(t, dir);
         for (int i = 0; i < 500; ++i)
-            AppendRecord(t, {Cat("7000", std::to_string(i % 3)), Cat("2024.02.", std::to_string(10 + i % 17), " 11:00:00")});
+            AppendRecord(
+                t,
+                {Cat("7000", std::to_string(i % 3)), Cat("2024.02.", std::to_string(10 + i % 17), " 11:00:00")});
     }
     const std::string mdx = dir.File("Vostrel.mdx");
     const std::string validBytes = ReadBytes(mdx);
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
-    const auto start = [&dir](TDbf &t) {
+    const auto start = [&dir](TDbf& t) {
         DefineRecordTable(t, dir);
         t.SetExclusive(true);
         t.UpdateIndexDefs();
@@ -353,7 +382,8 @@ TEST(StartWithAValidIndex, WritesNoIndexFileAndAStaleOneOnce) {
     EXPECT_EQ(PerlTagWalk(mdx, "DATETIME").size(), 502u);
 }
 
-TEST(AddIndexes, KeepsTheTagsBeforeAFailingOneInTheFile) {
+TEST(AddIndexes, KeepsTheTagsBeforeAFailingOneInTheFile)
+{
     ScratchDir dir;
     TDbf t;
     DefineRecordTable(t, dir);
@@ -370,7 +400,8 @@ TEST(AddIndexes, KeepsTheTagsBeforeAFailingOneInTheFile) {
     EXPECT_EQ(t.IndexDefName(0), "OWNER");
 }
 
-TEST(TDbfRow, NarrowFieldsNextToFullOnesTrimLikeWideOnes) {
+TEST(TDbfRow, NarrowFieldsNextToFullOnesTrimLikeWideOnes)
+{
     // Narrow fields first and in the middle of the record, each between fields of any filling.
     ScratchDir dir;
     TDbf t;
@@ -388,7 +419,8 @@ TEST(TDbfRow, NarrowFieldsNextToFullOnesTrimLikeWideOnes) {
         std::vector<std::string> record;
         for (int w : widths) {
             std::string v(rng() % static_cast<unsigned>(w + 1), ' ');
-            for (char &c : v) c = alphabet[rng() % alphabet.size()];
+            for (char& c : v)
+                c = alphabet[rng() % alphabet.size()];
             record.push_back(v);
         }
         values.push_back(record);
@@ -398,7 +430,8 @@ TEST(TDbfRow, NarrowFieldsNextToFullOnesTrimLikeWideOnes) {
     for (int64_t k = 0; k < t.VisibleCount(); ++k) {
         const TDbfRow row = t.RecordAt(k);
         for (std::size_t f = 0; f < widths.size(); ++f)
-            ASSERT_EQ(std::string(row.Field(static_cast<int>(f))), NaiveTrim(values[static_cast<std::size_t>(k)][f]))
+            ASSERT_EQ(std::string(row.Field(static_cast<int>(f))),
+                      NaiveTrim(values[static_cast<std::size_t>(k)][f]))
                 << "record " << k << " field " << f;
     }
 }

@@ -17,13 +17,15 @@ protected:
     TDbf t;
 };
 
-std::vector<std::string> Row(const std::string &owner, const std::string &dateTime, const std::string &number = "") {
+std::vector<std::string> Row(const std::string& owner, const std::string& dateTime, const std::string& number = "")
+{
     return {owner, dateTime, number};
 }
 
-}  // namespace
+} // namespace
 
-TEST(DbfCutToWidth, KeepsWholeUtf8CharactersAndCutsOtherTextsAtTheWidth) {
+TEST(DbfCutToWidth, KeepsWholeUtf8CharactersAndCutsOtherTextsAtTheWidth)
+{
     struct Case {
         std::string text;
         std::size_t width;
@@ -33,20 +35,23 @@ TEST(DbfCutToWidth, KeepsWholeUtf8CharactersAndCutsOtherTextsAtTheWidth) {
         {"abc", 5, "abc"},
         {"abcdef", 3, "abc"},
         {"", 4, ""},
-        {"\xd0\x90\xd0\x91", 3, "\xd0\x90"},              // "АБ" in UTF-8: the second letter does not fit
+        {"\xd0\x90\xd0\x91", 3, "\xd0\x90"}, // "АБ" in UTF-8: the second letter does not fit
         {"\xd0\x90\xd0\x91", 4, "\xd0\x90\xd0\x91"},
-        {"a\xe2\x82\xac", 3, "a"},                         // a 3-byte euro sign is dropped whole
-        {"\xf0\x9f\x98\x80x", 2, ""},                      // a 4-byte character at the start
-        {"\xc0\xc1\xc2\xc3", 3, "\xc0\xc1\xc2"},           // windows-1251 bytes: plain byte cut
-        {"\xd0\x90\xff\xd0\x91", 4, "\xd0\x90\xff\xd0"},   // not valid UTF-8: plain byte cut
+        {"a\xe2\x82\xac", 3, "a"},                       // a 3-byte euro sign is dropped whole
+        {"\xf0\x9f\x98\x80x", 2, ""},                    // a 4-byte character at the start
+        {"\xc0\xc1\xc2\xc3", 3, "\xc0\xc1\xc2"},         // windows-1251 bytes: plain byte cut
+        {"\xd0\x90\xff\xd0\x91", 4, "\xd0\x90\xff\xd0"}, // not valid UTF-8: plain byte cut
     };
-    for (const Case &c : cases) EXPECT_EQ(DbfCutToWidth(c.text, c.width), c.expected) << Hex(c.text) << " w=" << c.width;
+    for (const Case& c : cases)
+        EXPECT_EQ(DbfCutToWidth(c.text, c.width), c.expected) << Hex(c.text) << " w=" << c.width;
 }
 
-TEST_F(TDbfTest, StoresTextsCutToWidthAndReadsThemBackWithoutTrailingBlanks) {
+TEST_F(TDbfTest, StoresTextsCutToWidthAndReadsThemBackWithoutTrailingBlanks)
+{
     CreateOpenWithTags(t, dir);
-    AppendRecord(t, {"700062", "2024.02.04 05:11:01", "  79001234567890", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd  ", "",
-                     "", "12", "1", "1.50", "", "1.50", ""});
+    AppendRecord(t,
+                 {"700062", "2024.02.04 05:11:01", "  79001234567890", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd  ", "",
+                  "", "12", "1", "1.50", "", "1.50", ""});
     // A UTF-8 name that does not fit loses its last character whole; a trailing blank is dropped.
     t.Edit();
     t.FieldByName("Code").SetAsString(std::string(29, 'x') + "\xd0\x96");
@@ -55,7 +60,7 @@ TEST_F(TDbfTest, StoresTextsCutToWidthAndReadsThemBackWithoutTrailingBlanks) {
     t.Open();
     t.First();
     EXPECT_EQ(t.FieldByName("Owner").AsString(), "700062");
-    EXPECT_EQ(t.FieldByName("NUMBER").AsString(), "  7900123456");  // leading blanks kept, cut at 12
+    EXPECT_EQ(t.FieldByName("NUMBER").AsString(), "  7900123456"); // leading blanks kept, cut at 12
     EXPECT_EQ(t.FieldByName("abonent").AsString(), "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd");
     EXPECT_EQ(t.FieldByName("Code").AsString(), std::string(29, 'x'));
     EXPECT_EQ(t.FieldByName("Type").AsString(), "");
@@ -63,12 +68,14 @@ TEST_F(TDbfTest, StoresTextsCutToWidthAndReadsThemBackWithoutTrailingBlanks) {
     EXPECT_EQ(t.FieldView(6), "12");
 }
 
-TEST_F(TDbfTest, FieldDefinitionsGiveNamesSizesAndOrder) {
+TEST_F(TDbfTest, FieldDefinitionsGiveNamesSizesAndOrder)
+{
     CreateOpenWithTags(t, dir);
     ASSERT_EQ(t.FieldCount(), 12);
     for (int i = 0; i < 12; ++i) {
         std::string upper = RecordFields()[static_cast<std::size_t>(i)].first;
-        for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         EXPECT_EQ(t.FieldName(i), upper);
         EXPECT_EQ(t.Fields(i).Size(), RecordFields()[static_cast<std::size_t>(i)].second);
     }
@@ -77,9 +84,10 @@ TEST_F(TDbfTest, FieldDefinitionsGiveNamesSizesAndOrder) {
     EXPECT_THROW(t.Fields(12), EDbfError);
 }
 
-TEST_F(TDbfTest, EmptyTableHasNoCurrentRecordAndEof) {
+TEST_F(TDbfTest, EmptyTableHasNoCurrentRecordAndEof)
+{
     CreateOpenWithTags(t, dir);
-    for (const char *order : {"", "Owner", "DateTime"}) {
+    for (const char* order : {"", "Owner", "DateTime"}) {
         t.SetIndexName(order);
         t.First();
         EXPECT_TRUE(t.Eof());
@@ -94,7 +102,8 @@ TEST_F(TDbfTest, EmptyTableHasNoCurrentRecordAndEof) {
     }
 }
 
-TEST_F(TDbfTest, ScansFollowPhysicalOrderOrTheChosenTag) {
+TEST_F(TDbfTest, ScansFollowPhysicalOrderOrTheChosenTag)
+{
     CreateOpenWithTags(t, dir);
     AppendRecord(t, Row("700089", "2024.03.01 10:00:00"));
     AppendRecord(t, Row("700019", "2024.01.05 09:00:00"));
@@ -119,7 +128,8 @@ TEST_F(TDbfTest, ScansFollowPhysicalOrderOrTheChosenTag) {
     EXPECT_THROW(t.SetIndexName("Number"), EDbfError);
 }
 
-TEST_F(TDbfTest, NextAtTheLastRecordSetsEofAndLastPositionsOnTheLastRow) {
+TEST_F(TDbfTest, NextAtTheLastRecordSetsEofAndLastPositionsOnTheLastRow)
+{
     CreateOpenWithTags(t, dir);
     AppendRecord(t, Row("2", "b"));
     AppendRecord(t, Row("1", "a"));
@@ -134,23 +144,25 @@ TEST_F(TDbfTest, NextAtTheLastRecordSetsEofAndLastPositionsOnTheLastRow) {
     EXPECT_FALSE(t.Eof());
     t.Next();
     EXPECT_TRUE(t.Eof());
-    EXPECT_EQ(t.RecNo(), 1);  // stays on the last record
+    EXPECT_EQ(t.RecNo(), 1); // stays on the last record
 }
 
-TEST_F(TDbfTest, DeleteMarksTheRecordScansSkipItAndTheCursorMovesOn) {
+TEST_F(TDbfTest, DeleteMarksTheRecordScansSkipItAndTheCursorMovesOn)
+{
     CreateOpenWithTags(t, dir);
-    for (int i = 0; i < 5; ++i) AppendRecord(t, Row("70000" + std::to_string(5 - i), "2024"));
-    t.SetIndexName("Owner");  // order: 5 4 3 2 1
+    for (int i = 0; i < 5; ++i)
+        AppendRecord(t, Row("70000" + std::to_string(5 - i), "2024"));
+    t.SetIndexName("Owner"); // order: 5 4 3 2 1
     t.First();
     t.Next();
     ASSERT_EQ(t.RecNo(), 4);
     t.Delete();
     EXPECT_EQ(t.RecNo(), 3);
-    EXPECT_EQ(t.RecordCount(), 5);  // the record stays in the file
+    EXPECT_EQ(t.RecordCount(), 5); // the record stays in the file
     EXPECT_EQ(t.VisibleCount(), 4);
     EXPECT_EQ(WalkRecNos(t), (std::vector<int64_t>{5, 3, 2, 1}));
     t.Last();
-    t.Delete();  // the last row: the cursor goes to the new last one
+    t.Delete(); // the last row: the cursor goes to the new last one
     EXPECT_EQ(t.RecNo(), 2);
     t.SetIndexName("");
     EXPECT_EQ(WalkRecNos(t), (std::vector<int64_t>{2, 3, 5}));
@@ -166,7 +178,8 @@ TEST_F(TDbfTest, DeleteMarksTheRecordScansSkipItAndTheCursorMovesOn) {
     EXPECT_EQ(WalkRecNos(t), (std::vector<int64_t>{5, 3, 2}));
 }
 
-TEST_F(TDbfTest, EditingAKeyFieldMovesTheRecordInThatOrderAndOnDisk) {
+TEST_F(TDbfTest, EditingAKeyFieldMovesTheRecordInThatOrderAndOnDisk)
+{
     CreateOpenWithTags(t, dir);
     AppendRecord(t, Row("A", "2024.01.01 00:00:01"));
     AppendRecord(t, Row("B", "2024.01.01 00:00:02"));
@@ -175,9 +188,10 @@ TEST_F(TDbfTest, EditingAKeyFieldMovesTheRecordInThatOrderAndOnDisk) {
     t.First();
     t.Edit();
     t.FieldByName("Owner").SetAsString("D");
-    t.Next();  // posts before moving
-    EXPECT_EQ(Walk(t), (std::vector<std::string>{"B|2024.01.01 00:00:02", "C|2024.01.01 00:00:03",
-                                                 "D|2024.01.01 00:00:01"}));
+    t.Next(); // posts before moving
+    EXPECT_EQ(
+        Walk(t),
+        (std::vector<std::string>{"B|2024.01.01 00:00:02", "C|2024.01.01 00:00:03", "D|2024.01.01 00:00:01"}));
     t.Close();
     TDbf again;
     DefineRecordTable(again, dir);
@@ -186,22 +200,26 @@ TEST_F(TDbfTest, EditingAKeyFieldMovesTheRecordInThatOrderAndOnDisk) {
     EXPECT_EQ(WalkRecNos(again), (std::vector<int64_t>{2, 3, 1}));
 }
 
-TEST_F(TDbfTest, SettingAFieldOutsideEditOrAppendFails) {
+TEST_F(TDbfTest, SettingAFieldOutsideEditOrAppendFails)
+{
     CreateOpenWithTags(t, dir);
     AppendRecord(t, Row("A", "1"));
     EXPECT_THROW(t.FieldByName("Owner").SetAsString("B"), EDbfError);
     EXPECT_EQ(t.FieldByName("Owner").AsString(), "A");
 }
 
-TEST_F(TDbfTest, PostingEmptyTextsSucceeds) {
+TEST_F(TDbfTest, PostingEmptyTextsSucceeds)
+{
     CreateOpenWithTags(t, dir);
     t.Append();
     t.Post();
     EXPECT_EQ(t.RecordCount(), 1);
-    for (int i = 0; i < t.FieldCount(); ++i) EXPECT_EQ(t.Fields(i).AsString(), "");
+    for (int i = 0; i < t.FieldCount(); ++i)
+        EXPECT_EQ(t.Fields(i).AsString(), "");
 }
 
-TEST_F(TDbfTest, ClosePostsAPendingRecordInsteadOfLosingIt) {
+TEST_F(TDbfTest, ClosePostsAPendingRecordInsteadOfLosingIt)
+{
     CreateOpenWithTags(t, dir);
     t.Append();
     t.FieldByName("Owner").SetAsString("700062");
@@ -212,7 +230,8 @@ TEST_F(TDbfTest, ClosePostsAPendingRecordInsteadOfLosingIt) {
     EXPECT_EQ(t.FieldByName("Owner").AsString(), "700062");
 }
 
-TEST_F(TDbfTest, LazyRowAccessFollowsTheCurrentOrderWithoutMovingTheCursor) {
+TEST_F(TDbfTest, LazyRowAccessFollowsTheCurrentOrderWithoutMovingTheCursor)
+{
     CreateOpenWithTags(t, dir);
     for (int i = 0; i < 300; ++i) {
         std::string owner = "O", dateTime = "2024.01.";
@@ -242,7 +261,8 @@ TEST_F(TDbfTest, LazyRowAccessFollowsTheCurrentOrderWithoutMovingTheCursor) {
     EXPECT_FALSE(t.RecordAt(-1).Valid());
 }
 
-TEST_F(TDbfTest, ModificationCounterMovesOnEveryChangeOfDataOrOrder) {
+TEST_F(TDbfTest, ModificationCounterMovesOnEveryChangeOfDataOrOrder)
+{
     CreateOpenWithTags(t, dir);
     uint64_t last = t.ModificationCount();
     auto changed = [&]() {
@@ -268,7 +288,8 @@ TEST_F(TDbfTest, ModificationCounterMovesOnEveryChangeOfDataOrOrder) {
 
 // Random appends, key edits and deletes against a plain model of the expected orders; the
 // in-memory merge of pending keys must always give the same order as a full sort.
-TEST_F(TDbfTest, OrdersStayExactUnderMixedChangesAndAfterReopen) {
+TEST_F(TDbfTest, OrdersStayExactUnderMixedChangesAndAfterReopen)
+{
     CreateOpenWithTags(t, dir);
     std::mt19937 rng(12345);
     struct Model {
@@ -279,18 +300,22 @@ TEST_F(TDbfTest, OrdersStayExactUnderMixedChangesAndAfterReopen) {
     auto expected = [&](int field) {
         std::vector<std::tuple<std::string, int64_t>> rows;
         for (std::size_t i = 0; i < model.size(); ++i) {
-            if (model[i].deleted) continue;
+            if (model[i].deleted)
+                continue;
             std::string key = field == 0 ? model[i].owner : model[i].dateTime;
             key.resize(field == 0 ? 12 : 19, ' ');
             rows.emplace_back(key, static_cast<int64_t>(i + 1));
         }
         std::sort(rows.begin(), rows.end());
         std::vector<int64_t> recNos;
-        for (const auto &r : rows) recNos.push_back(std::get<1>(r));
+        for (const auto& r : rows)
+            recNos.push_back(std::get<1>(r));
         return recNos;
     };
     auto randomOwner = [&]() { return "7000" + std::to_string(rng() % 5); };
-    auto randomDate = [&]() { return "2024.0" + std::to_string(1 + rng() % 9) + "." + std::to_string(10 + rng() % 20); };
+    auto randomDate = [&]() {
+        return "2024.0" + std::to_string(1 + rng() % 9) + "." + std::to_string(10 + rng() % 20);
+    };
     for (int step = 0; step < 1500; ++step) {
         const unsigned op = rng() % 10;
         if (op < 6 || t.VisibleCount() == 0) {
@@ -299,11 +324,13 @@ TEST_F(TDbfTest, OrdersStayExactUnderMixedChangesAndAfterReopen) {
         } else {
             t.SetIndexName(rng() % 2 ? "Owner" : "DateTime");
             t.GoToPosition(static_cast<int64_t>(rng() % static_cast<unsigned>(t.VisibleCount())));
-            Model &m = model[static_cast<std::size_t>(t.RecNo() - 1)];
+            Model& m = model[static_cast<std::size_t>(t.RecNo() - 1)];
             if (op < 9) {
                 t.Edit();
-                if (rng() % 2) t.FieldByName("Owner").SetAsString(m.owner = randomOwner());
-                else t.FieldByName("DateTime").SetAsString(m.dateTime = randomDate());
+                if (rng() % 2)
+                    t.FieldByName("Owner").SetAsString(m.owner = randomOwner());
+                else
+                    t.FieldByName("DateTime").SetAsString(m.dateTime = randomDate());
                 t.Post();
             } else {
                 t.Delete();
@@ -322,11 +349,12 @@ TEST_F(TDbfTest, OrdersStayExactUnderMixedChangesAndAfterReopen) {
         EXPECT_EQ(WalkRecNos(t), expected(1));
         t.Close();
         t.SetIndexName("");
-        t.Open();  // the second pass reads the tags back from the .mdx written at close
+        t.Open(); // the second pass reads the tags back from the .mdx written at close
     }
 }
 
-TEST_F(TDbfTest, OpenOfAMissingTableFailsUnlessAutoCreateIsSet) {
+TEST_F(TDbfTest, OpenOfAMissingTableFailsUnlessAutoCreateIsSet)
+{
     DefineRecordTable(t, dir);
     EXPECT_THROW(t.Open(), EDbfError);
     EXPECT_FALSE(fs::exists(dir.File("Vostrel.dbf")));
@@ -337,7 +365,8 @@ TEST_F(TDbfTest, OpenOfAMissingTableFailsUnlessAutoCreateIsSet) {
     EXPECT_EQ(fs::file_size(dir.File("Vostrel.dbf")), 418u);
 }
 
-TEST_F(TDbfTest, CreateTableNeverReplacesAnExistingFile) {
+TEST_F(TDbfTest, CreateTableNeverReplacesAnExistingFile)
+{
     CreateOpenWithTags(t, dir);
     AppendRecord(t, Row("A", "1"));
     t.Close();
@@ -346,10 +375,11 @@ TEST_F(TDbfTest, CreateTableNeverReplacesAnExistingFile) {
     EXPECT_EQ(ReadBytes(dir.File("Vostrel.dbf")), before);
 }
 
-TEST_F(TDbfTest, CreateTableRejectsFieldsNoDbaseTableCanHold) {
+TEST_F(TDbfTest, CreateTableRejectsFieldsNoDbaseTableCanHold)
+{
     const std::vector<std::pair<std::string, int>> bad = {
         {"Owner", 0}, {"Owner", 255}, {"", 5}, {"ElevenChars", 5}, {"Bad-Name", 5}};
-    for (const auto &[name, width] : bad) {
+    for (const auto& [name, width] : bad) {
         TDbf table;
         table.SetFilePath(dir.Dir());
         table.SetTableName("Bad.dbf");
@@ -359,7 +389,8 @@ TEST_F(TDbfTest, CreateTableRejectsFieldsNoDbaseTableCanHold) {
     }
 }
 
-TEST_F(TDbfTest, ExclusiveOpenKeepsASecondOpenerOut) {
+TEST_F(TDbfTest, ExclusiveOpenKeepsASecondOpenerOut)
+{
     CreateOpenWithTags(t, dir);
     TDbf second;
     DefineRecordTable(second, dir);
@@ -370,7 +401,8 @@ TEST_F(TDbfTest, ExclusiveOpenKeepsASecondOpenerOut) {
     EXPECT_TRUE(second.Active());
 }
 
-TEST_F(TDbfTest, OtherTableExtensionKeepsTheIndexNameVostrelMdx) {
+TEST_F(TDbfTest, OtherTableExtensionKeepsTheIndexNameVostrelMdx)
+{
     DefineRecordTable(t, dir, "Vostrel.txt");
     t.CreateTable();
     t.Open();
@@ -380,7 +412,8 @@ TEST_F(TDbfTest, OtherTableExtensionKeepsTheIndexNameVostrelMdx) {
     EXPECT_EQ(t.FullTableFileName(), dir.File("Vostrel.txt"));
 }
 
-TEST_F(TDbfTest, IndexDefinitionsAreReadFromTheFileAndCleared) {
+TEST_F(TDbfTest, IndexDefinitionsAreReadFromTheFileAndCleared)
+{
     CreateOpenWithTags(t, dir);
     t.Close();
     TDbf other;
@@ -394,7 +427,8 @@ TEST_F(TDbfTest, IndexDefinitionsAreReadFromTheFileAndCleared) {
     EXPECT_EQ(other.IndexDefsCount(), 0);
 }
 
-TEST_F(TDbfTest, AddIndexOnAClosedTableRebuildsTheTagInTheFile) {
+TEST_F(TDbfTest, AddIndexOnAClosedTableRebuildsTheTagInTheFile)
+{
     CreateOpenWithTags(t, dir);
     AppendRecord(t, Row("B", "2"));
     AppendRecord(t, Row("A", "1"));
@@ -411,11 +445,13 @@ TEST_F(TDbfTest, AddIndexOnAClosedTableRebuildsTheTagInTheFile) {
     EXPECT_THROW(t.AddIndex("Number", "NoSuchField"), EDbfError);
 }
 
-TEST_F(TDbfTest, AddingATagAgainAfterChangesGivesTheOrderOfAFreshBuild) {
+TEST_F(TDbfTest, AddingATagAgainAfterChangesGivesTheOrderOfAFreshBuild)
+{
     CreateOpenWithTags(t, dir);
     for (int i = 0; i < 50; ++i)
-        AppendRecord(t, Row(Cat("O", std::to_string(i % 4)), Cat("2024.01.01 10:00:", std::to_string(90 - i)),
-                            std::to_string(i % 9)));
+        AppendRecord(t,
+                     Row(Cat("O", std::to_string(i % 4)), Cat("2024.01.01 10:00:", std::to_string(90 - i)),
+                         std::to_string(i % 9)));
     t.GoToPosition(10);
     t.Edit();
     t.FieldByName("Owner").SetAsString("A");
@@ -427,13 +463,13 @@ TEST_F(TDbfTest, AddingATagAgainAfterChangesGivesTheOrderOfAFreshBuild) {
     const std::vector<int64_t> before = WalkRecNos(t);
     t.AddIndex("Owner", "Owner");
     t.AddIndex("DateTime", "DateTime");
-    t.AddIndex("Number", "Number");  // a tag on a field no tag used before
+    t.AddIndex("Number", "Number"); // a tag on a field no tag used before
     EXPECT_EQ(WalkRecNos(t), before);
     EXPECT_EQ(before.front(), 11);
     t.SetIndexName("Number");
     const std::vector<int64_t> byNumber = WalkRecNos(t);
     ASSERT_EQ(byNumber.size(), 49u);
-    EXPECT_EQ(byNumber.front(), 1);   // "0" of record 1 first, then records 10, 19, ...
+    EXPECT_EQ(byNumber.front(), 1); // "0" of record 1 first, then records 10, 19, ...
     EXPECT_EQ(byNumber[1], 10);
     t.Close();
     TDbf fresh;

@@ -127,8 +127,8 @@ TEST_F(BrowserStubs, TheAddressReachesEveryInstalledBrowserAsOneArgumentAndRunsN
     InstallBrowser("firefox");
     InstallBrowser("mozilla");
     const std::string marker = dir.File("ran");
-    const std::string address = "http://example.org/\"a'b\"; touch " + marker + "; $(touch " + marker + ") `touch " +
-                                marker + "` && touch " + marker;
+    const std::string address = "http://example.org/\"a'b\"; touch " + marker + "; $(touch " + marker + ") `touch "
+        + marker + "` && touch " + marker;
 
     AboutIsRussian = false;
     TFormAbout form;

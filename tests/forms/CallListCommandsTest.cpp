@@ -1,15 +1,15 @@
 // "Save Filtered...", "Load Filtered...", the fills of the Abonents menu and
 // "Load Old Detalization Base" as the user runs them from the menus.
-#include "MainWindowTest.h"
 #include "DialogRecorder.h"
+#include "MainWindowTest.h"
 
 #include "app/core/CodePages.h"
-#include "util/FileReplace.h"
-#include "util/TextFiles.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
 #include "tests/CaseName.h"
 #include "tests/OpenDescriptor.h"
+#include "util/FileReplace.h"
+#include "util/TextFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +26,10 @@
 
 namespace {
 
-std::string Cp1251(const std::string& utf8) { return ConvertCoding(utf8, 11); }
+std::string Cp1251(const std::string& utf8)
+{
+    return ConvertCoding(utf8, 11);
+}
 
 using Row = TCallRecord;
 
@@ -109,8 +112,8 @@ TEST_F(CallListCommands, SavedFilterLoadsBackIntoTheViewFromExactlyTheChosenFile
 TEST_F(CallListCommands, LoadOfAnEmptyOrMissingFileKeepsTheRows)
 {
     TMainForm& form = Start();
-    form.lvFilterItems->AppendRows({MakeRow("700001", "2009.01.05 10:15:30", "1", ""),
-                                    MakeRow("700001", "2009.01.05 10:16:30", "2", "")});
+    form.lvFilterItems->AppendRows(
+        {MakeRow("700001", "2009.01.05 10:15:30", "1", ""), MakeRow("700001", "2009.01.05 10:16:30", "2", "")});
     Write("empty.fil", "");
     DialogRecorder dialogs;
     dialogs.OpenFiles = {QString::fromStdString(Path("empty.fil")), QString::fromStdString(Path("missing.fil"))};
@@ -133,13 +136,15 @@ TEST_F(CallListCommands, FailedSaveSaysWhyAndKeepsTheOldFile)
     std::filesystem::create_directory(Path("taken.fil"));
     Write("locked.fil", "old\n");
     ::chmod(Path("locked.fil").c_str(), 0444);
-    for (const Case& c : {Case{"taken.fil", "it is not a regular file"}, Case{"locked.fil", "the file is read-only"},
-                          Case{"missing/new.fil", std::strerror(ENOENT)}}) {
+    for (const Case& c :
+         {Case{"taken.fil", "it is not a regular file"}, Case{"locked.fil", "the file is read-only"},
+          Case{"missing/new.fil", std::strerror(ENOENT)}}) {
         DialogRecorder dialogs;
         dialogs.SaveFiles = {QString::fromStdString(Path(c.name))};
         form.mnSaveFiltered->trigger();
         ASSERT_EQ(dialogs.Errors.size(), 1) << c.name;
-        EXPECT_EQ(dialogs.Errors[0].toStdString(), "The file \"" + Path(c.name) + "\" cannot be written: " + c.reason);
+        EXPECT_EQ(dialogs.Errors[0].toStdString(),
+                  "The file \"" + Path(c.name) + "\" cannot be written: " + c.reason);
     }
     EXPECT_TRUE(std::filesystem::is_directory(Path("taken.fil")));
     std::string kept;
@@ -154,8 +159,10 @@ TEST_F(CallListCommands, FillNumberAbonentNamesTheTableAndKeepsOrClearsTheIndex)
     TMainForm& form = Start();
     form.Settings.SaveFileInUTF8 = false;
     form.Settings.modePhoneCode = 1;
-    AddRecord(form.TableDet, {"700001", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "60", "1", "1", "0", "1", ""});
-    AddRecord(form.TableDet, {"700001", "2009.01.04 10:15:30", "5550000", "Kept", "G", "1", "60", "1", "1", "0", "1", ""});
+    AddRecord(form.TableDet,
+              {"700001", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "60", "1", "1", "0", "1", ""});
+    AddRecord(form.TableDet,
+              {"700001", "2009.01.04 10:15:30", "5550000", "Kept", "G", "1", "60", "1", "1", "0", "1", ""});
     form.TableDet.SetIndexName("Owner");
     DialogRecorder dialogs;
     form.mnFillNumberAbonents->trigger();
@@ -221,7 +228,8 @@ TEST_F(CallListCommands, FailedStoreEndsTheFillWithItsRecordAndGivesTheWindowBac
 TEST_F(CallListCommands, FillsSayAMissingListAndChangeNothing)
 {
     TMainForm& form = Start();
-    AddRecord(form.TableDet, {"700001", "2009.01.05 10:15:30", "9121234567", "", "7", "1", "60", "1", "1", "0", "1", ""});
+    AddRecord(form.TableDet,
+              {"700001", "2009.01.05 10:15:30", "9121234567", "", "7", "1", "60", "1", "1", "0", "1", ""});
     const auto before = Records(form.TableDet);
     DialogRecorder dialogs;
     form.mnFillNumberAbonents->trigger();
@@ -236,7 +244,8 @@ TEST_F(CallListCommands, FillInFilterChangesOnlyTheView)
 {
     Write("abonents.dat", "[Abonents]\n9121234567=Friend\n");
     TMainForm& form = Start();
-    AddRecord(form.TableDet, {"700001", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "60", "1", "1", "0", "1", ""});
+    AddRecord(form.TableDet,
+              {"700001", "2009.01.05 10:15:30", "9121234567", "", "G", "1", "60", "1", "1", "0", "1", ""});
     form.lvFilterItems->AppendRow(MakeRow("700001", "2009.01.05 10:15:30", "9121234567", ""));
     form.mnFillNumberAbonentsFilter->trigger();
     EXPECT_EQ(form.lvFilterItems->Item(0, 3), "Friend");
@@ -261,9 +270,9 @@ TEST_F(CallListCommands, CodesFillAndReturnThroughTheMenus)
 // --- the legacy base -------------------------------------------------------------------------
 
 struct LegacyCase {
-    bool namesInFiles;   // SaveAbonentNameInDetalizationFile
-    bool decodeCodes;    // FillCodesTypesOnAddDetalization
-    bool listsInUtf8;    // SaveFileInUTF8
+    bool namesInFiles; // SaveAbonentNameInDetalizationFile
+    bool decodeCodes;  // FillCodesTypesOnAddDetalization
+    bool listsInUtf8;  // SaveFileInUTF8
 };
 
 void PrintTo(const LegacyCase& c, std::ostream* os)
@@ -280,8 +289,9 @@ TEST_P(LegacyBaseCommand, ThreeOwnersOneWithoutItsFile)
     const auto list = [&](const std::string& utf8) { return c.listsInUtf8 ? utf8 : Cp1251(utf8); };
     Write("Vostrel.dat", "700009\n700001\n");
     Write("detalization.dat", "700001\n700002\n700003\n../escape\n");
-    Write("700001.dat", "2009.01.05 10:15:30=9121234567#FromFile#007#1#60#1#1.00#0.00#1.00#\n"
-                        "2009.01.06 10:15:30=5550000##G#2#30#1#0.50#0.00#0.50#\n");
+    Write("700001.dat",
+          "2009.01.05 10:15:30=9121234567#FromFile#007#1#60#1#1.00#0.00#1.00#\n"
+          "2009.01.06 10:15:30=5550000##G#2#30#1#0.50#0.00#0.50#\n");
     Write("700003.dat", "2009.02.01 09:00:00=9127654321#Other#G#1#10#1#0.10#0.00#0.10#R\n");
     Write("abonents.dat", list("[Abonents]\n9121234567=Друг\n9127654321=Коллега\n"));
     Write("codetype.dat", list("7=Семь\ng=GSM\n"));
@@ -327,10 +337,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, LegacyBaseCommand,
 TEST_F(CallListCommands, LegacyRowWithTenCellsStopsTheCopyWithNoHalfRecord)
 {
     Write("detalization.dat", "700001\n");
-    Write("700001.dat", "2009.01.05 10:15:30=1##G#1#60#1#1.00#0.00#1.00#\n"
-                        "2009.01.05 10:16:30=2##G#1#60#1#1.00#0.00#1.00#\n"
-                        "2009.01.05 10:17:30=3##G#1#60#1#1.00#0.00\n"
-                        "2009.01.05 10:18:30=4##G#1#60#1#1.00#0.00#1.00#\n");
+    Write("700001.dat",
+          "2009.01.05 10:15:30=1##G#1#60#1#1.00#0.00#1.00#\n"
+          "2009.01.05 10:16:30=2##G#1#60#1#1.00#0.00#1.00#\n"
+          "2009.01.05 10:17:30=3##G#1#60#1#1.00#0.00\n"
+          "2009.01.05 10:18:30=4##G#1#60#1#1.00#0.00#1.00#\n");
     TMainForm& form = Start();
     DialogRecorder dialogs;
     // The box comes while the copy's own window still shows where it stopped.

@@ -4,8 +4,6 @@
 
 #include "DialogRecorder.h"
 #include "app/core/CodePages.h"
-#include "util/FileReplace.h"
-#include "util/TextFiles.h"
 #include "app/forms/AbonentForm.h"
 #include "app/forms/AbonentsBookForm.h"
 #include "app/forms/AboutForm.h"
@@ -19,6 +17,8 @@
 #include "app/forms/ServicesIDForm.h"
 #include "app/forms/SettingsForm.h"
 #include "app/forms/SplashForm.h"
+#include "util/FileReplace.h"
+#include "util/TextFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,10 +71,13 @@ struct Cut {
 
 class CaptionChecker {
 public:
-    explicit CaptionChecker(const QWidget* window) : window_(window) {}
+    explicit CaptionChecker(const QWidget* window)
+        : window_(window)
+    {
+    }
 
     std::vector<Cut> Cuts;
-    std::vector<QString> Fonts;  // controls not drawn in the design sans
+    std::vector<QString> Fonts; // controls not drawn in the design sans
 
     void Check(const QWidget* control, const QString& text, int neededWidth, int roomWidth, int neededHeight,
                int roomHeight)
@@ -95,8 +98,8 @@ public:
         if (text.isEmpty() || label->textFormat() == Qt::RichText)
             return;
         const QFontMetrics metrics(label->font());
-        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                          -label->margin());
+        const QRect room =
+            label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         if (label->wordWrap()) {
             // Each word fits a line, and the wrapped lines fit the height.
             int widest = 0;
@@ -161,14 +164,15 @@ public:
         option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
         if (box->isFlat())
             option.features |= QStyleOptionFrame::Flat;
-        const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        const QRect label =
+            box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
         // The controls inside keep below the title and the frame line under it: at
         // most one pixel into the style's padding under the line.
         const int top = box->contentsRect().top() - 1;
         for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (!child->isHidden() && child->y() < top)
-                Cuts.push_back({Name(window_, child) + " top, under " + Describe(window_, box, title),
-                                top, child->y()});
+                Cuts.push_back(
+                    {Name(window_, child) + " top, under " + Describe(window_, box, title), top, child->y()});
         }
         // ... and inside its lower edge.
         const int bottom = box->contentsRect().bottom() + 1;
@@ -260,7 +264,8 @@ protected:
             CaptionChecker checker(window);
             checker.CheckWindow(window);
             for (const Cut& cut : checker.Cuts)
-                failures.push_back(cut.what + QStringLiteral(" needs %1 px, has %2").arg(cut.needed).arg(cut.room));
+                failures.push_back(cut.what
+                                   + QStringLiteral(" needs %1 px, has %2").arg(cut.needed).arg(cut.room));
             for (const QString& font : checker.Fonts)
                 failures.push_back(font);
             window->hide();
@@ -315,13 +320,16 @@ protected:
 
         // The grid and the filter view show a whole time at their default widths.
         const QString time = QStringLiteral("2009.01.31 00:00:00");
-        for (const auto& [view, width] : {std::pair<const QAbstractItemView*, int>{form.lvFilter, form.lvFilter->columnWidth(1)},
-                                          {form.dbgDetaliz, form.dbgDetaliz->columnWidth(1)}}) {
+        for (const auto& [view, width] :
+             {std::pair<const QAbstractItemView*, int>{form.lvFilter, form.lvFilter->columnWidth(1)},
+              {form.dbgDetaliz, form.dbgDetaliz->columnWidth(1)}}) {
             const int needed = QFontMetrics(view->font()).horizontalAdvance(time);
             const int room = CellRoom(view, width);
             if (needed > room)
                 failures.push_back(QStringLiteral("MainForm.%1 column 1 \"%2\" needs %3 px, has %4")
-                                       .arg(view->objectName(), time).arg(needed).arg(room));
+                                       .arg(view->objectName(), time)
+                                       .arg(needed)
+                                       .arg(room));
         }
         return failures;
     }
@@ -397,7 +405,8 @@ TEST(CaptionChecker, FindsACutOfEachKind)
                                   "Window.QComboBox \"win1251 -> koi8-r\" width",
                                   "Window.lvStat \"Стоимость\" width"};
     for (const QString& cut : expected)
-        EXPECT_TRUE(found.contains(cut)) << cut.toStdString() << " not found in " << found.join(", ").toStdString();
+        EXPECT_TRUE(found.contains(cut))
+            << cut.toStdString() << " not found in " << found.join(", ").toStdString();
     EXPECT_EQ(found.size(), expected.size()) << found.join(", ").toStdString();
     if (QFontDatabase::hasFamily("DejaVu Serif")) {
         ASSERT_EQ(checker.Fonts.size(), 1u);

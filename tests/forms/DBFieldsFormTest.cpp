@@ -55,12 +55,12 @@ TEST_F(DBFieldsFormTest, SpinEditLimitsAndReadOnlyEdits)
         bool readOnly;
     };
     const Limit limits[] = {
-        {form.seOwner_Field, 10, 25, false},       {form.seDateTime_Field, INT_MIN, INT_MAX, true},
-        {form.seNumber_Field, 10, 25, false},      {form.seAbonent_Field, 20, 100, false},
-        {form.seCode_Field, 10, 30, false},        {form.seType_Field, 10, 30, false},
-        {form.seSec_Field, 4, 20, true},           {form.seMin_Field, 4, 20, false},
-        {form.seCost_Field, 4, 20, false},         {form.seMTP_Field, 4, 20, false},
-        {form.seAll_Field, 4, 20, false},          {form.seRoaming_Field, INT_MIN, INT_MAX, false},
+        {form.seOwner_Field, 10, 25, false},  {form.seDateTime_Field, INT_MIN, INT_MAX, true},
+        {form.seNumber_Field, 10, 25, false}, {form.seAbonent_Field, 20, 100, false},
+        {form.seCode_Field, 10, 30, false},   {form.seType_Field, 10, 30, false},
+        {form.seSec_Field, 4, 20, true},      {form.seMin_Field, 4, 20, false},
+        {form.seCost_Field, 4, 20, false},    {form.seMTP_Field, 4, 20, false},
+        {form.seAll_Field, 4, 20, false},     {form.seRoaming_Field, INT_MIN, INT_MAX, false},
     };
     for (const Limit& l : limits) {
         EXPECT_EQ(l.edit->minimum(), l.minimum) << l.edit->objectName().toStdString();

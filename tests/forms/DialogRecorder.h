@@ -12,7 +12,8 @@
 
 class DialogRecorder {
 public:
-    DialogRecorder() : saved_(DialogHooks())
+    DialogRecorder()
+        : saved_(DialogHooks())
     {
         TDialogHooks& hooks = DialogHooks();
         hooks.MessageBox = [this](const QString& text) { Messages << text; };

@@ -14,18 +14,18 @@ TEST(DisplayText, Utf8Validity)
     } cases[] = {
         {"", true},
         {"plain ASCII 0.00", true},
-        {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", true},      // "Иван"
-        {"\xE2\x82\xAC", true},                          // euro sign
-        {"\xF0\x9F\x98\x80", true},                      // four bytes
-        {"\xD3\xF1\xEB\xF3\xE3\xE0", false},             // "Услуга" in windows-1251
-        {"\xC8\xE2\xE0\xED", false},                     // "Иван" in windows-1251
-        {"\xD0", false},                                 // cut character
+        {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", true}, // "Иван"
+        {"\xE2\x82\xAC", true},                     // euro sign
+        {"\xF0\x9F\x98\x80", true},                 // four bytes
+        {"\xD3\xF1\xEB\xF3\xE3\xE0", false},        // "Услуга" in windows-1251
+        {"\xC8\xE2\xE0\xED", false},                // "Иван" in windows-1251
+        {"\xD0", false},                            // cut character
         {"\xE2\x82", false},
-        {"\xC0\x80", false},                             // overlong
-        {"\xE0\x80\xAF", false},                         // overlong
-        {"\xED\xA0\x80", false},                         // surrogate
-        {"\xF4\x90\x80\x80", false},                     // past U+10FFFF
-        {"\xA8", false},                                 // "Ё" in windows-1251
+        {"\xC0\x80", false},         // overlong
+        {"\xE0\x80\xAF", false},     // overlong
+        {"\xED\xA0\x80", false},     // surrogate
+        {"\xF4\x90\x80\x80", false}, // past U+10FFFF
+        {"\xA8", false},             // "Ё" in windows-1251
         {std::string("a\0b", 3), true},
     };
     for (const auto& c : cases)
@@ -38,10 +38,8 @@ TEST(DisplayText, Windows1251Mapping)
         std::string bytes;
         const char* utf8;
     } cases[] = {
-        {"\xC0\xDF\xE0\xFF", "АЯая"},
-        {"\xA8\xB8", "Ёё"},
-        {"\xB9 \x88 \x96", "№ € –"},
-        {"\xA5\xB4\xAA\xBA\xB2\xB3\xAF\xBF", "ҐґЄєІіЇї"},
+        {"\xC0\xDF\xE0\xFF", "АЯая"}, {"\xA8\xB8", "Ёё"},
+        {"\xB9 \x88 \x96", "№ € –"},  {"\xA5\xB4\xAA\xBA\xB2\xB3\xAF\xBF", "ҐґЄєІіЇї"},
         {"abc 123", "abc 123"},
     };
     for (const auto& c : cases)

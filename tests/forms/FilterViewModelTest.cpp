@@ -16,9 +16,13 @@ struct SignalLog {
     explicit SignalLog(QAbstractItemModel& model)
     {
         QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                         [this](const QModelIndex&, int first, int last) { inserted.push_back({first, last}); });
+                         [this](const QModelIndex&, int first, int last) {
+                             inserted.push_back({first, last});
+                         });
         QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                         [this](const QModelIndex& a, const QModelIndex& b) { changed.push_back({a.row(), b.row()}); });
+                         [this](const QModelIndex& a, const QModelIndex& b) {
+                             changed.push_back({a.row(), b.row()});
+                         });
     }
     std::vector<std::pair<int, int>> inserted;
     std::vector<std::pair<int, int>> changed;
@@ -47,8 +51,12 @@ int ByteCompare(std::string_view a, std::string_view b)
 TEST(FilterViewModel, AppendedRowsReadBackByCaptionAndSubItem)
 {
     FilterViewModel model;
-    const Row row{"9031234567", "2009.01.02 10:11:12", "9161112233", "\xC8\xE2\xE0\xED", "Code", "Type",
-                  "65", "2", "3.50", "0", "3.50", "Moscow"};
+    const Row row{"9031234567", "2009.01.02 10:11:12",
+                  "9161112233", "\xC8\xE2\xE0\xED",
+                  "Code",       "Type",
+                  "65",         "2",
+                  "3.50",       "0",
+                  "3.50",       "Moscow"};
     model.AppendRow(row);
     ASSERT_EQ(model.RowCount(), 1);
     EXPECT_EQ(model.rowCount(), 1);
@@ -194,7 +202,7 @@ TEST(FilterViewModel, SetItemChangesOnlyThatCellWhateverItsNewLength)
     } edits[] = {
         {1, 3, "A much longer abonent name than before"},
         {1, 3, ""},
-        {0, 0, "OWNER0"},  // same length: rewritten in place
+        {0, 0, "OWNER0"}, // same length: rewritten in place
         {2, 11, "roaming"},
         {1, 3, "Ivan"},
     };
@@ -212,7 +220,7 @@ TEST(FilterViewModel, SetItemChangesOnlyThatCellWhateverItsNewLength)
     // A text read from the model itself may be written back into it.
     model.SetItem(2, 3, model.ItemView(2, 2));
     EXPECT_EQ(model.Item(2, 3), "n2");
-    model.SetItem(7, 0, "x");  // ignored
+    model.SetItem(7, 0, "x"); // ignored
     model.SetItem(0, 12, "x");
     EXPECT_EQ(model.RowCount(), 3);
 }
@@ -253,7 +261,7 @@ TEST(FilterViewModel, OverlongRowIsCutAtItsEndNotCorrupted)
     EXPECT_EQ(model.Item(1, 0), "next");
     model.SetItem(1, 3, std::string(80000, 'y'));
     EXPECT_EQ(model.Item(1, 0), "next");
-    EXPECT_EQ(model.Item(1, 3).size(), 65535u - 6u);  // after "next", "1" and "2"
+    EXPECT_EQ(model.Item(1, 3).size(), 65535u - 6u); // after "next", "1" and "2"
     EXPECT_EQ(model.Item(1, 4), "");
 }
 
@@ -264,7 +272,8 @@ TEST(FilterViewModel, PackedRowsReadAsRowsAppendedOneByOne)
     // AppendRow cuts it; then they are rewritten and compacted like any other row.
     std::vector<Row> rows;
     for (int i = 0; i < 3000; ++i)
-        rows.push_back(MakeRow(Numbered("o", i), std::string(static_cast<std::size_t>(i % 300), 'd'), Numbered("n", i)));
+        rows.push_back(
+            MakeRow(Numbered("o", i), std::string(static_cast<std::size_t>(i % 300), 'd'), Numbered("n", i)));
     rows.push_back(Row{});
     rows.push_back(MakeRow("a", std::string(70000, 'x'), "b"));
     FilterViewModel one;
@@ -423,14 +432,16 @@ TEST(FilterViewModel, EveryCellLengthReadsBackExactlyThroughAGrowingArena)
                 std::array<std::string, FilterViewModel::ColumnCount> texts;
                 TRowTexts views;
                 for (int c = 0; c < FilterViewModel::ColumnCount; ++c)
-                    views[static_cast<std::size_t>(c)] = texts[static_cast<std::size_t>(c)] = CellText(r + fill, c);
+                    views[static_cast<std::size_t>(c)] = texts[static_cast<std::size_t>(c)] =
+                        CellText(r + fill, c);
                 model.AppendRow(views);
             }
         }
         ASSERT_EQ(model.RowCount(), Rows);
         for (int r = 0; r < Rows; ++r)
             for (int c = 0; c < FilterViewModel::ColumnCount; ++c)
-                ASSERT_EQ(model.ItemView(r, c), CellText(r + fill, c)) << "fill " << fill << " row " << r << " column " << c;
+                ASSERT_EQ(model.ItemView(r, c), CellText(r + fill, c))
+                    << "fill " << fill << " row " << r << " column " << c;
         model.Clear();
     }
 }

@@ -4,13 +4,13 @@
 
 #include "DialogRecorder.h"
 #include "MainWindowTest.h"
-#include "tests/core/ListsTestUtil.h"
 #include "app/core/CodePages.h"
-#include "app/forms/MemoForm.h"
 #include "app/forms/FilterViewModel.h"
+#include "app/forms/MemoForm.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
 #include "dbf/TDbf.h"
+#include "tests/core/ListsTestUtil.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,7 +35,10 @@
 
 namespace {
 
-std::string cp(const std::string& utf8) { return ConvertCoding(utf8, 11); }
+std::string cp(const std::string& utf8)
+{
+    return ConvertCoding(utf8, 11);
+}
 
 class ImportCommandTest : public MainWindowTest {
 protected:
@@ -77,11 +80,13 @@ TEST_F(ImportCommandTest, OneOwnerBillFillsTableOwnerDateCountersAndSummary)
 
     ASSERT_EQ(form.TableDet.RecordCount(), 6);
     form.TableDet.SetIndexFieldNames("");
-    EXPECT_EQ(Record(0), (std::vector<std::string>{"0123456789", "2009.01.31 00:00:01", "S0123456789",
-                                                   cp("Ежемесячная минимальная оплата за трафик"), "service",
-                                                   "service", "0.00", "0.00", "123.45", "0.00", "123.45", ""}));
-    EXPECT_EQ(Record(3), (std::vector<std::string>{"0123456789", "2009.01.05 10:15:30", "9121234567", "Иван", "G",
-                                                   "1", "65", "2", "3.00", "0.00", "3.00", ""}));
+    EXPECT_EQ(Record(0),
+              (std::vector<std::string>{"0123456789", "2009.01.31 00:00:01", "S0123456789",
+                                        cp("Ежемесячная минимальная оплата за трафик"), "service", "service",
+                                        "0.00", "0.00", "123.45", "0.00", "123.45", ""}));
+    EXPECT_EQ(Record(3),
+              (std::vector<std::string>{"0123456789", "2009.01.05 10:15:30", "9121234567", "Иван", "G", "1", "65",
+                                        "2", "3.00", "0.00", "3.00", ""}));
     EXPECT_EQ(form.lType->text().toStdString(), "Тип: 1 - исходящий, 2 - входящий 8 - SMS исходящее");
     EXPECT_EQ(form.lCode->text().toStdString(), "Код: G - GSM, M - MMS");
     EXPECT_EQ(form.edFilterOwner->count(), 1);
@@ -146,8 +151,9 @@ TEST_F(ImportCommandTest, StoredRecordsAreCountedOnDiskWhenTheCommandReturns)
         std::ifstream in(Dir() + "Vostrel.dbf", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GE(bytes.size(), 8u);
-        const uint32_t count = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 |
-                               static_cast<unsigned char>(bytes[6]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(bytes[7])) << 24;
+        const uint32_t count = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8
+            | static_cast<unsigned char>(bytes[6]) << 16
+            | static_cast<uint32_t>(static_cast<unsigned char>(bytes[7])) << 24;
         EXPECT_EQ(count, expected) << step.bill;
         EXPECT_EQ(bytes.size(), 417u + expected * 339u + 1) << step.bill;
     }
@@ -241,7 +247,8 @@ TEST_F(ImportCommandTest, ProgressWindowCountersAndBusyCursorWhileImporting)
     std::vector<Seen> seen;
     DialogHooks().MessageBox = [&](const QString& text) {
         seen.push_back({text, SplashForm ? SplashForm->Counter1Text() : QString(),
-                        SplashForm ? SplashForm->Counter2Text() : QString(), QApplication::overrideCursor() != nullptr});
+                        SplashForm ? SplashForm->Counter2Text() : QString(),
+                        QApplication::overrideCursor() != nullptr});
     };
     Import("one-owner.txt");
     ASSERT_EQ(seen.size(), 2u);
@@ -283,11 +290,12 @@ TEST_F(ImportCommandTest, OlderImporterKeepsWhatItParsedBeforeAnError)
 {
     TMainForm& form = Start();
     const int ownersBefore = form.edFilterOwner->count();
-    WriteBytes(Bill("old.txt"), cp("Ведомость разговоров +7/0 555 555 555 5\n"
-                              "Тип: 1 - исходящий\n"
-                              "Код: G - GSM\n"
-                              "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00\n"
-                              "32.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00\n"));
+    WriteBytes(Bill("old.txt"),
+               cp("Ведомость разговоров +7/0 555 555 555 5\n"
+                  "Тип: 1 - исходящий\n"
+                  "Код: G - GSM\n"
+                  "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00\n"
+                  "32.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00\n"));
     EXPECT_ANY_THROW(form.ImportDetailFileOld(Bill("old.txt")));
     ASSERT_EQ(form.lvDetalizItems->RowCount(), 1);
     EXPECT_EQ(form.lvDetalizItems->Caption(0), "05555555555");
@@ -332,8 +340,9 @@ TEST_F(ImportCommandTest, SummaryWindowCaptionFromTheLanguageFile)
 TEST_F(ImportCommandTest, UnstoredLineStillAddsItsOwnerToTheCombo)
 {
     TMainForm& form = Start();
-    WriteBytes(Bill("wide.txt"), cp("Ведомость разговоров +7/0777777777\n"
-                               "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00 7 7\n"));
+    WriteBytes(Bill("wide.txt"),
+               cp("Ведомость разговоров +7/0777777777\n"
+                  "10.01.2009 09:00:00 9121234567 G 1 60 1 2.00 0.00 2.00 7 7\n"));
     Import("wide.txt");
     EXPECT_EQ(form.TableDet.RecordCount(), 0);
     EXPECT_GE(form.edFilterOwner->findText("0777777777"), 0);
@@ -394,12 +403,13 @@ TEST_F(ImportCommandTest, SecondCopyOnTheSameFolderSaysWhyAndChangesNothingOfThe
     dialogs_.Messages.clear();
 
     auto second = std::make_unique<TMainForm>();
-    dialogs_.YesAnswer = true;  // "Try Reopen DataBase?"
+    dialogs_.YesAnswer = true; // "Try Reopen DataBase?"
     second->FormActivate();
     EXPECT_FALSE(second->TableDet.Active());
     const QString inUse = "\nin use by another copy of the program";
-    EXPECT_EQ(dialogs_.Errors, (QStringList{"Error on Open DataBase!" + inUse, "AddIndex Error" + inUse,
-                                            "Error on Re-Open DataBase!" + inUse}));
+    EXPECT_EQ(dialogs_.Errors,
+              (QStringList{"Error on Open DataBase!" + inUse, "AddIndex Error" + inUse,
+                           "Error on Re-Open DataBase!" + inUse}));
     EXPECT_EQ(dialogs_.Questions, QStringList{"Try Reopen DataBase?"});
 
     dialogs_.Messages.clear();

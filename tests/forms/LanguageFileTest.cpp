@@ -6,12 +6,12 @@
 
 #include "DialogRecorder.h"
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/core/StoredText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
 #include "tests/util/W1251.h"
+#include "util/TextFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -194,10 +194,16 @@ TEST(CodedTextToUi, EachModeIsReadInTheCodePageItEndsIn)
         int mode;
     };
     const Case cases[] = {
-        {utf8, cmWin1251ToUtf8},      {utf8, cmKoi8rToUtf8},       {utf8, cmDefaultInterface},
-        {kKoi8Upravlenie, cmWin1251ToKoi8r}, {kKoi8Upravlenie, cmUtf8ToKoi8r},
-        {cp1251, cmKoi8rToWin1251},   {cp1251, cmUtf8ToWin1251},
-        {cp1251, cmNone},             {utf8, cmNone},              {cp1251, 3},
+        {utf8, cmWin1251ToUtf8},
+        {utf8, cmKoi8rToUtf8},
+        {utf8, cmDefaultInterface},
+        {kKoi8Upravlenie, cmWin1251ToKoi8r},
+        {kKoi8Upravlenie, cmUtf8ToKoi8r},
+        {cp1251, cmKoi8rToWin1251},
+        {cp1251, cmUtf8ToWin1251},
+        {cp1251, cmNone},
+        {utf8, cmNone},
+        {cp1251, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CodedTextToUi(c.bytes, c.mode), QString::fromUtf8("Управление")) << c.mode;
@@ -213,20 +219,20 @@ TEST(RussianLanguageFile, FillsEveryLineAWindowReadsAndNoOther)
 {
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadTextLines(kRussianLng, lines));
-    ASSERT_GT(lines.size(), 119u);  // the settings dialog's last group needs more than 118 lines
+    ASSERT_GT(lines.size(), 119u); // the settings dialog's last group needs more than 118 lines
 
     std::set<int> read;
     const auto add = [&read](int from, int to) {
         for (int i = from; i <= to; ++i)
             read.insert(i);
     };
-    add(2, 16);     // main window: caption, filter view columns, counts panel
-    add(18, 25);    // filter panel
-    add(27, 41);    // menus
-    add(43, 55);    // Close, Cancel, abonents book and codes/types dialogs
-    add(57, 94);    // settings dialog, change dialog, menus, messages, filter boxes
-    add(97, 110);   // register fields labels, clipboard item, month summary
-    add(112, 119);  // sort button, settings dialog
+    add(2, 16);    // main window: caption, filter view columns, counts panel
+    add(18, 25);   // filter panel
+    add(27, 41);   // menus
+    add(43, 55);   // Close, Cancel, abonents book and codes/types dialogs
+    add(57, 94);   // settings dialog, change dialog, menus, messages, filter boxes
+    add(97, 110);  // register fields labels, clipboard item, month summary
+    add(112, 119); // sort button, settings dialog
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         const std::string& line = lines[static_cast<std::size_t>(i)];
         if (!read.count(i)) {
@@ -242,7 +248,8 @@ TEST(RussianLanguageFile, FillsEveryLineAWindowReadsAndNoOther)
             << "line " << i;
     // Group box captions keep their blanks.
     for (int i = 18; i <= 22; ++i)
-        EXPECT_TRUE(lines[static_cast<std::size_t>(i)].front() == ' ' && lines[static_cast<std::size_t>(i)].back() == ' ')
+        EXPECT_TRUE(lines[static_cast<std::size_t>(i)].front() == ' '
+                    && lines[static_cast<std::size_t>(i)].back() == ' ')
             << "line " << i;
 }
 

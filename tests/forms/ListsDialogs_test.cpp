@@ -12,13 +12,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QMouseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -140,10 +140,11 @@ TEST_F(ListsDialogs, EachDialogOpensWithItsFirstFocus)
     TAbonentForm abonent(context);
     TCodesTypesForm codesTypes(context.DataDir, "none", 0, true);
     TChangeCodeTypeForm change(context, {"Call"});
-    const std::pair<QDialog*, QWidget*> cases[] = {
-        {&registerFields, registerFields.btnClose}, {&bookForm, bookForm.btnClose},
-        {&abonent, abonent.btnCancel},              {&codesTypes, codesTypes.StringListView},
-        {&change, change.btnCancel}};
+    const std::pair<QDialog*, QWidget*> cases[] = {{&registerFields, registerFields.btnClose},
+                                                   {&bookForm, bookForm.btnClose},
+                                                   {&abonent, abonent.btnCancel},
+                                                   {&codesTypes, codesTypes.StringListView},
+                                                   {&change, change.btnCancel}};
     for (const auto& [dialog, expected] : cases) {
         dialog->show();
         QApplication::processEvents();
@@ -224,7 +225,7 @@ TEST_F(ListsDialogs, EscOnTheQuestionOrTheMenuLeavesTheBookOpen)
     SelectRow(form.lvAbonentsBook, 0);
     form.lvAbonentsBook->setFocus();
 
-    DialogHooks().AskYesNo = nullptr;  // the real question box
+    DialogHooks().AskYesNo = nullptr; // the real question box
     QString question;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -423,8 +424,10 @@ TEST_F(ListsDialogs, BookEditThatCannotBeWrittenKeepsTheRowAndReportsIt)
     SelectRow(form.lvAbonentsBook, 0);
     form.ExecAbonentForm = Answer("79169999999", "Ann");
     form.pmEditClick();
-    EXPECT_EQ(dialogs.messages, QStringList{QString("Can't delete old Record in Abonents Book!\nthe book cannot be "
-                                                    "read: ") + std::strerror(EISDIR)});
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QString("Can't delete old Record in Abonents Book!\nthe book cannot be "
+                                  "read: ")
+                          + std::strerror(EISDIR)});
     EXPECT_EQ(item->text(0), "79160000001");
 }
 
@@ -438,7 +441,7 @@ TEST_F(ListsDialogs, BookEditSaysWhatFailed)
         dialogs.messages.clear();
         TAbonentsBookForm form(context);
         SelectRow(form.lvAbonentsBook, 0);
-        form.ExecAbonentForm = Answer(number, "\xE2\x9C\x93");  // ✓
+        form.ExecAbonentForm = Answer(number, "\xE2\x9C\x93"); // ✓
         form.pmEditClick();
         EXPECT_EQ(dialogs.messages, QStringList{kAbonentNameRefusedMsg}) << number;
         EXPECT_EQ(form.lvAbonentsBook->topLevelItem(0)->text(0), "79160000001") << number;
@@ -519,8 +522,9 @@ TEST_F(ListsDialogs, BookDeleteThatCannotBeWrittenKeepsTheRow)
     std::filesystem::create_directory(book);
     SelectRow(form.lvAbonentsBook, 0);
     form.pmDeleteClick();
-    EXPECT_EQ(dialogs.messages,
-              QStringList{QString(kAbonentsWriteErrorMsg) + "\nthe book cannot be read: " + std::strerror(EISDIR)});
+    EXPECT_EQ(
+        dialogs.messages,
+        QStringList{QString(kAbonentsWriteErrorMsg) + "\nthe book cannot be read: " + std::strerror(EISDIR)});
     EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 1);
 }
 
@@ -675,9 +679,9 @@ TEST_F(ListsDialogs, CodesEditorKeepsItsTextWhenOnlyTheWindowLosesFocus)
         Qt::FocusReason reason;
         bool kept;
     } cases[] = {
-        {Qt::ActiveWindowFocusReason, true},  // another window became active
-        {Qt::PopupFocusReason, true},         // a popup menu opened
-        {Qt::TabFocusReason, false},          // another control of the dialog
+        {Qt::ActiveWindowFocusReason, true}, // another window became active
+        {Qt::PopupFocusReason, true},        // a popup menu opened
+        {Qt::TabFocusReason, false},         // another control of the dialog
         {Qt::MouseFocusReason, false},
     };
     for (const auto& c : cases) {
@@ -717,7 +721,8 @@ TEST_F(ListsDialogs, CodesSaveFailureIsReportedAndTheDialogStillCloses)
     form.edString4ListViewKeyUp(Qt::Key_Return);
     form.bbtnCloseClick();
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].endsWith(QString(": ") + std::strerror(ENOENT))) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errors[0].endsWith(QString(": ") + std::strerror(ENOENT)))
+        << dialogs.errors[0].toStdString();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(form.Modified);
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
@@ -949,8 +954,8 @@ TEST_F(ListsDialogs, RegisterFieldsTabOrderPutsTheLowerBoxRightColumnFirst)
     for (int i = 0; i < 200 && order.size() < 17; ++i, w = w->nextInFocusChain())
         if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
             order << w->objectName();
-    EXPECT_EQ(order.mid(7, 5), (QStringList{"edMinus", "edBalanceInfo", "edBalanceDate", "seDateLength",
-                                            "edVedomostRoaming"}));
+    EXPECT_EQ(order.mid(7, 5),
+              (QStringList{"edMinus", "edBalanceInfo", "edBalanceDate", "seDateLength", "edVedomostRoaming"}));
     EXPECT_EQ(order.mid(0, 3), (QStringList{"btnClose", "edAbonPay", "edMinTrafPay"}));
 }
 
@@ -963,7 +968,7 @@ TEST_F(ListsDialogs, RegisterFieldsLabelsFollowTheLanguageFileGroups)
     EXPECT_EQ(form.lCode->text(), "L8:");
     EXPECT_EQ(form.windowTitle(), "L82");
     EXPECT_EQ(form.lAbonPay->text(), "L97:");
-    EXPECT_EQ(form.lDateLength->text(), ":");  // line 108 lies past the end
+    EXPECT_EQ(form.lDateLength->text(), ":"); // line 108 lies past the end
     EXPECT_EQ(form.btnClose->text(), "L43");
 
     // Interface mode 1 keeps the Close caption.

@@ -6,10 +6,10 @@
 #include "DialogRecorder.h"
 #include "MainWindowTest.h"
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
 #include "dbf/TDbf.h"
+#include "util/TextFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,19 +93,19 @@ TEST_F(MainFormFilterTest, OwnerAndDateFillTheViewTheCountAndTheStatistic)
     form.chkbFilterOwner->setChecked(true);
     form.chkbFilterDate->setChecked(true);
     form.edFilterOwner->setEditText("700");
-    form.dtpDateBegin->setDate(QDate(2008, 3, 1));  // sets the end to the month's end
+    form.dtpDateBegin->setDate(QDate(2008, 3, 1)); // sets the end to the month's end
     EXPECT_EQ(form.dtpDateEnd->date(), QDate(2008, 3, 31));
     EXPECT_EQ(form.TableDet.IndexName(), "DateTime");
 
     form.btnCheckedDataFilterClick();
 
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
-    EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"911", "915", "913"}));  // DateTime order
+    EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"911", "915", "913"})); // DateTime order
     EXPECT_EQ(form.stFilterRecCount->text(), "3");
-    EXPECT_EQ(form.stRecNo->text(), "4");  // the scan ends on the last record in DateTime order
-    EXPECT_EQ(StatRows(form.lvStat), (std::vector<QStringList>{{"voice", "90", "2", "2"},
-                                                               {"SMS", "0", "1", "0.1"},
-                                                               {"All", "90", "3", "2.1"}}));
+    EXPECT_EQ(form.stRecNo->text(), "4"); // the scan ends on the last record in DateTime order
+    EXPECT_EQ(StatRows(form.lvStat),
+              (std::vector<QStringList>{
+                  {"voice", "90", "2", "2"}, {"SMS", "0", "1", "0.1"}, {"All", "90", "3", "2.1"}}));
     EXPECT_EQ(form.lvCountsItems->RowCount(), 1);
     EXPECT_EQ(SplashForm, nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -127,7 +127,8 @@ TEST_F(MainFormFilterTest, CheckedBoxWithEmptyTextChangesNothing)
 
 TEST_F(MainFormFilterTest, AnErrorKeepsTheRowsCountsThemAndSaysWhy)
 {
-    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911"), Call("700", "2008.03.02 10:00:00", "912", "voice", "x1")});
+    TMainForm& form = Start(
+        {Call("700", "2008.03.01 10:00:00", "911"), Call("700", "2008.03.02 10:00:00", "912", "voice", "x1")});
     form.btnCheckedDataFilterClick();
     EXPECT_EQ(form.lvFilterItems->RowCount(), 2);
     EXPECT_EQ(form.stFilterRecCount->text(), "2");
@@ -147,7 +148,7 @@ TEST_F(MainFormFilterTest, OwnerOrderEndsAtTheNextOwner)
     ASSERT_EQ(form.TableDet.IndexName(), "Owner");
     form.btnCheckedDataFilterClick();
     EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"2", "4"}));
-    EXPECT_EQ(form.stRecNo->text(), "1");  // stopped on the first record of 800
+    EXPECT_EQ(form.stRecNo->text(), "1"); // stopped on the first record of 800
 }
 
 TEST_F(MainFormFilterTest, BoxesSetFromCodeRunTheirHandlers)
@@ -159,7 +160,7 @@ TEST_F(MainFormFilterTest, BoxesSetFromCodeRunTheirHandlers)
     EXPECT_FALSE(form.cbFilterNumber->isEnabled());
 
     form.chkbFilterOperCode->setChecked(false);
-    form.chkbFilterCalls->setChecked(true);  // the Operator box decides, not the one clicked
+    form.chkbFilterCalls->setChecked(true); // the Operator box decides, not the one clicked
     EXPECT_FALSE(form.cbFilterOperCode->isEnabled());
     form.chkbFilterOperCode->setChecked(true);
     form.chkbFilterNull->setChecked(!form.chkbFilterNull->isChecked());
@@ -186,8 +187,9 @@ TEST_F(MainFormFilterTest, ExcludeColoursExactlyTheBoxesItInverts)
     const QColor before = form.chkbFilterOwner->palette().color(QPalette::Window);
     form.chkbFilterExclude->setChecked(true);
     const QColor lime(0, 255, 0);
-    for (QCheckBox* box : {form.chkbFilterOperCode, form.chkbFilterCalls, form.chkbFilterSMS, form.chkbFilterMMS,
-                           form.chkbFilterNumber, form.chkbFilterCode, form.chkbFilterType, form.chkbFilterExclude})
+    for (QCheckBox* box :
+         {form.chkbFilterOperCode, form.chkbFilterCalls, form.chkbFilterSMS, form.chkbFilterMMS,
+          form.chkbFilterNumber, form.chkbFilterCode, form.chkbFilterType, form.chkbFilterExclude})
         EXPECT_EQ(box->palette().color(QPalette::Window), lime) << box->objectName().toStdString();
     for (QCheckBox* box : {form.chkbFilterOwner, form.chkbFilterDate, form.chkbFilterNull})
         EXPECT_EQ(box->palette().color(QPalette::Window), before) << box->objectName().toStdString();
@@ -299,8 +301,9 @@ TEST_F(MainFormFilterTest, CountsOverTheTableSayWhenTheBookIsMissing)
 
 TEST_F(MainFormFilterTest, ACountStoppedByABadNumberLeavesTheRecordNumber)
 {
-    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911"), Call("700", "2008.03.02 10:00:00", "912", "voice", "x1"),
-                             Call("700", "2008.03.03 10:00:00", "913")});
+    TMainForm& form =
+        Start({Call("700", "2008.03.01 10:00:00", "911"), Call("700", "2008.03.02 10:00:00", "912", "voice", "x1"),
+               Call("700", "2008.03.03 10:00:00", "913")});
     form.stRecNo->setText("7");
     form.mnToCountAndFindMaxActivityClick();
     ASSERT_EQ(dialogs_.Errors.size(), 1);
@@ -311,12 +314,13 @@ TEST_F(MainFormFilterTest, ACountStoppedByABadNumberLeavesTheRecordNumber)
 TEST_F(MainFormFilterTest, StatisticCommandNeedsRowsAndRebuilds)
 {
     TMainForm& form = Start({});
-    form.mnCountFilterStatisticClick();  // an empty view leaves the list as it is
+    form.mnCountFilterStatisticClick(); // an empty view leaves the list as it is
     const auto before = StatRows(form.lvStat);
     EXPECT_EQ(StatRows(form.lvStat), before);
     form.lvFilterItems->AppendRow(TCallRecord{"700", "", "1", "", "", "fax", "5", "", "0.5"});
     form.mnCountFilterStatisticClick();
-    EXPECT_EQ(StatRows(form.lvStat), (std::vector<QStringList>{{"fax", "5", "0", "0.5"}, {"All", "5", "0", "0.5"}}));
+    EXPECT_EQ(StatRows(form.lvStat),
+              (std::vector<QStringList>{{"fax", "5", "0", "0.5"}, {"All", "5", "0", "0.5"}}));
 }
 
 } // namespace
@@ -343,13 +347,14 @@ TEST_F(MainFormFilterTest, ImportedBillFilteredByOwnerAndDate)
     form.btnCheckedDataFilterClick();
 
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
-    EXPECT_EQ(Column(*form.lvFilterItems, 1), (std::vector<std::string>{"2009.01.06 11:00:00", "2009.01.07 12:00:00"}));
+    EXPECT_EQ(Column(*form.lvFilterItems, 1),
+              (std::vector<std::string>{"2009.01.06 11:00:00", "2009.01.07 12:00:00"}));
     EXPECT_EQ(Column(*form.lvFilterItems, 2), (std::vector<std::string>{"9127654321", "9121234567"}));
     EXPECT_EQ(Column(*form.lvFilterItems, 0), (std::vector<std::string>{"0123456789", "0123456789"}));
     EXPECT_EQ(form.stFilterRecCount->text(), "2");
-    EXPECT_EQ(StatRows(form.lvStat), (std::vector<QStringList>{{"2", "30", "1", "0"},
-                                                               {"8", "0", "1", "1.2"},
-                                                               {"All", "30", "2", "1.2"}}));
+    EXPECT_EQ(
+        StatRows(form.lvStat),
+        (std::vector<QStringList>{{"2", "30", "1", "0"}, {"8", "0", "1", "1.2"}, {"All", "30", "2", "1.2"}}));
     // Without Null the call that cost nothing goes.
     form.chkbFilterNull->setChecked(false);
     form.btnCheckedDataFilterClick();
@@ -409,10 +414,11 @@ TEST_F(MainFormFilterTest, IndicationsMatchWhateverSaveFileInUTF8Says)
 {
     // The import stores indications in UTF-8 whatever the setting says; a bill's
     // own type may be windows-1251. Each is compared by what it is.
-    const std::string voice1251 = "\xE3\xEE\xEB\xEE\xF1";                       // голос
-    const std::string voiceUtf8 = "\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x81";  // голос
-    const std::string voiceUpperUtf8 = "\xD0\x93\xD0\x9E\xD0\x9B\xD0\x9E\xD0\xA1";  // ГОЛОС
-    const std::string outgoing = "\xD0\x98\xD1\x81\xD1\x85. \xD0\xB7\xD0\xB2\xD0\xBE\xD0\xBD\xD0\xBE\xD0\xBA";  // Исх. звонок
+    const std::string voice1251 = "\xE3\xEE\xEB\xEE\xF1";                          // голос
+    const std::string voiceUtf8 = "\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x81";      // голос
+    const std::string voiceUpperUtf8 = "\xD0\x93\xD0\x9E\xD0\x9B\xD0\x9E\xD0\xA1"; // ГОЛОС
+    const std::string outgoing =
+        "\xD0\x98\xD1\x81\xD1\x85. \xD0\xB7\xD0\xB2\xD0\xBE\xD0\xBD\xD0\xBE\xD0\xBA"; // Исх. звонок
     TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911", voice1251),
                              Call("700", "2008.03.02 10:00:00", "912", "7"),
                              Call("700", "2008.03.03 10:00:00", "913", voiceUtf8),
@@ -457,8 +463,8 @@ TEST_F(MainFormFilterTest, BillTextsInWindows1251ReachTheComboTheClipboardAndThe
     // "Интернет" as a bill's number and "АБВ" as an owner, both windows-1251 as bills store them.
     const std::string internet1251 = "\xC8\xED\xF2\xE5\xF0\xED\xE5\xF2";
     const std::string owner1251 = "\xC0\xC1\xC2";
-    TMainForm& form = Start({Call(owner1251, "2008.03.01 10:00:00", internet1251),
-                             Call("700", "2008.03.02 10:00:00", "911")});
+    TMainForm& form =
+        Start({Call(owner1251, "2008.03.01 10:00:00", internet1251), Call("700", "2008.03.02 10:00:00", "911")});
     form.TableDet.SetIndexName("");
     form.TableDet.First();
     form.mnAddPhoneNumberToFilterNumberClick();
@@ -490,7 +496,8 @@ TEST_F(MainFormFilterTest, SortingTheOwnerListKeepsTheOwnersStoredBytes)
     ASSERT_EQ(form.edFilterOwner->count(), 3);
     form.edFilterOwner->setEditText("X");
     form.btnSortFilterOwnerClick();
-    EXPECT_EQ(Items(form.edFilterOwner), QStringList({QString::fromUtf8("а"), QString::fromUtf8("А"), QString::fromUtf8("Б")}));
+    EXPECT_EQ(Items(form.edFilterOwner),
+              QStringList({QString::fromUtf8("а"), QString::fromUtf8("А"), QString::fromUtf8("Б")}));
     EXPECT_EQ(form.edFilterOwner->currentText(), "X");
     form.SaveOwnerList();
     std::vector<std::string> lines;
@@ -551,7 +558,8 @@ TEST_F(MainFormFilterTest, TypeBoxEnablesItsHiddenLabelAndColoursTheCombo)
 
 TEST_F(MainFormFilterTest, FillByFieldValueResetsTheCountsAndKeepsTheStatistic)
 {
-    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911", "voice"), Call("800", "2008.03.02 10:00:00", "912", "SMS"),
+    TMainForm& form = Start({Call("700", "2008.03.01 10:00:00", "911", "voice"),
+                             Call("800", "2008.03.02 10:00:00", "912", "SMS"),
                              Call("700", "2008.03.03 10:00:00", "913", "voice")});
     form.lvCountsItems->SetItem(0, 2, "old");
     const auto statBefore = StatRows(form.lvStat);
@@ -571,7 +579,7 @@ TEST_F(MainFormFilterTest, SortingByTheOwnerColumnComparesTheCaptions)
     form.lvFilterColumnClick(0);
     EXPECT_EQ(form.SortColumn, 0);
     EXPECT_EQ(Column(*form.lvFilterItems, 0), (std::vector<std::string>{"A", "a", "b", "B"}));
-    form.lvFilterColumnClick(0);  // the same header again sorts the same way
+    form.lvFilterColumnClick(0); // the same header again sorts the same way
     EXPECT_EQ(Column(*form.lvFilterItems, 0), (std::vector<std::string>{"A", "a", "b", "B"}));
 }
 
@@ -586,9 +594,9 @@ TEST_F(MainFormFilterTest, TableOfTooFewFieldsIsSaidAndTheRunGoesOn)
     table.Close();
     table.SetTableName("Short.dbf");
     table.FieldDefs().Clear();
-    const std::pair<const char*, int> fields[] = {{"Owner", 12}, {"DateTime", 19}, {"Number", 12}, {"Abonent", 100},
-                                                  {"Code", 30},  {"Type", 30},     {"Sec", 7},     {"Min", 7},
-                                                  {"Cost", 7},   {"MTP", 7}};
+    const std::pair<const char*, int> fields[] = {
+        {"Owner", 12}, {"DateTime", 19}, {"Number", 12}, {"Abonent", 100}, {"Code", 30},
+        {"Type", 30},  {"Sec", 7},       {"Min", 7},     {"Cost", 7},      {"MTP", 7}};
     for (const auto& [name, size] : fields)
         table.FieldDefs().Add(name, static_cast<std::uint16_t>(size), true);
     table.CreateTable();

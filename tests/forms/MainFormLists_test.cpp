@@ -5,8 +5,8 @@
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/MainForm.h"
 #include "app/forms/RegisterFieldsForm.h"
-#include "tests/util/W1251.h"
 #include "tests/core/ListsTestUtil.h"
+#include "tests/util/W1251.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -153,8 +153,9 @@ TEST_F(MainFormLists, CloseSaysWhyTheFieldsFileAndTheOwnerListCannotBeWritten)
     ::chmod(Path("Vostrel.dat").c_str(), 0444);
     form.edFilterOwner->addItem("700002");
     Stop();
-    EXPECT_EQ(errors, (QStringList{"The register fields \"fields.dat\" could not be written: it is not a regular file",
-                                   "The owner list \"Vostrel.dat\" could not be written: the file is read-only"}));
+    EXPECT_EQ(errors,
+              (QStringList{"The register fields \"fields.dat\" could not be written: it is not a regular file",
+                           "The owner list \"Vostrel.dat\" could not be written: the file is read-only"}));
     EXPECT_TRUE(std::filesystem::is_directory(Path("fields.dat")));
     EXPECT_EQ(ReadBytes(Path("Vostrel.dat")), "700001\n");
 }

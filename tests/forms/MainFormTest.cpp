@@ -254,8 +254,10 @@ struct OwnerListCase {
     QStringList items;
 };
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const OwnerListCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const OwnerListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OwnerListLineEnds : public MainFormTest, public ::testing::WithParamInterface<OwnerListCase> {};
 
@@ -352,12 +354,14 @@ TEST_F(MainFormTest, LoadingAtStartShowsTheProgressWindowOnlyWithShowSplashAndRe
 
 struct DamagedTableCase {
     const char* name;
-    bool truncate;  // else garbage
-    bool reopen;    // the answer to "Try Reopen DataBase?"
+    bool truncate; // else garbage
+    bool reopen;   // the answer to "Try Reopen DataBase?"
 };
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const DamagedTableCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const DamagedTableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DamagedTableAtStart : public MainFormTest, public ::testing::WithParamInterface<DamagedTableCase> {};
 
@@ -386,19 +390,16 @@ TEST_P(DamagedTableAtStart, ShowsTheErrorAndLeavesTheFileUntouched)
     EXPECT_EQ(form.edFilterOwner->currentText(), "700001");
     EXPECT_EQ(form.stRecCount->text(), "0");
 
-    form.dbgDetalizKeyUp(Qt::Key_Delete);  // nothing to delete, no failure
+    form.dbgDetalizKeyUp(Qt::Key_Delete); // nothing to delete, no failure
     Stop();
     EXPECT_EQ(Read("Vostrel.dbf"), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedTableAtStart,
-                         ::testing::Values(DamagedTableCase{"Garbage", false, false},
-                                           DamagedTableCase{"GarbageReopen", false, true},
-                                           DamagedTableCase{"Truncated", true, false},
-                                           DamagedTableCase{"TruncatedReopen", true, true}),
-                         [](const ::testing::TestParamInfo<DamagedTableCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedTableAtStart,
+    ::testing::Values(DamagedTableCase{"Garbage", false, false}, DamagedTableCase{"GarbageReopen", false, true},
+                      DamagedTableCase{"Truncated", true, false}, DamagedTableCase{"TruncatedReopen", true, true}),
+    [](const ::testing::TestParamInfo<DamagedTableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, DeleteKeyOnTheGridDeletesTheCurrentRecordOnly)
 {
@@ -420,7 +421,7 @@ TEST_F(MainFormTest, DeleteKeyOnTheGridDeletesTheCurrentRecordOnly)
 
     EXPECT_TRUE(dialogs_.Questions.isEmpty());
     EXPECT_EQ(form.TableDet.VisibleCount(), 2);
-    EXPECT_EQ(form.stRecCount->text(), "3");  // the counters are not updated
+    EXPECT_EQ(form.stRecCount->text(), "3"); // the counters are not updated
     form.TableDet.SetIndexName("");
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700002", "700003"}));
 
@@ -583,7 +584,8 @@ TEST_F(MainFormTest, MenusCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(form.mnAbonents->actions().size(), 16);
     EXPECT_EQ(form.mnService->actions().size(), 10);
     EXPECT_EQ(form.mnQuestion->actions().size(), 2);
-    EXPECT_EQ(form.pMenu->actions(), QList<QAction*>({form.mnAddPhoneNumberToFilterNumber, form.mnPhoneNumberToClipboard}));
+    EXPECT_EQ(form.pMenu->actions(),
+              QList<QAction*>({form.mnAddPhoneNumberToFilterNumber, form.mnPhoneNumberToClipboard}));
 }
 
 TEST_F(MainFormTest, ExitClosesTheWindowAndWritesTheSettings)
@@ -605,10 +607,10 @@ TEST_F(MainFormTest, SettingsWrittenAtFirstCloseReadBackUnchanged)
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.rfind("[Window]\n", 0), 0u) << first;
     EXPECT_EQ(first.find('\r'), std::string::npos);
-    for (const char* line : {"MainWindowState=Normal\n", "MainHeight=510\n", "MainWidth=800\n",
-                             "DetalizHeight=160\n", "ListViewCol_01=112\n", "ListViewStatCol_3=44\n",
-                             "DB_Type=dbf\n", "Owner_Field=12\n", "Null=1\n", "CallsID=1#2#G#m#M\n",
-                             "CountFilterStatistic=1\n", "FontSize=8\n"})
+    for (const char* line :
+         {"MainWindowState=Normal\n", "MainHeight=510\n", "MainWidth=800\n", "DetalizHeight=160\n",
+          "ListViewCol_01=112\n", "ListViewStatCol_3=44\n", "DB_Type=dbf\n", "Owner_Field=12\n", "Null=1\n",
+          "CallsID=1#2#G#m#M\n", "CountFilterStatistic=1\n", "FontSize=8\n"})
         EXPECT_NE(first.find(line), std::string::npos) << line;
 
     Start();
@@ -668,15 +670,17 @@ struct WindowStateCase {
     bool maximized;
 };
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const WindowStateCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const WindowStateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WindowStateSetting : public MainFormTest, public ::testing::WithParamInterface<WindowStateCase> {};
 
 TEST_P(WindowStateSetting, OnlyTheExactWordsChangeTheState)
 {
-    Write("settings.ini", std::string("[Window]\nMainWindowState=") + GetParam().state +
-                              "\nMainHeight=620\nMainWidth=840\n");
+    Write("settings.ini",
+          std::string("[Window]\nMainWindowState=") + GetParam().state + "\nMainHeight=620\nMainWidth=840\n");
     TMainForm& form = Start();
     EXPECT_EQ(form.windowState().testFlag(Qt::WindowMaximized), GetParam().maximized);
     if (!GetParam().maximized) {
@@ -745,7 +749,7 @@ TEST_F(MainFormTest, OperatorCodesFillTheirComboAndKeepTheStoredText)
 
 TEST_F(MainFormTest, Windows1251OperatorCodesShowDecodedAndKeepTheirBytes)
 {
-    const std::string mts1251 = "\xCC\xD2\xD1";  // МТС
+    const std::string mts1251 = "\xCC\xD2\xD1"; // МТС
     Write("opercode.dat", "916\n" + mts1251 + "\n");
     TMainForm& form = Start();
     EXPECT_EQ(Items(form.cbFilterOperCode), QStringList({"916", QString::fromUtf8("МТС")}));
@@ -762,16 +766,17 @@ TEST_F(MainFormTest, Windows1251OperatorCodesShowDecodedAndKeepTheirBytes)
 
 TEST_F(MainFormTest, StoredColumnWidthsAreWrittenBackAsRead)
 {
-    Write("settings.ini", "[Window]\nListViewCol_00=5\nListViewCol_01=-5\nListViewCol_02=0\nListViewCol_03=300\n"
-                          "ListViewStatCol_0=3\nListViewStatCol_1=-1\n");
+    Write("settings.ini",
+          "[Window]\nListViewCol_00=5\nListViewCol_01=-5\nListViewCol_02=0\nListViewCol_03=300\n"
+          "ListViewStatCol_0=3\nListViewStatCol_1=-1\n");
     TMainForm& form = Start();
     EXPECT_EQ(form.lvFilter->columnWidth(0), 5);
     EXPECT_EQ(form.lvFilter->columnWidth(1), 0);
-    form.lvFilter->setColumnWidth(2, 44);  // the user's own change is kept
+    form.lvFilter->setColumnWidth(2, 44); // the user's own change is kept
     Stop();
     const std::string ini = Read("settings.ini");
-    for (const char* line : {"ListViewCol_00=5\n", "ListViewCol_01=-5\n", "ListViewCol_02=44\n", "ListViewCol_03=300\n",
-                             "ListViewStatCol_0=3\n", "ListViewStatCol_1=-1\n"})
+    for (const char* line : {"ListViewCol_00=5\n", "ListViewCol_01=-5\n", "ListViewCol_02=44\n",
+                             "ListViewCol_03=300\n", "ListViewStatCol_0=3\n", "ListViewStatCol_1=-1\n"})
         EXPECT_NE(ini.find(line), std::string::npos) << line;
 }
 
@@ -818,7 +823,8 @@ TEST_F(MainFormTest, ARefusedTableTypeIsSaidOnceAndKeptInTheSettings)
         dialogs_.Messages.clear();
         TMainForm& form = Start();
         form.edFilterOwner->addItem(QStringLiteral("700001"));
-        AddRecord(form.TableDet, {"700001", "2008.01.01 00:00:00", "911", "", "", "", "1", "1", "1", "0", "1", ""});
+        AddRecord(form.TableDet,
+                  {"700001", "2008.01.01 00:00:00", "911", "", "", "", "1", "1", "1", "0", "1", ""});
         form.TableDet.Commit();
         EXPECT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
         EXPECT_TRUE(dialogs_.Messages.value(0).contains(QString::fromStdString("\"" + dbType + "\"")));
@@ -871,8 +877,9 @@ TEST_F(MainFormTest, WidthsNoFieldCanHoldFailTheCreationWithTheMessage)
     dialogs_.YesAnswer = false;
     TMainForm& form = Start();
     ASSERT_FALSE(dialogs_.Errors.isEmpty());
-    EXPECT_EQ(WithoutReasons(dialogs_.Errors).first(), "Error on Check DataBase and Index File!\r\n"
-                                                       "(Create DataBase and Index in not exists!)");
+    EXPECT_EQ(WithoutReasons(dialogs_.Errors).first(),
+              "Error on Check DataBase and Index File!\r\n"
+              "(Create DataBase and Index in not exists!)");
     EXPECT_TRUE(dialogs_.Errors.first().endsWith("\nThe width 300 of the field Abonent is not between 1 and 254"))
         << dialogs_.Errors.first().toStdString();
     EXPECT_EQ(dialogs_.Questions, QStringList({"Try Reopen DataBase?"}));
@@ -931,8 +938,9 @@ TEST(FileDialogFilters, StoredListsBecomeQtFilters)
     TFileDialog dialog;
     dialog.Filter = "Text File (*.txt)|*.txt|HTML File (*.html)|*.html|Data (*.dat)|*.dat|Filter (*.fil)|*.fil|"
                     "Summary (*.sum)|*.sum|All (*.*)|*.*";
-    EXPECT_EQ(dialog.QtFilters(), QStringList({"Text File (*.txt)", "HTML File (*.html)", "Data (*.dat)",
-                                               "Filter (*.fil)", "Summary (*.sum)", "All (*)"}));
+    EXPECT_EQ(dialog.QtFilters(),
+              QStringList({"Text File (*.txt)", "HTML File (*.html)", "Data (*.dat)", "Filter (*.fil)",
+                           "Summary (*.sum)", "All (*)"}));
     dialog.Filter = "Lang|*.lng;*.txt";
     EXPECT_EQ(dialog.QtFilters(), QStringList({"Lang (*.lng *.txt)"}));
 }
@@ -948,11 +956,11 @@ TEST(DialogHooks, RecordTheCallsAndGiveTheCannedAnswers)
     TFileDialog dialog;
     EXPECT_TRUE(dialog.Execute());
     EXPECT_EQ(dialog.FileName, "/tmp/bill.txt");
-    EXPECT_FALSE(dialog.Execute());  // nothing more queued: cancelled
+    EXPECT_FALSE(dialog.Execute()); // nothing more queued: cancelled
     EXPECT_EQ(recorder.Messages, QStringList({"plain"}));
     EXPECT_EQ(recorder.Errors, QStringList({"error"}));
     EXPECT_EQ(recorder.Questions, QStringList({"question?"}));
     EXPECT_EQ(recorder.FileDialogs, 2);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@
 namespace {
 
 const char* const FieldNames[] = {"Owner", "DateTime", "Number", "Abonent", "Code", "Type",
-                                  "Sec", "Min", "Cost", "MTP", "All", "Roaming"};
+                                  "Sec",   "Min",      "Cost",   "MTP",     "All",  "Roaming"};
 const int FieldWidths[] = {12, 19, 12, 100, 30, 30, 7, 7, 7, 7, 7, 100};
 
 // A small record table in a temporary directory, opened with its two tags.
@@ -75,8 +75,8 @@ TEST_F(RecordGridModelTest, ShowsTheTablesFieldsAndRecordsInPhysicalOrder)
     model.SetTable(table.get());
     EXPECT_EQ(model.rowCount(), 3);
     ASSERT_EQ(model.columnCount(), 12);
-    EXPECT_EQ(Column(model, 1), (std::vector<std::string>{"2009.01.03 10:00:00", "2009.01.01 09:00:00",
-                                                           "2009.01.02 08:00:00"}));
+    EXPECT_EQ(Column(model, 1),
+              (std::vector<std::string>{"2009.01.03 10:00:00", "2009.01.01 09:00:00", "2009.01.02 08:00:00"}));
     // Stored without trailing blanks; each text shown in its own encoding.
     EXPECT_EQ(model.CellText(0, 8), "1.50");
     EXPECT_EQ(model.data(model.index(0, 3)).toString(), QString::fromUtf8("Иван"));
@@ -106,9 +106,9 @@ TEST_F(RecordGridModelTest, RefreshFollowsNewAndDeletedRecordsKeepingTheCurrentR
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
     const QPersistentModelIndex current(model.index(1, 2));
-    model.Refresh();  // nothing changed
+    model.Refresh(); // nothing changed
 
-    (void)model.CellText(2, 0);  // cached before the change
+    (void)model.CellText(2, 0); // cached before the change
     AddRecord("700003", "2009.02.01 00:00:01", "S700003", "");
     model.Refresh();
     EXPECT_EQ(model.rowCount(), 4);

@@ -71,9 +71,9 @@ protected:
     {
         TMainForm& form = Start();
         for (int i = 0; i < rows; ++i)
-            form.lvFilterItems->AppendRow(TCallRecord{
-                "9037654321", "2024.01.02 10:00:00", std::to_string(9160000000LL + i), "", "700", "voice", "60", "1",
-                "1.50", "0", "1.50", ""});
+            form.lvFilterItems->AppendRow(TCallRecord{"9037654321", "2024.01.02 10:00:00",
+                                                      std::to_string(9160000000LL + i), "", "700", "voice", "60",
+                                                      "1", "1.50", "0", "1.50", ""});
         form.edFilterOwner->setEditText(QStringLiteral("9031234567"));
         form.dtpDateBegin->setDate(QDate(2024, 1, 1));
         form.dtpDateEnd->setDate(QDate(2024, 2, 15));
@@ -84,8 +84,9 @@ protected:
     {
         form.lvStat->clear();
         for (int i = 1; i < items; ++i)
-            form.lvStat->addTopLevelItem(new QTreeWidgetItem(
-                QStringList{QStringLiteral("type %1").arg(i), QStringLiteral("60"), QStringLiteral("1"), QStringLiteral("1.5")}));
+            form.lvStat->addTopLevelItem(
+                new QTreeWidgetItem(QStringList{QStringLiteral("type %1").arg(i), QStringLiteral("60"),
+                                                QStringLiteral("1"), QStringLiteral("1.5")}));
         form.lvStat->addTopLevelItem(new QTreeWidgetItem(QStringList{"All", "600", "10", "15"}));
     }
 };
@@ -93,12 +94,12 @@ protected:
 TEST_F(ReportPrintTest, PrintFilteredShowsTheRowsWithTitlesFromTheComboAndDateEdits)
 {
     PreviewCatcher preview;
-    TMainForm& form = StartWithRows(94);  // 40 lines on the last page
+    TMainForm& form = StartWithRows(94); // 40 lines on the last page
     SetStatistic(form, 11);
     form.Settings.AddFilterStatisticOnPrint = true;
     form.mnPrintFilter->trigger();
     ASSERT_EQ(preview.Shown, 1);
-    EXPECT_EQ(preview.Pages, 3);  // 11 items do not fit beside 40 lines
+    EXPECT_EQ(preview.Pages, 3); // 11 items do not fit beside 40 lines
     // The owner combo's text, not the rows' owner; the date edits' period.
     EXPECT_TRUE(preview.Has(0, "Detalization for Number: 9031234567"));
     EXPECT_TRUE(preview.Has(0, "For Period: 2024.01.01 - 2024.02.15"));
@@ -163,8 +164,8 @@ struct Listing {
     Listing(int rows, int statisticItems, int mode = 0)
     {
         for (int i = 0; i < rows; ++i)
-            cells.push_back({"o", "2024.01.02 10:00:00", std::to_string(9160000000LL + i), "", "700", "voice", "60",
-                             "1", "1.50", "0", "1.50", ""});
+            cells.push_back({"o", "2024.01.02 10:00:00", std::to_string(9160000000LL + i), "", "700", "voice",
+                             "60", "1", "1.50", "0", "1.50", ""});
         lists.Rows = &view;
         for (int i = 1; i < statisticItems; ++i)
             lists.Statistic.push_back({"type " + std::to_string(i), "60", "1", "1.5"});
@@ -172,8 +173,11 @@ struct Listing {
             lists.Statistic.push_back({"All", "60", "1", "1.5"});
         lists.modeConvertCoding = mode;
     }
-    void Make() { MakeFilterReport(lists, "9031234567", "2024.01.01 - 2024.01.31", static_cast<int>(cells.size()),
-                                   !lists.Statistic.empty()); }
+    void Make()
+    {
+        MakeFilterReport(lists, "9031234567", "2024.01.01 - 2024.01.31", static_cast<int>(cells.size()),
+                         !lists.Statistic.empty());
+    }
 };
 
 int PdfPageCount(const QString& fileName)
@@ -220,7 +224,7 @@ TEST(ReportPdfTest, PageCountOfTheWrittenFile)
 TEST(ReportPdfTest, TheLettersOnThePageInEveryPrintCodePage)
 {
     QTemporaryDir dir;
-    const std::string billCaption = ConvertCoding("Услуга", cmUtf8ToWin1251);  // a charge row's caption
+    const std::string billCaption = ConvertCoding("Услуга", cmUtf8ToWin1251); // a charge row's caption
     struct Case {
         int mode;
         std::vector<QString> seen;
@@ -235,8 +239,8 @@ TEST(ReportPdfTest, TheLettersOnThePageInEveryPrintCodePage)
         SCOPED_TRACE(c.mode);
         Listing listing(2, 2, c.mode);
         listing.cells[0][3] = billCaption;
-        listing.cells[1][3] = "Иван";  // a name from the abonents book
-        listing.cells[1][2] = "<b>1&amp;2";  // printed as it stands, never as markup
+        listing.cells[1][3] = "Иван";       // a name from the abonents book
+        listing.cells[1][2] = "<b>1&amp;2"; // printed as it stands, never as markup
         listing.Make();
         const QString name = dir.filePath(QStringLiteral("letters.pdf"));
         ASSERT_TRUE(SaveReportPdf(listing.lists.frReport, name));
@@ -279,12 +283,23 @@ QRect InkBounds(const QImage& image)
 TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLayerHolds)
 {
     QTemporaryDir dir;
-    Listing listing(54 * 122 + 1, 0);  // 123 pages
-    listing.cells[0] = {"o", "2009.01.31 00:00:00", "+79031112233", "Константин Константинопольский", "700",
-                        "Исходящий международный", "1259997", "20999", "123456.78", "0", "1", "Международный роуминг"};
+    Listing listing(54 * 122 + 1, 0); // 123 pages
+    listing.cells[0] = {"o",
+                        "2009.01.31 00:00:00",
+                        "+79031112233",
+                        "Константин Константинопольский",
+                        "700",
+                        "Исходящий международный",
+                        "1259997",
+                        "20999",
+                        "123456.78",
+                        "0",
+                        "1",
+                        "Международный роуминг"};
     listing.cells[1][2] = "358401234567";
-    listing.cells[1][8] = "123456789012345.67";  // too wide even at 6 pt
-    listing.lists.Statistic = {{"Звонок", "1259997", "20999", "1234567.89"}, {"All", "1259997", "20999", "1234567.89"}};
+    listing.cells[1][8] = "123456789012345.67"; // too wide even at 6 pt
+    listing.lists.Statistic = {{"Звонок", "1259997", "20999", "1234567.89"},
+                               {"All", "1259997", "20999", "1234567.89"}};
     listing.Make();
     const TFRLists& l = listing.lists;
     ASSERT_EQ(l.PageNumbers.size(), 123u);
@@ -329,9 +344,9 @@ TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLa
         const QRect room(memo.Left, memo.Top, right - memo.Left, memo.Height);
         const QRect ink = InkBounds(page);
         ASSERT_FALSE(ink.isEmpty());
-        EXPECT_TRUE(room.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
-                                        << ink.height() << " outside " << room.x() << "," << room.y() << " "
-                                        << room.width() << "x" << room.height();
+        EXPECT_TRUE(room.contains(ink))
+            << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height() << " outside "
+            << room.x() << "," << room.y() << " " << room.width() << "x" << room.height();
 
         const QString name = dir.filePath(QStringLiteral("memo.pdf"));
         ASSERT_TRUE(SaveReportPdf(LonePage(memo), name));
@@ -340,7 +355,9 @@ TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLa
             GTEST_SKIP() << "pdftotext is not installed";
         const QString shown = pdf->trimmed();
         switch (c.shown) {
-        case Whole: EXPECT_EQ(shown.toStdString(), whole.toStdString()); break;
+        case Whole:
+            EXPECT_EQ(shown.toStdString(), whole.toStdString());
+            break;
         case Cut:
             EXPECT_FALSE(shown.isEmpty());
             EXPECT_TRUE(whole.startsWith(shown) && shown.size() < whole.size()) << shown.toStdString();
@@ -384,9 +401,9 @@ TEST(ReportPdfTest, UnwritableFileIsReported)
     Listing listing(3, 0);
     listing.Make();
     QString error;
-    EXPECT_FALSE(SaveReportPdf(listing.lists.frReport, dir.filePath(QStringLiteral("missing/report.pdf")), &error));
+    EXPECT_FALSE(
+        SaveReportPdf(listing.lists.frReport, dir.filePath(QStringLiteral("missing/report.pdf")), &error));
     EXPECT_FALSE(error.isEmpty());
-
 }
 
 } // namespace

@@ -41,7 +41,7 @@ protected:
 
     std::string dir;
     TListsContext context;
-    TSettings settings;  // the default lists
+    TSettings settings; // the default lists
     QStringList types{"voice", "SMS", QString::fromUtf8("голос")};
 };
 
@@ -75,12 +75,12 @@ TEST_F(ServicesIDFormTest, ButtonsAddAndDeleteTheComboText)
         const char* expected;
     };
     const Step steps[] = {
-        {form.bbtnCallIDAdd, form.edCallsID, "M", "1#2#G#m#M"},       // m is there already
+        {form.bbtnCallIDAdd, form.edCallsID, "M", "1#2#G#m#M"}, // m is there already
         {form.bbtnCallIDAdd, form.edCallsID, "voice", "1#2#G#m#M#voice"},
         {form.bbtnCallIDDel, form.edCallsID, "2", "1#G#m#M#voice"},
         {form.bbtnCallIDDel, form.edCallsID, "1", "G#m#M#voice"},
-        {form.bbtnMMSIDAdd, form.edMMSID, "5", "51#52"},              // 5 occurs in 51
-        {form.bbtnMMSIDDel, form.edMMSID, "5", "51#52"},              // but is no whole identifier
+        {form.bbtnMMSIDAdd, form.edMMSID, "5", "51#52"}, // 5 occurs in 51
+        {form.bbtnMMSIDDel, form.edMMSID, "5", "51#52"}, // but is no whole identifier
         {form.bbtnMMSIDDel, form.edMMSID, "51", "52"},
         {form.bbtnSMSIDDel, form.edSMSID, "", "8#9"},
         {form.bbtnSMSIDAdd, form.edSMSID, "SMS", "8#9#SMS"},
@@ -97,7 +97,7 @@ TEST_F(ServicesIDFormTest, ButtonsAddAndDeleteTheComboText)
 
 TEST_F(ServicesIDFormTest, CyrillicIdentifiersCompareWithoutCase)
 {
-    settings.CallsID = "1#\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x81#\xD1\x81\xD0\xBC\xD1\x81#2";  // 1#голос#смс#2
+    settings.CallsID = "1#\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD1\x81#\xD1\x81\xD0\xBC\xD1\x81#2"; // 1#голос#смс#2
     TServicesIDForm form(settings, types, context);
     form.FormActivate();
     form.cbTypeList->setCurrentText(QString::fromUtf8("ГОЛОС"));
@@ -117,7 +117,7 @@ TEST_F(ServicesIDFormTest, DuplicatesAreTheIdentifiersTheFilterTakesAsOne)
 {
     // The dialog holds interface texts; a sign windows-1251 lacks must not change
     // how the letters beside it compare.
-    const std::string sign = "\xE2\x9C\x93";  // ✓
+    const std::string sign = "\xE2\x9C\x93"; // ✓
     TServicesIDForm form(settings, types, context);
     form.FormActivate();
     for (const TStoredTextCase& c : StoredTextCases()) {
@@ -139,7 +139,7 @@ TEST_F(ServicesIDFormTest, CloseStoresTheEditsExactly)
     form.edCallsID->setText("1#2#51");
     form.edSMSID->setText("");
     form.edMMSID->setText("##x");
-    form.FormActivate();  // coming back to the dialog keeps what was typed
+    form.FormActivate(); // coming back to the dialog keeps what was typed
     form.btnClose->click();
     EXPECT_EQ(settings.CallsID, "1#2#51");
     EXPECT_EQ(settings.SMSID, "");
@@ -172,7 +172,7 @@ TEST_F(ServicesIDFormTest, ShowServicesIDRunsModallyAndStoresOnClose)
     QTimer::singleShot(0, [] {
         auto* form = qobject_cast<TServicesIDForm*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(form->edSMSID->text(), "8#9");  // filled when shown
+        EXPECT_EQ(form->edSMSID->text(), "8#9"); // filled when shown
         form->cbTypeList->setCurrentText("SMS");
         form->bbtnSMSIDAdd->click();
         form->btnClose->click();

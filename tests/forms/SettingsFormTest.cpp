@@ -6,9 +6,9 @@
 
 #include "DialogRecorder.h"
 #include "app/core/CodePages.h"
+#include "app/forms/MainForm.h"
 #include "util/FileReplace.h"
 #include "util/TextFiles.h"
-#include "app/forms/MainForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,7 +191,7 @@ TEST_F(SettingsFormTest, CountStatisticBoxActsOnTheMainWindowBeforeClose)
         EXPECT_FALSE(form.mnCountFilterStatistic->isEnabled());
         EXPECT_FALSE(d.cbAddFilterStatisticOnPrint->isEnabled());
         EXPECT_FALSE(d.cbAddFilterStatisticOnPrint->isChecked());
-        EXPECT_EQ(form.Settings.CountFilterStatistic, true);  // stored only by Close
+        EXPECT_EQ(form.Settings.CountFilterStatistic, true); // stored only by Close
     });
     EXPECT_FALSE(form.Settings.CountFilterStatistic);
     EXPECT_FALSE(form.Settings.AddFilterStatisticOnPrint);
@@ -301,7 +301,7 @@ TEST_F(SettingsFormTest, LanguageLinesByGroupAndInterfaceMode)
     form.edFilterOwner->addItems({"9161111111", "9162222222"});
     RunSettings(form, [](TSettingsForm& d) {
         EXPECT_EQ(d.windowTitle(), "L41");
-        EXPECT_EQ(d.cbFillAbonNamesOnAddDetalization->text(), "");  // line 71 is past the end
+        EXPECT_EQ(d.cbFillAbonNamesOnAddDetalization->text(), ""); // line 71 is past the end
         EXPECT_EQ(d.rgModePhoneCode->title(), " L68 ");
         EXPECT_EQ(d.btnClose->text(), "L43");
         EXPECT_EQ(d.cbCountFilterStatistic->text(), "Count Filter Statistic");

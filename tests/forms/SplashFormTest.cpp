@@ -148,7 +148,7 @@ TEST_F(SplashFormTest, HiddenWindowIsNotWrittenByNestedWriters)
     TSplashForm* hidden = new TSplashForm();
     SplashForm = hidden;
     EXPECT_EQ(VisibleSplashForm(), nullptr);
-    delete hidden;  // clears the global it stood in
+    delete hidden; // clears the global it stood in
     EXPECT_EQ(SplashForm, nullptr);
 }
 
@@ -182,8 +182,7 @@ TEST_F(SplashFormTest, FirstWriteAfterAQuietSpellIsShownAtOnce)
     form->Flush();
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() <= TSplashForm::RepaintIntervalMs) {
-    }
+    while (wait.elapsed() <= TSplashForm::RepaintIntervalMs) {}
     form->SetCounter2(QStringLiteral("0 / 1"));
     EXPECT_EQ(form->lCounter2->text(), "0 / 1");
 }
@@ -216,8 +215,8 @@ TEST_F(SplashFormTest, StepSpinnerCyclesAndStartsByMode)
         QString next;
     };
     const Case cases[] = {
-        {"|", 0, "/"}, {"/", 0, "-"}, {"-", 0, "\\"}, {"\\", 0, "|"},
-        {"1 / 1", 1, "/"}, {"1 / 1", 2, "-"}, {"1 / 1", 3, "\\"}, {"1 / 1", 0, "|"}, {"", 7, "|"},
+        {"|", 0, "/"},     {"/", 0, "-"},      {"-", 0, "\\"},    {"\\", 0, "|"}, {"1 / 1", 1, "/"},
+        {"1 / 1", 2, "-"}, {"1 / 1", 3, "\\"}, {"1 / 1", 0, "|"}, {"", 7, "|"},
     };
     for (const Case& c : cases) {
         form.SetCounter1(c.shown);
@@ -233,7 +232,7 @@ TEST_F(SplashFormTest, BusyCursorScopesNestAndBalance)
         {
             BusyCursorScope b;
             b.Restore();
-            b.Restore();  // a second restore must not pop the outer cursor
+            b.Restore(); // a second restore must not pop the outer cursor
             EXPECT_NE(QApplication::overrideCursor(), nullptr);
         }
         EXPECT_NE(QApplication::overrideCursor(), nullptr);

@@ -6,10 +6,10 @@
 // "done <i> <record count>" after each command; "hold" then waits to be killed, "close" closes.
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
-#include "util/TextFiles.h"
 #include "app/core/NameValueLookup.h"
 #include "app/core/RegisterFields.h"
 #include "dbf/TDbf.h"
+#include "util/TextFiles.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "util/Case.h"
 #include "W1251.h"
 #include "tests/CaseName.h"
+#include "util/Case.h"
 
 #include <gtest/gtest.h>
 
@@ -95,17 +95,15 @@ TEST_P(TranslitTest, Transliterates)
     EXPECT_EQ(TranslitRusSimple(w1251(input)), simple) << input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, TranslitTest, testing::Values(
-    std::make_tuple("Жук", "Zhuk", "Zuk"),
-    std::make_tuple("Ёлка", "Elka", "Elka"),
-    std::make_tuple("объём", "ob'em", "obem"),
-    std::make_tuple("Щука и ёж", "Shuka i ezh", "Suka i ez"),
-    std::make_tuple("Съезд", "S'ezd", "Sezd"),
-    std::make_tuple("ЯЮ", "YaYu", "AU"),
-    std::make_tuple("Чай, Шум; Йод", "Chayi, Shum; Yiod", "Cay, Sum; Yod"),
-    std::make_tuple("Ьь Ъъ", " ''", " "),
-    std::make_tuple("Latin 123 !?", "Latin 123 !?", "Latin 123 !?"),
-    std::make_tuple("", "", "")),
+INSTANTIATE_TEST_SUITE_P(
+    Words, TranslitTest,
+    testing::Values(std::make_tuple("Жук", "Zhuk", "Zuk"), std::make_tuple("Ёлка", "Elka", "Elka"),
+                    std::make_tuple("объём", "ob'em", "obem"),
+                    std::make_tuple("Щука и ёж", "Shuka i ezh", "Suka i ez"),
+                    std::make_tuple("Съезд", "S'ezd", "Sezd"), std::make_tuple("ЯЮ", "YaYu", "AU"),
+                    std::make_tuple("Чай, Шум; Йод", "Chayi, Shum; Yiod", "Cay, Sum; Yod"),
+                    std::make_tuple("Ьь Ъъ", " ''", " "),
+                    std::make_tuple("Latin 123 !?", "Latin 123 !?", "Latin 123 !?"), std::make_tuple("", "", "")),
     [](const auto& info) { return NamePart(std::get<1>(info.param)); });
 
 TEST(Translit, EveryLetterHasAnEntryOfAtMostTwoCharacters)

@@ -22,10 +22,7 @@ namespace {
 
 class DataFiles : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        ProcessFormats() = FormatSettings{};
-    }
+    void TearDown() override { ProcessFormats() = FormatSettings{}; }
 
     std::string path(const std::string& name) const { return dir_ + name; }
 
@@ -77,7 +74,11 @@ TEST_F(DataFiles, VersionHeaderKeepsThePointUnderARussianLocale)
 
 TEST_F(DataFiles, VersionHeaderOnExistingFiles)
 {
-    struct Case { std::string before; std::string expectedAfterFirstLine; bool firstLineReplaced; };
+    struct Case {
+        std::string before;
+        std::string expectedAfterFirstLine;
+        bool firstLineReplaced;
+    };
     const std::vector<Case> cases = {
         {";Tessvane x\nsecond\r\nthird", "second\nthird\n", true},
         {"head ;Tessvane\rtail\n", "tail\n", true},
@@ -134,7 +135,9 @@ TEST_F(DataFiles, ReadIniSectionsReplacesTheList)
 TEST_F(DataFiles, MergeIniSectionValuesAppendsSortedDistinctValues)
 {
     write("m.ini", "[a]\nk=2\n[b]\nK = 1\n[c]\nk=2\n[d]\nother=5\n[e]\nk=\n");
-    struct Case { std::vector<std::string> before, after; };
+    struct Case {
+        std::vector<std::string> before, after;
+    };
     const std::vector<Case> cases = {
         {{}, {"1", "2"}},
         {{"1"}, {"1", "2"}},
@@ -158,7 +161,10 @@ TEST_F(DataFiles, MergeIniSectionValuesAppendsSortedDistinctValues)
 
 TEST_F(DataFiles, MergeIniSectionValuesTakesEachValueFromTheFirstSectionOfItsName)
 {
-    struct Case { std::string content; std::vector<std::string> expected; };
+    struct Case {
+        std::string content;
+        std::vector<std::string> expected;
+    };
     const std::vector<Case> cases = {
         // A repeated section answers with the first one's value: it stands apart
         // (the settings' reading instead joins it to the first section).
@@ -188,14 +194,13 @@ TEST_F(DataFiles, MergeIniSectionValuesTakesEachValueFromTheFirstSectionOfItsNam
 TEST_F(DataFiles, ReadIniDateTimeStrFallsBackToItsDefault)
 {
     write("d.ini", "[Times]\nLast=37622.5\nBad=yesterday\n");
-    struct Case { std::string file, section, key, expected; };
+    struct Case {
+        std::string file, section, key, expected;
+    };
     const std::vector<Case> cases = {
-        {"d.ini", "Times", "Last", "2003.01.01 12:00:00"},
-        {"d.ini", "times", "LAST", "2003.01.01 12:00:00"},
-        {"d.ini", "Times", "Bad", "2003.01.01 00:00:01"},
-        {"d.ini", "Times", "None", "2003.01.01 00:00:01"},
-        {"d.ini", "Other", "Last", "2003.01.01 00:00:01"},
-        {"missing.ini", "Times", "Last", "2003.01.01 00:00:01"},
+        {"d.ini", "Times", "Last", "2003.01.01 12:00:00"}, {"d.ini", "times", "LAST", "2003.01.01 12:00:00"},
+        {"d.ini", "Times", "Bad", "2003.01.01 00:00:01"},  {"d.ini", "Times", "None", "2003.01.01 00:00:01"},
+        {"d.ini", "Other", "Last", "2003.01.01 00:00:01"}, {"missing.ini", "Times", "Last", "2003.01.01 00:00:01"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadIniDateTimeStr(path(c.file), c.section, c.key), c.expected) << c.section << "/" << c.key;
@@ -210,10 +215,13 @@ TEST_F(DataFiles, IniNamesAndCommentsAsTheSettingsReaderHasThem)
     MergeIniSectionValues(path("hash.ini"), "#k", list);
     EXPECT_EQ(list, std::vector<std::string>{"40000"});
 
-    write("names.ini", "[\xC4\xC0\xD2\xC0]\nLast=37622.5\n"                 // [ДАТА], windows-1251
-                       "[\xD0\x94\xD0\x90\xD0\xA2\xD0\x90]\nLast=37623.5\n"  // [ДАТА], UTF-8
-                       "[\xA8\xEB\xEA\xE0]\nLast=37624.5\n");               // [Ёлка], windows-1251
-    struct Case { std::string section, expected; };
+    write("names.ini",
+          "[\xC4\xC0\xD2\xC0]\nLast=37622.5\n"                 // [ДАТА], windows-1251
+          "[\xD0\x94\xD0\x90\xD0\xA2\xD0\x90]\nLast=37623.5\n" // [ДАТА], UTF-8
+          "[\xA8\xEB\xEA\xE0]\nLast=37624.5\n");               // [Ёлка], windows-1251
+    struct Case {
+        std::string section, expected;
+    };
     const std::vector<Case> cases = {
         {"\xE4\xE0\xF2\xE0", "2003.01.01 12:00:00"},                 // дата
         {"\xD0\xB4\xD0\xB0\xD1\x82\xD0\xB0", "2003.01.02 12:00:00"}, // дата
@@ -226,14 +234,14 @@ TEST_F(DataFiles, IniNamesAndCommentsAsTheSettingsReaderHasThem)
 
 TEST_F(DataFiles, DeleteFileWithoutMarker)
 {
-    struct Case { std::string content; bool kept; };
+    struct Case {
+        std::string content;
+        bool kept;
+    };
     const std::vector<Case> cases = {
-        {"", true},
-        {"abc ;Tessvane (1)\nrest", true},
-        {";Tessvane", true},
-        {"plain\n;Tessvane", false},
-        {"\n", false},
-        {";tessvane", false},
+        {"", true},          {"abc ;Tessvane (1)\nrest", true},
+        {";Tessvane", true}, {"plain\n;Tessvane", false},
+        {"\n", false},       {";tessvane", false},
     };
     for (const auto& c : cases) {
         write("f.dat", c.content);
@@ -249,7 +257,12 @@ TEST_F(DataFiles, DeleteStaleFileCopyKeepsOnlyANewerFirstCopy)
     fs::create_directory(path("second"));
     const std::string first = dir_ + "first/";
     const std::string second = dir_ + "second/";
-    struct Case { const char* firstLine; const char* secondLine; std::string header; bool firstKept; };
+    struct Case {
+        const char* firstLine;
+        const char* secondLine;
+        std::string header;
+        bool firstKept;
+    };
     // nullptr: that copy does not exist.
     const std::vector<Case> cases = {
         {";Tessvane Hdr (20)", ";Tessvane Hdr (10)", "Hdr", true},
@@ -272,7 +285,8 @@ TEST_F(DataFiles, DeleteStaleFileCopyKeepsOnlyANewerFirstCopy)
         if (c.secondLine)
             write("second/x.dat", std::string(c.secondLine) + "\n");
         DeleteStaleFileCopy(first, second, "x.dat", c.header);
-        EXPECT_EQ(exists("first/x.dat"), c.firstKept) << c.firstLine << " / " << (c.secondLine ? c.secondLine : "-");
+        EXPECT_EQ(exists("first/x.dat"), c.firstKept)
+            << c.firstLine << " / " << (c.secondLine ? c.secondLine : "-");
         EXPECT_EQ(exists("second/x.dat"), c.secondLine != nullptr);
     }
     DeleteStaleFileCopy(first, second, "missing.dat", "Hdr");
@@ -326,11 +340,15 @@ TEST_F(DataFiles, RotateFileBySizeGivesUpWhenEveryNameIsTaken)
 
 TEST_F(DataFiles, AudioAndVideoFileNames)
 {
-    struct Case { std::string name; bool audio, video; };
+    struct Case {
+        std::string name;
+        bool audio, video;
+    };
     const std::vector<Case> cases = {
-        {"song.MP3", true, false}, {"a.wav.bak", true, false}, {"clip.XVID", false, true},
-        {"my.avi.txt", false, true}, {"x.mp4", false, true}, {"x.mpeg", false, true}, {"x.divx", false, true},
-        {"x.mpg", false, true}, {"mp3", false, false}, {"", false, false}, {"notes.txt", false, false},
+        {"song.MP3", true, false},   {"a.wav.bak", true, false},  {"clip.XVID", false, true},
+        {"my.avi.txt", false, true}, {"x.mp4", false, true},      {"x.mpeg", false, true},
+        {"x.divx", false, true},     {"x.mpg", false, true},      {"mp3", false, false},
+        {"", false, false},          {"notes.txt", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsAudioFileName(c.name), c.audio) << c.name;

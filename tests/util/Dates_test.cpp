@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,7 +53,10 @@ TEST_F(Dates, DayNumbersCountFromTheEpoch)
 
 TEST_F(Dates, NextDayUsesTheRealCalendar)
 {
-    struct Case { double from; std::string expected; };
+    struct Case {
+        double from;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {dt(2008, 2, 28, 10, 15, 30, 250), "2008-02-29 10:15:30.250"},
         {dt(2008, 2, 29, 10, 15, 30, 250), "2008-03-01 10:15:30.250"},
@@ -69,7 +72,10 @@ TEST_F(Dates, NextDayUsesTheRealCalendar)
 
 TEST_F(Dates, MonthEndDate)
 {
-    struct Case { double from; std::string expected; };
+    struct Case {
+        double from;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {dt(2008, 2, 10), "2008-02-29 00:00:00.000"},
         {dt(2008, 2, 29), "2008-03-29 00:00:00.000"},
@@ -140,7 +146,11 @@ TEST_F(Dates, MillisecondConversions)
 
 TEST_F(Dates, TimeTextsToMilliseconds)
 {
-    struct Case { std::function<int(const std::string&)> f; std::string text; int expected; };
+    struct Case {
+        std::function<int(const std::string&)> f;
+        std::string text;
+        int expected;
+    };
     const std::vector<Case> cases = {
         {HMSToMSec, "1:02:03", 3723000},
         {HMSToMSec, "12", 0},
@@ -176,7 +186,8 @@ TEST_F(Dates, TimeSpanCountsOnlyTimesOfDay)
     EXPECT_EQ(endOffset, 500);
 
     endOffset = 250;
-    EXPECT_EQ(show(TimeSpanMSec(500, endOffset, dt(2008, 1, 1, 1), dt(2008, 1, 1, 1, 1))), "1899-12-30 00:00:59.000");
+    EXPECT_EQ(show(TimeSpanMSec(500, endOffset, dt(2008, 1, 1, 1), dt(2008, 1, 1, 1, 1))),
+              "1899-12-30 00:00:59.000");
     EXPECT_EQ(endOffset, 750);
 
     endOffset = 7;
@@ -186,10 +197,14 @@ TEST_F(Dates, TimeSpanCountsOnlyTimesOfDay)
 
 TEST_F(Dates, PadMSecStr)
 {
-    struct Case { std::string text; bool right; std::string expected; };
+    struct Case {
+        std::string text;
+        bool right;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
-        {"5", false, "005"}, {"5", true, "500"}, {"12", false, "012"}, {"12", true, "120"},
-        {"123", true, "123"}, {"abc", false, "abc"}, {"", false, "000"}, {"1234", true, "000"},
+        {"5", false, "005"},  {"5", true, "500"},    {"12", false, "012"}, {"12", true, "120"},
+        {"123", true, "123"}, {"abc", false, "abc"}, {"", false, "000"},   {"1234", true, "000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PadMSecStr(c.text, c.right), c.expected) << c.text;
@@ -197,14 +212,16 @@ TEST_F(Dates, PadMSecStr)
 
 TEST_F(Dates, MonthName)
 {
-    struct Case { std::string language, month, expected; };
+    struct Case {
+        std::string language, month, expected;
+    };
     const std::vector<Case> cases = {
         {"English", "03", "Mart"},
         {"Russian", "7", "\xD0\x98\xD1\x8E\xD0\xBB\xD1\x8C"}, // Июль in UTF-8
         {"Deutsch", "12", "December"},
         {"English", "13", "13"},
         {"English", "00", "00"},
-        {"Russian", "\xEC\xE0\xE9", "\xEC\xE0\xE9"}, // май stays as given
+        {"Russian", "\xEC\xE0\xE9", "\xEC\xE0\xE9"},                          // май stays as given
         {"RUSSIAN", "1", "\xD0\xAF\xD0\xBD\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C"}, // Январь
         {"russian-english", "5", "May"},
         {"", "7", "Jule"},
@@ -218,10 +235,10 @@ TEST_F(Dates, MonthName)
 TEST_F(Dates, MonthNameKeepsEveryStoredSpelling)
 {
     // Month summary files are named with these, misspellings included.
-    const std::vector<std::string> english = {"Januar", "Februar", "Mart", "April", "May", "June",
-                                              "Jule", "August", "September", "Oktober", "November", "December"};
-    const std::vector<std::string> russian = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь",
-                                              "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+    const std::vector<std::string> english = {"Januar", "Februar", "Mart",      "April",   "May",      "June",
+                                              "Jule",   "August",  "September", "Oktober", "November", "December"};
+    const std::vector<std::string> russian = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                                              "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
     for (int month = 1; month <= 12; ++month) {
         const auto i = static_cast<std::size_t>(month - 1);
         EXPECT_EQ(MonthName("English", std::to_string(month)), english[i]) << month;

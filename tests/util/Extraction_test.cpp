@@ -1,5 +1,5 @@
-#include "util/Extraction.h"
 #include "W1251.h"
+#include "util/Extraction.h"
 
 #include <gtest/gtest.h>
 
@@ -109,13 +109,8 @@ TEST(Extraction, Substrings)
         std::string s, sub, before, after;
     };
     const std::vector<Case> cases = {
-        {"", "ab", "", ""},
-        {"xxabyyab", "ab", "xx", "yyab"},
-        {"abc", "", "", ""},
-        {"abc", "zz", "", ""},
-        {"abc", "abc", "", ""},
-        {"abc", "abcd", "", ""},
-        {"a->b", "->", "a", "b"},
+        {"", "ab", "", ""},     {"xxabyyab", "ab", "xx", "yyab"}, {"abc", "", "", ""},      {"abc", "zz", "", ""},
+        {"abc", "abc", "", ""}, {"abc", "abcd", "", ""},          {"a->b", "->", "a", "b"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CopyBeforeSubstr(c.s, c.sub), c.before) << c.s << " / " << c.sub;
@@ -131,14 +126,10 @@ TEST(Extraction, BetweenCharacters)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"", '(', ')', ""},
-        {"01.02.2008", '.', '.', "02"},
-        {"x(abc", '(', ')', "abc"},
-        {"x(a(b)c)", '(', ')', "a(b"},
-        {"abc)", '(', ')', ""},
-        {"a)b(c)", '(', ')', "c"},
-        {"()", '(', ')', ""},
-        {"a.b", '.', '.', "b"},
+        {"", '(', ')', ""},         {"01.02.2008", '.', '.', "02"},
+        {"x(abc", '(', ')', "abc"}, {"x(a(b)c)", '(', ')', "a(b"},
+        {"abc)", '(', ')', ""},     {"a)b(c)", '(', ')', "c"},
+        {"()", '(', ')', ""},       {"a.b", '.', '.', "b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CopyBetweenChars(c.s, c.open, c.close), c.expected) << c.s;
@@ -152,14 +143,8 @@ TEST(Extraction, BetweenNthOpen)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"", 1, ""},
-        {"(a)(b)(c", 1, "a"},
-        {"(a)(b)(c", 2, "b"},
-        {"(a)(b)(c", 3, "c"},
-        {"(a)(b)(c", 4, ""},
-        {"(a)(b)(c", 0, ""},
-        {"(a)(b)(c", -2, ""},
-        {"(a(b)c", 1, "a(b"},
+        {"", 1, ""},         {"(a)(b)(c", 1, "a"}, {"(a)(b)(c", 2, "b"}, {"(a)(b)(c", 3, "c"},
+        {"(a)(b)(c", 4, ""}, {"(a)(b)(c", 0, ""},  {"(a)(b)(c", -2, ""}, {"(a(b)c", 1, "a(b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CopyBetweenNthChar(c.s, '(', ')', c.n), c.expected) << c.s << " n " << c.n;

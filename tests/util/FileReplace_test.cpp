@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <stdexcept>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -160,12 +160,10 @@ TEST_F(FileReplace, EveryRefusalSaysItsOwnReason)
              ::chmod(path("book.dat").c_str(), 0444);
          },
          "book.dat", "the file is read-only"},
-        {"a folder", [this] { fs::create_directory(path("book.dat")); }, "book.dat",
-         "it is not a regular file"},
+        {"a folder", [this] { fs::create_directory(path("book.dat")); }, "book.dat", "it is not a regular file"},
         {"a missing folder", [] {}, "missing/book.dat", std::strerror(ENOENT)},
-        {"a link into a missing folder",
-         [this] { fs::create_symlink("missing/book.dat", path("book.dat")); }, "book.dat",
-         std::strerror(ENOENT)},
+        {"a link into a missing folder", [this] { fs::create_symlink("missing/book.dat", path("book.dat")); },
+         "book.dat", std::strerror(ENOENT)},
         {"a loop of links",
          [this] {
              fs::create_symlink("other.dat", path("book.dat"));

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -23,9 +23,9 @@ class IniFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("ini_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path()
+            / ("ini_test_" + std::to_string(::getpid()) + "_"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -59,13 +59,13 @@ TEST(IniFile, NamesMatchWithoutCaseAndKeepTheirSpelling)
 // Russian letters have case too, in the name's own encoding; "ё" and "е" are two letters.
 TEST(IniFile, RussianNamesMatchWithoutCase)
 {
-    IniFile ini = Parse("[\xC4\xC0\xD2\xC0]\n\xCA\xEB\xFE\xF7=1\n"  // [ДАТА] Ключ=1 in windows-1251
-                        "[\xD0\x9D\xD0\x9E\xD0\x9C\xD0\x95\xD0\xA0]\nx=2\n"  // [НОМЕР] in UTF-8
-                        "[\xA8\xEB\xEA\xE0]\ny=3\n");  // [Ёлка] in windows-1251
-    EXPECT_EQ(ini.ReadString("\xE4\xE0\xF2\xE0", "\xEA\xCB\xDE\xD7", ""), "1");  // [дата] кЛЮЧ
-    EXPECT_EQ(ini.ReadString("\xD0\xBD\xD0\xBE\xD0\xBC\xD0\xB5\xD1\x80", "X", ""), "2");  // [номер]
-    EXPECT_EQ(ini.ReadString("\xB8\xcb\xca\xc0", "y", ""), "3");  // [ёЛКА]
-    EXPECT_FALSE(ini.SectionExists("\xE5\xEB\xEA\xE0"));  // [елка]
+    IniFile ini = Parse("[\xC4\xC0\xD2\xC0]\n\xCA\xEB\xFE\xF7=1\n" // [ДАТА] Ключ=1 in windows-1251
+                        "[\xD0\x9D\xD0\x9E\xD0\x9C\xD0\x95\xD0\xA0]\nx=2\n"     // [НОМЕР] in UTF-8
+                        "[\xA8\xEB\xEA\xE0]\ny=3\n");                           // [Ёлка] in windows-1251
+    EXPECT_EQ(ini.ReadString("\xE4\xE0\xF2\xE0", "\xEA\xCB\xDE\xD7", ""), "1"); // [дата] кЛЮЧ
+    EXPECT_EQ(ini.ReadString("\xD0\xBD\xD0\xBE\xD0\xBC\xD0\xB5\xD1\x80", "X", ""), "2"); // [номер]
+    EXPECT_EQ(ini.ReadString("\xB8\xcb\xca\xc0", "y", ""), "3");                         // [ёЛКА]
+    EXPECT_FALSE(ini.SectionExists("\xE5\xEB\xEA\xE0"));                                 // [елка]
     ini.WriteString("\xE4\xE0\xF2\xE0", "\xEA\xEB\xFE\xF7", "4");
     EXPECT_EQ(ini.ReadSections().size(), 3u);
     EXPECT_EQ(ini.ReadString("\xC4\xC0\xD2\xC0", "\xCA\xEB\xFE\xF7", ""), "4");
@@ -196,13 +196,24 @@ TEST(IniFile, ReadIntegerTakesOnlyWholeDecimalNumbers)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"12", 12},           {"-5", -5},         {"+7", 7},
-        {"007", 7},           {"", -1},           {"abc", -1},
-        {"12abc", -1},        {"1.5", -1},        {"1e3", -1},
-        {"0x10", -1},         {"$10", -1},        {"+-1", -1},
-        {"--1", -1},          {"2147483647", 2147483647},
-        {"2147483648", -1},   {"-2147483648", INT32_MIN},
-        {"99999999999", -1},  {" 42 ", 42},
+        {"12", 12},
+        {"-5", -5},
+        {"+7", 7},
+        {"007", 7},
+        {"", -1},
+        {"abc", -1},
+        {"12abc", -1},
+        {"1.5", -1},
+        {"1e3", -1},
+        {"0x10", -1},
+        {"$10", -1},
+        {"+-1", -1},
+        {"--1", -1},
+        {"2147483647", 2147483647},
+        {"2147483648", -1},
+        {"-2147483648", INT32_MIN},
+        {"99999999999", -1},
+        {" 42 ", 42},
     };
     for (const Case& c : cases) {
         IniFile ini = Parse(std::string("[S]\nk=") + c.value + "\n");
@@ -218,9 +229,9 @@ TEST(IniFile, ReadBoolIsTrueExactlyWhenTheValueBeginsWithOne)
         bool expected;
     };
     const Case cases[] = {
-        {"1", false, true},    {"10", false, true},  {"1abc", false, true},
-        {"0", true, false},    {"true", true, false}, {"yes", true, false},
-        {"-1", true, false},   {"", true, true},      {"", false, false},
+        {"1", false, true},  {"10", false, true},   {"1abc", false, true},
+        {"0", true, false},  {"true", true, false}, {"yes", true, false},
+        {"-1", true, false}, {"", true, true},      {"", false, false},
     };
     for (const Case& c : cases) {
         IniFile ini = Parse(std::string("[S]\nk=") + c.value + "\n");
@@ -402,34 +413,55 @@ TEST(IniFile, EditsOfLoadedLinesReadBackAndWriteOut)
         std::vector<std::pair<std::string, std::string>> reads; // key in [S] -> value ("-" when missing)
     };
     const Case cases[] = {
-        {"a written key holds = and blanks as written", "[S]\nk=1\n",
-         [](IniFile& ini) { ini.WriteString("S", " a=b ", "v"); }, "[S]\nk=1\n a=b =v\n", {{" a=b ", "v"}, {"a", "-"}}},
-        {"a value written twice keeps the last", "[S]\nk = 1 \n",
+        {"a written key holds = and blanks as written",
+         "[S]\nk=1\n",
+         [](IniFile& ini) { ini.WriteString("S", " a=b ", "v"); },
+         "[S]\nk=1\n a=b =v\n",
+         {{" a=b ", "v"}, {"a", "-"}}},
+        {"a value written twice keeps the last",
+         "[S]\nk = 1 \n",
          [](IniFile& ini) {
              ini.WriteString("S", "K", "2");
              ini.WriteString("s", "k", "3");
          },
-         "[S]\nk=3\n", {{"k", "3"}}},
-        {"three equal keys, the first two deleted", "[S]\nk=1\nk=2\nk=3\n",
+         "[S]\nk=3\n",
+         {{"k", "3"}}},
+        {"three equal keys, the first two deleted",
+         "[S]\nk=1\nk=2\nk=3\n",
          [](IniFile& ini) {
              ini.DeleteKey("S", "k");
              ini.DeleteKey("S", "k");
          },
-         "[S]\nk=3\n", {{"k", "3"}}},
-        {"a deleted section written again comes last", "[S]\nk=1\n[T]\nx=1\n",
+         "[S]\nk=3\n",
+         {{"k", "3"}}},
+        {"a deleted section written again comes last",
+         "[S]\nk=1\n[T]\nx=1\n",
          [](IniFile& ini) {
              ini.DeleteKey("S", "k");
              ini.WriteString("s", "k", "2");
          },
-         "[T]\nx=1\n\n[s]\nk=2\n", {{"k", "2"}}},
-        {"equal keys all listed, each with the first one's value", "[S]\nk=1\nK=2\n;c\nk=3\n",
-         [](IniFile&) {}, "[S]\nk=1\nK=2\n;c\nk=3\n", {{"k", "1"}}},
-        {"carriage returns alone end lines", "[S]\rk=1\r;c\r\rj=2",
-         [](IniFile&) {}, "[S]\nk=1\n;c\nj=2\n", {{"k", "1"}, {"j", "2"}}},
-        {"a key without = has an empty value", "[S]\n key \n",
-         [](IniFile& ini) { ini.WriteString("S", "new", "n"); }, "[S]\nkey=\nnew=n\n", {{"key", ""}, {"new", "n"}}},
-        {"leading comments stay first", ";top\nx=0\n[S]\n",
-         [](IniFile& ini) { ini.WriteString("S", "k", "1"); }, ";top\n[S]\nk=1\n", {{"k", "1"}, {"x", "-"}}},
+         "[T]\nx=1\n\n[s]\nk=2\n",
+         {{"k", "2"}}},
+        {"equal keys all listed, each with the first one's value",
+         "[S]\nk=1\nK=2\n;c\nk=3\n",
+         [](IniFile&) {},
+         "[S]\nk=1\nK=2\n;c\nk=3\n",
+         {{"k", "1"}}},
+        {"carriage returns alone end lines",
+         "[S]\rk=1\r;c\r\rj=2",
+         [](IniFile&) {},
+         "[S]\nk=1\n;c\nj=2\n",
+         {{"k", "1"}, {"j", "2"}}},
+        {"a key without = has an empty value",
+         "[S]\n key \n",
+         [](IniFile& ini) { ini.WriteString("S", "new", "n"); },
+         "[S]\nkey=\nnew=n\n",
+         {{"key", ""}, {"new", "n"}}},
+        {"leading comments stay first",
+         ";top\nx=0\n[S]\n",
+         [](IniFile& ini) { ini.WriteString("S", "k", "1"); },
+         ";top\n[S]\nk=1\n",
+         {{"k", "1"}, {"x", "-"}}},
     };
     for (const Case& c : cases) {
         IniFile ini;
@@ -440,7 +472,8 @@ TEST(IniFile, EditsOfLoadedLinesReadBackAndWriteOut)
             EXPECT_EQ(ini.ReadString("S", key, "-"), value) << c.name << ", key " << key;
         // Walking the section gives what listing it and reading each key give.
         std::vector<std::pair<std::string, std::string>> walked, listed;
-        ini.ForEachEntry("s", [&](std::string_view key, std::string_view value) { walked.emplace_back(key, value); });
+        ini.ForEachEntry("s",
+                         [&](std::string_view key, std::string_view value) { walked.emplace_back(key, value); });
         for (const std::string& key : ini.ReadSection("S"))
             listed.emplace_back(key, ini.ReadString("S", key, "-"));
         EXPECT_EQ(walked, listed) << c.name;

@@ -179,14 +179,23 @@ TEST_F(ListViewFiles, IndexOfCaptionIgnoresLetterCase)
     view.AddItem("gprs", "c");
     view.AddItem(kCallUtf8, "d");
     view.AddItem("\xD0\x81\xD0\xB6", "e"); // Ёж
-    struct Case { std::string text; int expected; };
+    struct Case {
+        std::string text;
+        int expected;
+    };
     const std::vector<Case> cases = {
-        {"gprs", 1}, {"GpRs", 1}, {"1", 0}, {"SMS", -1}, {"", -1}, {"GPRS ", -1}, {kCallUtf8, 3},
-        {"\xD0\xB2\xD1\x8B\xD0\xB7\xD0\xBE\xD0\xB2", 3},      // вызов
-        {"\xD0\x92\xD0\xAB\xD0\x97\xD0\x9E\xD0\x92", 3},      // ВЫЗОВ
-        {"\xD1\x91\xD0\x96", 4},                                   // ёЖ
-        {"\xD0\xB5\xD0\xB6", -1},                                  // еж: "ё" stays a letter of its own
-        {"\xD0\x92\xD1\x8B\xD0\xB7\xD0\xBE", -1},               // Вызо: a prefix is no match
+        {"gprs", 1},
+        {"GpRs", 1},
+        {"1", 0},
+        {"SMS", -1},
+        {"", -1},
+        {"GPRS ", -1},
+        {kCallUtf8, 3},
+        {"\xD0\xB2\xD1\x8B\xD0\xB7\xD0\xBE\xD0\xB2", 3}, // вызов
+        {"\xD0\x92\xD0\xAB\xD0\x97\xD0\x9E\xD0\x92", 3}, // ВЫЗОВ
+        {"\xD1\x91\xD0\x96", 4},                         // ёЖ
+        {"\xD0\xB5\xD0\xB6", -1},                        // еж: "ё" stays a letter of its own
+        {"\xD0\x92\xD1\x8B\xD0\xB7\xD0\xBE", -1},        // Вызо: a prefix is no match
     };
     for (const auto& c : cases)
         EXPECT_EQ(IndexOfListViewCaption(view, c.text), c.expected) << c.text;

@@ -10,7 +10,9 @@ namespace {
 
 TEST(JoinPath, AddsTheSeparatorOnlyWhenMissing)
 {
-    struct Case { std::string dir, name, expected; };
+    struct Case {
+        std::string dir, name, expected;
+    };
     const std::vector<Case> cases = {
         {"/opt/app/", "settings.ini", "/opt/app/settings.ini"},
         {"/opt/app", "settings.ini", "/opt/app/settings.ini"},
@@ -24,14 +26,15 @@ TEST(JoinPath, AddsTheSeparatorOnlyWhenMissing)
 
 TEST(JoinPathSep, KindOneIsSlashEveryOtherKindBackslash)
 {
-    struct Case { std::string dir, name; std::uint8_t kind; std::string expected; };
+    struct Case {
+        std::string dir, name;
+        std::uint8_t kind;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
-        {"C:\\data", "a.txt", 0, "C:\\data\\a.txt"},
-        {"C:\\data\\", "a.txt", 0, "C:\\data\\a.txt"},
-        {"C:\\data\\", "a.txt", 7, "C:\\data\\a.txt"},
-        {"/data/", "a.txt", 0, "/data/\\a.txt"},
-        {"/data", "a.txt", 1, "/data/a.txt"},
-        {"", "a.txt", 2, "\\a.txt"},
+        {"C:\\data", "a.txt", 0, "C:\\data\\a.txt"},   {"C:\\data\\", "a.txt", 0, "C:\\data\\a.txt"},
+        {"C:\\data\\", "a.txt", 7, "C:\\data\\a.txt"}, {"/data/", "a.txt", 0, "/data/\\a.txt"},
+        {"/data", "a.txt", 1, "/data/a.txt"},          {"", "a.txt", 2, "\\a.txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JoinPathSep(c.dir, c.name, c.kind), c.expected) << c.dir << " kind " << int(c.kind);
@@ -39,7 +42,11 @@ TEST(JoinPathSep, KindOneIsSlashEveryOtherKindBackslash)
 
 TEST(ParentPath, TextBeforeTheLastSeparator)
 {
-    struct Case { std::string path; std::uint8_t kind; std::string expected; };
+    struct Case {
+        std::string path;
+        std::uint8_t kind;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {"/home/u/bill.txt", 1, "/home/u"},
         {"bill.txt", 1, ""},
@@ -58,10 +65,12 @@ TEST(ParentPath, TextBeforeTheLastSeparator)
 
 TEST(FileExtOf, TextAfterTheLastDotOfLongNames)
 {
-    struct Case { std::string name, expected; };
+    struct Case {
+        std::string name, expected;
+    };
     const std::vector<Case> cases = {
-        {"a.txt", "txt"}, {"a.tx", ""}, {"README", "README"}, {"/home/u.v/bill", "v/bill"},
-        {"bill.HTML", "HTML"}, {"", ""}, {"abcd", ""}, {"bill.", ""}, {"a.b.c.txt", "txt"},
+        {"a.txt", "txt"}, {"a.tx", ""}, {"README", "README"}, {"/home/u.v/bill", "v/bill"}, {"bill.HTML", "HTML"},
+        {"", ""},         {"abcd", ""}, {"bill.", ""},        {"a.b.c.txt", "txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileExtOf(c.name), c.expected) << c.name;
@@ -69,20 +78,18 @@ TEST(FileExtOf, TextAfterTheLastDotOfLongNames)
 
 TEST(ChangeFileExtMode, EveryMode)
 {
-    struct Case { std::string name, ext; int mode; std::string expected; };
+    struct Case {
+        std::string name, ext;
+        int mode;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
-        {"bill.txt", ".sum", 1, "bill.sum"},
-        {"bill.txt", "sum", 2, "bill.sum"},
-        {"bill.txt", ".sum", 3, "billsum"},
-        {"bill.txt", "_old", 3, "billold"},
-        {"bill.txt", "sum", 0, "bill.sum"},
-        {"bill.txt", "sum", -1, "bill.sum"},
-        {"bill.txt", "sum", 4, "bill.sum"},
-        {"bill.tar.gz", "zip", 2, "bill.tar.zip"},
-        {"README", "txt", 0, ".txt"},
-        {"README", ".txt", 1, ".txt"},
-        {"README", "txt", 2, "txt"},
-        {"README", ".txt", 3, "txt"},
+        {"bill.txt", ".sum", 1, "bill.sum"}, {"bill.txt", "sum", 2, "bill.sum"},
+        {"bill.txt", ".sum", 3, "billsum"},  {"bill.txt", "_old", 3, "billold"},
+        {"bill.txt", "sum", 0, "bill.sum"},  {"bill.txt", "sum", -1, "bill.sum"},
+        {"bill.txt", "sum", 4, "bill.sum"},  {"bill.tar.gz", "zip", 2, "bill.tar.zip"},
+        {"README", "txt", 0, ".txt"},        {"README", ".txt", 1, ".txt"},
+        {"README", "txt", 2, "txt"},         {"README", ".txt", 3, "txt"},
         {"bill.txt", "", 3, "bill"},
     };
     for (const auto& c : cases)
@@ -94,7 +101,11 @@ TEST(ChangeFileExtMode, EveryMode)
 
 TEST(ReplaceUnescapedChar, ReplacesByBackslashUnlessEscaped)
 {
-    struct Case { std::string text; char c; std::string expected; };
+    struct Case {
+        std::string text;
+        char c;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {"a/b//c", '/', "a\\b\\c"},
         {"dir\\/file", '/', "dir\\file"},

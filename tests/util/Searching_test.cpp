@@ -11,23 +11,20 @@
 namespace {
 
 // Windows-1251 words used below.
-const std::string kYolka = "\xA8\xEB\xEA\xE0";                               // Ёлка
-const std::string kNovayaElka = "\xED\xEE\xE2\xE0\xFF \xE5\xEB\xEA\xE0";    // новая елка
-const std::string kYoElka = "\xB8\xEB\xEA\xE0 \xE5\xEB\xEA\xE0";            // ёлка елка
-const std::string kEL = "\xC5\xCB";                                          // ЕЛ
+const std::string kYolka = "\xA8\xEB\xEA\xE0";                           // Ёлка
+const std::string kNovayaElka = "\xED\xEE\xE2\xE0\xFF \xE5\xEB\xEA\xE0"; // новая елка
+const std::string kYoElka = "\xB8\xEB\xEA\xE0 \xE5\xEB\xEA\xE0";         // ёлка елка
+const std::string kEL = "\xC5\xCB";                                      // ЕЛ
 
 TEST(PosText, FoldsCaseAndYoAndNeverMatchesEmpty)
 {
-    struct Case { std::string sub, text; int expected; };
+    struct Case {
+        std::string sub, text;
+        int expected;
+    };
     const std::vector<Case> cases = {
-        {kYolka, kNovayaElka, 7},
-        {"", kNovayaElka, 0},
-        {"a", "", 0},
-        {"", "", 0},
-        {"BC", "abcbc", 2},
-        {"x", "abc", 0},
-        {"abcd", "abc", 0},
-        {"\xC6", "\xE0\xE6", 2}, // Ж in аж
+        {kYolka, kNovayaElka, 7}, {"", kNovayaElka, 0}, {"a", "", 0},       {"", "", 0},
+        {"BC", "abcbc", 2},       {"x", "abc", 0},      {"abcd", "abc", 0}, {"\xC6", "\xE0\xE6", 2}, // Ж in аж
     };
     for (const auto& c : cases)
         EXPECT_EQ(PosText(c.sub, c.text), c.expected) << c.sub << " in " << c.text;
@@ -35,16 +32,14 @@ TEST(PosText, FoldsCaseAndYoAndNeverMatchesEmpty)
 
 TEST(CountSubstr, CountsNonOverlappingOccurrences)
 {
-    struct Case { std::string sub, text; bool ignoreCase; int expected; };
+    struct Case {
+        std::string sub, text;
+        bool ignoreCase;
+        int expected;
+    };
     const std::vector<Case> cases = {
-        {"aa", "aaaa", false, 2},
-        {"aa", "aaaaa", false, 2},
-        {"", "aaaa", false, 0},
-        {"", "aaaa", true, 0},
-        {kEL, kYoElka, true, 2},
-        {kEL, kYoElka, false, 0},
-        {"A", "aAa", false, 1},
-        {"A", "aAa", true, 3},
+        {"aa", "aaaa", false, 2}, {"aa", "aaaaa", false, 2}, {"", "aaaa", false, 0}, {"", "aaaa", true, 0},
+        {kEL, kYoElka, true, 2},  {kEL, kYoElka, false, 0},  {"A", "aAa", false, 1}, {"A", "aAa", true, 3},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CountSubstr(c.sub, c.text, c.ignoreCase), c.expected) << c.sub << " in " << c.text;
@@ -54,7 +49,10 @@ TEST(StartsWithText, TrimsAndFoldsOnlyWhenAsked)
 {
     const std::string itogoPrefix = "  \xC8\xF2\xEE\xE3\xEE ";                          // '  Итого '
     const std::string itogoLine = "\xE8\xF2\xEE\xE3\xEE \xE7\xE0 \xEC\xE5\xF1\xFF\xF6"; // 'итого за месяц'
-    struct Case { std::string prefix, text; bool trim, ignoreCase, expected; };
+    struct Case {
+        std::string prefix, text;
+        bool trim, ignoreCase, expected;
+    };
     const std::vector<Case> cases = {
         {itogoPrefix, itogoLine, true, true, true},
         {itogoPrefix, itogoLine, true, false, false},
@@ -67,9 +65,9 @@ TEST(StartsWithText, TrimsAndFoldsOnlyWhenAsked)
         {"ab", "  abc", false, false, false},
         {"AB", "abc", false, false, false},
         {"AB", "abc", false, true, true},
-        {"abcd", "abc    ", true, false, false},   // trailing blanks do not count as text
+        {"abcd", "abc    ", true, false, false}, // trailing blanks do not count as text
         {"abc ", "abc    ", false, false, true},
-        {"\xA8\xEB\xEA\xE0", "\xE5\xCB\xCA\xC0 \xEC", true, true, true},  // 'Ёлка' / 'еЛКА м': ё as е
+        {"\xA8\xEB\xEA\xE0", "\xE5\xCB\xCA\xC0 \xEC", true, true, true}, // 'Ёлка' / 'еЛКА м': ё as е
         {"\xB8", "\xC5", false, true, true},
         {"\xB8", "\xC5", false, false, false},
     };
@@ -85,11 +83,11 @@ TEST(Counting, DigitsLettersAndCharacters)
     EXPECT_EQ(FirstDigitPos(""), 0);
     EXPECT_EQ(FirstDigitPos("-5"), 2);
 
-    EXPECT_EQ(CountCharsIn("", "\xF8\xF3\xEC"), 2);          // шум: ш and м are wide
+    EXPECT_EQ(CountCharsIn("", "\xF8\xF3\xEC"), 2); // шум: ш and м are wide
     EXPECT_EQ(CountCharsIn("ab", "abcab"), 4);
     EXPECT_EQ(CountCharsIn("xyz", "abc"), 0);
-    EXPECT_EQ(CountLowerCyr("\xA8\xE6 \xB8\xE6"), 3);         // Ёж ёж
-    EXPECT_EQ(CountLowerCyr("abc\xC0\xDF"), 0);               // Latin and upper-case Cyrillic
+    EXPECT_EQ(CountLowerCyr("\xA8\xE6 \xB8\xE6"), 3); // Ёж ёж
+    EXPECT_EQ(CountLowerCyr("abc\xC0\xDF"), 0);       // Latin and upper-case Cyrillic
     EXPECT_EQ(CountChar('a', "banana"), 3);
     EXPECT_EQ(CountChar('\xFF', "\xFF\xFF-"), 2);
     EXPECT_EQ(CountChar('a', ""), 0);
@@ -97,35 +95,17 @@ TEST(Counting, DigitsLettersAndCharacters)
 
 TEST(IsIntStr, FollowsTheIntegerConversion)
 {
-    struct Case { std::string text; bool expected; };
+    struct Case {
+        std::string text;
+        bool expected;
+    };
     const std::vector<Case> cases = {
-        {"", false},
-        {"79161234567", false}, // eleven digits: out of range
-        {"12 ", false},
-        {" 12", true},
-        {"\t12", true},
-        {"-2147483648", true},
-        {"2147483647", true},
-        {"2147483648", false},
-        {"-2147483649", false},
-        {"+5", true},
-        {"-", false},
-        {"+", false},
-        {" ", false},
-        {"a", false},
-        {"5", true},
-        {"$FF", true},
-        {"$", false},
-        {"x1A", true},
-        {"0x1a", true},
-        {"0x", false},
-        {"%101", true},
-        {"%102", false},
-        {"&17", true},
-        {"&8", false},
-        {"-$10", true},
-        {"1.5", false},
-        {"1e3", false},
+        {"", false},           {"79161234567", false}, // eleven digits: out of range
+        {"12 ", false},        {" 12", true},          {"\t12", true}, {"-2147483648", true}, {"2147483647", true},
+        {"2147483648", false}, {"-2147483649", false}, {"+5", true},   {"-", false},          {"+", false},
+        {" ", false},          {"a", false},           {"5", true},    {"$FF", true},         {"$", false},
+        {"x1A", true},         {"0x1a", true},         {"0x", false},  {"%101", true},        {"%102", false},
+        {"&17", true},         {"&8", false},          {"-$10", true}, {"1.5", false},        {"1e3", false},
         {"12abc", false},
     };
     for (const auto& c : cases)
@@ -134,10 +114,16 @@ TEST(IsIntStr, FollowsTheIntegerConversion)
 
 TEST(StrToIntDefZero, ValuesOfEveryRadixAndZeroOnFailure)
 {
-    struct Case { std::string text; int expected; };
+    struct Case {
+        std::string text;
+        int expected;
+    };
     const std::vector<Case> cases = {
-        {"42", 42}, {" -7", -7}, {"$FF", 255}, {"0x10", 16}, {"X10", 16}, {"%101", 5}, {"&17", 15},
-        {"-$10", -16}, {"-2147483648", -2147483647 - 1}, {"2147483648", 0}, {"abc", 0}, {"", 0}, {"12 ", 0},
+        {"42", 42},        {" -7", -7},   {"$FF", 255},
+        {"0x10", 16},      {"X10", 16},   {"%101", 5},
+        {"&17", 15},       {"-$10", -16}, {"-2147483648", -2147483647 - 1},
+        {"2147483648", 0}, {"abc", 0},    {"", 0},
+        {"12 ", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StrToIntDefZero(c.text), c.expected) << "'" << c.text << "'";
@@ -145,12 +131,15 @@ TEST(StrToIntDefZero, ValuesOfEveryRadixAndZeroOnFailure)
 
 TEST(IsFloatStr, AcceptsOnlyPlainDecimalNumbers)
 {
-    struct Case { std::string text; bool expected; };
+    struct Case {
+        std::string text;
+        bool expected;
+    };
     const std::vector<Case> cases = {
-        {"", false}, {"1,5", false}, {"1.5", true}, {"-3", true}, {"inf", false}, {"nan", false},
-        {"INF", false}, {"-inf", false}, {" 2.5 ", true}, {"\t2.5\r", true}, {"1.", true}, {".5", true},
-        {".", false}, {"1.2.3", false}, {"1e5", true}, {"1E-5", true}, {"1e", false}, {"e5", false},
-        {"+.5e+2", true}, {"0x10", false}, {"1 000", false}, {"1e999", false}, {"--1", false}, {"-", false},
+        {"", false},      {"1,5", false},   {"1.5", true},    {"-3", true},      {"inf", false}, {"nan", false},
+        {"INF", false},   {"-inf", false},  {" 2.5 ", true},  {"\t2.5\r", true}, {"1.", true},   {".5", true},
+        {".", false},     {"1.2.3", false}, {"1e5", true},    {"1E-5", true},    {"1e", false},  {"e5", false},
+        {"+.5e+2", true}, {"0x10", false},  {"1 000", false}, {"1e999", false},  {"--1", false}, {"-", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsFloatStr(c.text), c.expected) << "'" << c.text << "'";
@@ -179,10 +168,15 @@ TEST(IsFloatStr, FollowsTheProcessDecimalSeparator)
 
 TEST(LeadingIntLength, LengthOfTheLeadingDigitsWithinRange)
 {
-    struct Case { std::string text; int expected; };
+    struct Case {
+        std::string text;
+        int expected;
+    };
     const std::vector<Case> cases = {
-        {"123abc", 3}, {"79161234567", 9}, {"-5", 0}, {" 5", 0}, {"+5", 0}, {"", 0}, {"abc", 0},
-        {"2147483647", 10}, {"21474836479", 10}, {"2147483648", 9}, {"0x1F", 1}, {"0000000000000", 13},
+        {"123abc", 3},     {"79161234567", 9}, {"-5", 0},
+        {" 5", 0},         {"+5", 0},          {"", 0},
+        {"abc", 0},        {"2147483647", 10}, {"21474836479", 10},
+        {"2147483648", 9}, {"0x1F", 1},        {"0000000000000", 13},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LeadingIntLength(c.text), c.expected) << "'" << c.text << "'";
@@ -190,10 +184,11 @@ TEST(LeadingIntLength, LengthOfTheLeadingDigitsWithinRange)
 
 TEST(SplitLeadingDigits, KeepsTheRunAndReturnsTheRest)
 {
-    struct Case { std::string text, kept, rest; };
+    struct Case {
+        std::string text, kept, rest;
+    };
     const std::vector<Case> cases = {
-        {"12 3abc", "12 3", "abc"}, {"abc", "", "abc"}, {"", "", ""}, {"12 34", "12 34", ""},
-        {" 1-2", " 1", "-2"},
+        {"12 3abc", "12 3", "abc"}, {"abc", "", "abc"}, {"", "", ""}, {"12 34", "12 34", ""}, {" 1-2", " 1", "-2"},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
@@ -204,11 +199,16 @@ TEST(SplitLeadingDigits, KeepsTheRunAndReturnsTheRest)
 
 TEST(PadIntStr, PadsWithZerosAndCutsToThreeCharacters)
 {
-    struct Case { int value, width; bool right; std::string expected; };
+    struct Case {
+        int value, width;
+        bool right;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
-        {7, 3, false, "007"}, {7, 3, true, "700"}, {12345, 4, false, "123"}, {1234, 3, false, "123"},
-        {12, 2, false, "12"}, {-5, 3, false, "0-5"}, {-5, 3, true, "-50"}, {5, 0, false, "5"},
-        {0, 1, false, "0"}, {123456, 8, false, "00123456"},
+        {7, 3, false, "007"},           {7, 3, true, "700"},  {12345, 4, false, "123"},
+        {1234, 3, false, "123"},        {12, 2, false, "12"}, {-5, 3, false, "0-5"},
+        {-5, 3, true, "-50"},           {5, 0, false, "5"},   {0, 1, false, "0"},
+        {123456, 8, false, "00123456"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PadIntStr(c.value, c.width, c.right), c.expected) << c.value << " width " << c.width;
@@ -224,7 +224,11 @@ TEST(ZeroPadInt, PadsOnTheLeftAndNeverCuts)
 
 TEST(TrimFloatZeros, EveryModeOnTheSampleNumbers)
 {
-    struct Case { std::string text; std::uint8_t mode; std::string expected; };
+    struct Case {
+        std::string text;
+        std::uint8_t mode;
+        std::string expected;
+    };
     std::vector<Case> cases;
     for (std::uint8_t mode : {0, 1, 2, 3, 4, 255}) {
         cases.push_back({"100", mode, "100"});
@@ -233,10 +237,10 @@ TEST(TrimFloatZeros, EveryModeOnTheSampleNumbers)
         cases.push_back({".", mode, "."});
     }
     const std::vector<Case> more = {
-        {"2.5", 0, "2.5"}, {"2.5", 1, "2.5"}, {"2.5", 2, "2,5"}, {"2.5", 3, "2,5"}, {"2.5", 4, "2.5"},
-        {"2.000", 0, "2"}, {"2.000", 1, "2.0"}, {"2.000", 2, "2"}, {"2.000", 3, "2,0"}, {"2.000", 9, "2"},
-        {"2.500", 1, "2.50"}, {"2.500", 2, "2,50"}, {"2.500", 3, "2,50"}, {"2.500", 0, "2.5"},
-        {"0.000", 1, "0.0"}, {"0.000", 2, "0"}, {"10.0", 2, "10"}, {"100.", 1, "100."},
+        {"2.5", 0, "2.5"},    {"2.5", 1, "2.5"},    {"2.5", 2, "2,5"},    {"2.5", 3, "2,5"},   {"2.5", 4, "2.5"},
+        {"2.000", 0, "2"},    {"2.000", 1, "2.0"},  {"2.000", 2, "2"},    {"2.000", 3, "2,0"}, {"2.000", 9, "2"},
+        {"2.500", 1, "2.50"}, {"2.500", 2, "2,50"}, {"2.500", 3, "2,50"}, {"2.500", 0, "2.5"}, {"0.000", 1, "0.0"},
+        {"0.000", 2, "0"},    {"10.0", 2, "10"},    {"100.", 1, "100."},
     };
     cases.insert(cases.end(), more.begin(), more.end());
     for (const auto& c : cases)
@@ -245,7 +249,11 @@ TEST(TrimFloatZeros, EveryModeOnTheSampleNumbers)
 
 TEST(TimeTexts, IsTimeStrAndTimeLineKind)
 {
-    struct Case { std::string text; bool isTime; int kind; };
+    struct Case {
+        std::string text;
+        bool isTime;
+        int kind;
+    };
     const std::vector<Case> cases = {
         {"00:01:02,500 --> 00:01:04,000", true, 1},
         {"00:01:02,500 --> 00:01:04:000", true, 3},
@@ -277,12 +285,25 @@ TEST(JoinNonEmpty, SeparatorOnlyBetweenTwoTexts)
 
 TEST(CropByRatio, CutsByTheRatioAtTheChosenPlace)
 {
-    struct Case { std::string text; int num, den, where; std::string expected; };
+    struct Case {
+        std::string text;
+        int num, den, where;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
-        {"abcdefghij", 1, 2, 0, "abcde"}, {"abcdefghij", 1, 2, 1, "bcdef"}, {"abcdefghij", 1, 2, 2, "fghij"},
-        {"abcdefghij", 1, 2, 7, "abcde"}, {"abcdefghij", 3, 2, 0, ""}, {"abcdefghij", 1, 1, 1, "abcdefghij"},
-        {"abc", 1, 4, 0, ""}, {"abcdefghij", 0, 2, 0, ""}, {"abcdefghij", 1, 0, 0, ""}, {"", 1, 2, 1, ""},
-        {"abcdefghij", -1, 2, 0, ""}, {"aaaa bbbbbb cc", 1, 2, 0, "aaaa bb"}, {"aaaa bbbbbb cc", 1, 2, 2, "bbbb cc"},
+        {"abcdefghij", 1, 2, 0, "abcde"},
+        {"abcdefghij", 1, 2, 1, "bcdef"},
+        {"abcdefghij", 1, 2, 2, "fghij"},
+        {"abcdefghij", 1, 2, 7, "abcde"},
+        {"abcdefghij", 3, 2, 0, ""},
+        {"abcdefghij", 1, 1, 1, "abcdefghij"},
+        {"abc", 1, 4, 0, ""},
+        {"abcdefghij", 0, 2, 0, ""},
+        {"abcdefghij", 1, 0, 0, ""},
+        {"", 1, 2, 1, ""},
+        {"abcdefghij", -1, 2, 0, ""},
+        {"aaaa bbbbbb cc", 1, 2, 0, "aaaa bb"},
+        {"aaaa bbbbbb cc", 1, 2, 2, "bbbb cc"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CropByRatio(c.text, static_cast<std::int8_t>(c.num), static_cast<std::int8_t>(c.den),

@@ -1,5 +1,5 @@
-#include "util/Spacing.h"
 #include "W1251.h"
+#include "util/Spacing.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +49,8 @@ TEST(Spacing, EmptyTextGivesEmptyText)
 TEST(Spacing, SpaceAfterPunctuation)
 {
     const std::vector<TextCase> cases = {
-        {"a,bc", "a, bc"},
-        {"a,b", "a,b"},
-        {"x!), y", "x!), y"},
-        {"a?b!c", "a? b!c"},
-        {"(a)b)c", "(a) b)c"},
-        {"a],.b", "a],.b"},
-        {"a;b:c", "a;b:c"},
+        {"a,bc", "a, bc"},     {"a,b", "a,b"},     {"x!), y", "x!), y"}, {"a?b!c", "a? b!c"},
+        {"(a)b)c", "(a) b)c"}, {"a],.b", "a],.b"}, {"a;b:c", "a;b:c"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SpaceAfterPunctuation(c.input), c.expected) << c.input;
@@ -67,14 +62,8 @@ TEST(Spacing, SpaceAfterDelims)
         std::string input, delimiters, expected;
     };
     const std::vector<Case> cases = {
-        {"a,b,cd", ",", "a, b, cd"},
-        {"ab,c", ",", "ab,c"},
-        {"a,;b", ",;", "a,;b"},
-        {"a,;bc", ",;", "a,; bc"},
-        {"a,\nbc", ",", "a,\nbc"},
-        {"a, bc", ",", "a, bc"},
-        {"a,.bc", ",", "a,.bc"},
-        {"a!bc", ",", "a!bc"},
+        {"a,b,cd", ",", "a, b, cd"}, {"ab,c", ",", "ab,c"},   {"a,;b", ",;", "a,;b"},  {"a,;bc", ",;", "a,; bc"},
+        {"a,\nbc", ",", "a,\nbc"},   {"a, bc", ",", "a, bc"}, {"a,.bc", ",", "a,.bc"}, {"a!bc", ",", "a!bc"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SpaceAfterDelims(c.input, c.delimiters), c.expected) << c.input;
@@ -118,8 +107,7 @@ TEST(Spacing, SpaceAfterDelimsExLeavesWebAddressAlone)
     EXPECT_EQ(SpaceAfterDelimsEx(text, ",", "", 1), "see,x www.a,b,c then, more,x");
     EXPECT_EQ(SpaceAfterDelimsEx(text, ",", "", 0), "see, x www.a, b, c then, more,x");
     // Case does not matter, and the later of the two marks decides.
-    EXPECT_EQ(SpaceAfterDelimsEx("ab,cd HTTP://x,y WWW.z,w qq,rs", ",", "", 1),
-              "ab,cd HTTP://x,y WWW.z,w qq, rs");
+    EXPECT_EQ(SpaceAfterDelimsEx("ab,cd HTTP://x,y WWW.z,w qq,rs", ",", "", 1), "ab,cd HTTP://x,y WWW.z,w qq, rs");
     // No blank after the address: nothing changes.
     EXPECT_EQ(SpaceAfterDelimsEx("ab,cd,ef http://a,b,c", ",", "", 2), "ab,cd,ef http://a,b,c");
 }
@@ -130,15 +118,9 @@ TEST(Spacing, RemoveSpaceBeforeDelims)
         std::string input, delimiters, expected;
     };
     const std::vector<Case> cases = {
-        {"a , b .", ",", "a, b."},
-        {"a   b", ",", "a b"},
-        {"a   ,b", ",", "a,b"},
-        {"ab   ", ",", "ab"},
-        {"   ", ",", ""},
-        {" ", ",", ""},
-        {"a\n", ",", "a\n"},
-        {"a \nb", ",", "a\nb"},
-        {std::string("ab\0", 3), ",", "ab"},
+        {"a , b .", ",", "a, b."}, {"a   b", ",", "a b"},  {"a   ,b", ",", "a,b"},
+        {"ab   ", ",", "ab"},      {"   ", ",", ""},       {" ", ",", ""},
+        {"a\n", ",", "a\n"},       {"a \nb", ",", "a\nb"}, {std::string("ab\0", 3), ",", "ab"},
         {"x ;y", ";", "x;y"},
     };
     for (const auto& c : cases)
@@ -162,12 +144,7 @@ TEST(Spacing, CollapseAndTrimOnce)
     EXPECT_EQ(CollapseSpaces("  x  y"), " x y");
 
     const std::vector<TextCase> once = {
-        {" a ", "a"},
-        {"  a  ", " a "},
-        {" ", ""},
-        {"  ", ""},
-        {"a", "a"},
-        {" a", "a"},
+        {" a ", "a"}, {"  a  ", " a "}, {" ", ""}, {"  ", ""}, {"a", "a"}, {" a", "a"},
     };
     for (const auto& c : once)
         EXPECT_EQ(TrimCharOnce(c.input, ' '), c.expected) << '[' << c.input << ']';
@@ -209,11 +186,8 @@ TEST(Spacing, DeleteSubstrRemovesTheFirstOccurrenceOnly)
         std::string substring, text, expected;
     };
     const std::vector<Case> cases = {
-        {"ab", "xabyab", "xyab"},
-        {"", "abc", "abc"},
-        {"zz", "abc", "abc"},
-        {"abc", "abc", ""},
-        {"abcd", "abc", "abc"},
+        {"ab", "xabyab", "xyab"}, {"", "abc", "abc"},     {"zz", "abc", "abc"},
+        {"abc", "abc", ""},       {"abcd", "abc", "abc"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DeleteSubstr(c.substring, c.text), c.expected) << c.substring << " in " << c.text;
@@ -286,7 +260,8 @@ TEST(Spacing, ReplaceWholeWord)
         {"cat", "dog", "cat1cat", false, "dog1dog"},
         {"cat", "dog", "cat_x", false, "cat_x"},
         {"", "dog", "cat", false, "cat"},
-        {w1251("ёж"), w1251("кот"), w1251("Еж, ежик"), true, w1251("кот, ёжик")},  // a part of a word comes back as the argument
+        {w1251("ёж"), w1251("кот"), w1251("Еж, ежик"), true,
+         w1251("кот, ёжик")}, // a part of a word comes back as the argument
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReplaceWholeWord(c.oldSubstr, c.newSubstr, c.text, c.ignoreCase), c.expected) << c.text;

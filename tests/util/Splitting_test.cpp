@@ -1,5 +1,5 @@
-#include "util/Splitting.h"
 #include "W1251.h"
+#include "util/Splitting.h"
 
 #include <gtest/gtest.h>
 
@@ -70,12 +70,8 @@ TEST(SplitByChar, KeepsEveryPartAndAppends)
         int expectedResult;
     };
     const std::vector<Case> cases = {
-        {"", ',', {""}, 0},
-        {"abc", ',', {"abc"}, 1},
-        {"a  b", ' ', {"a", "", "b"}, 3},
-        {"a,", ',', {"a", ""}, 2},
-        {",,", ',', {"", "", ""}, 3},
-        {"#", '#', {"", ""}, 2},
+        {"", ',', {""}, 0},        {"abc", ',', {"abc"}, 1},     {"a  b", ' ', {"a", "", "b"}, 3},
+        {"a,", ',', {"a", ""}, 2}, {",,", ',', {"", "", ""}, 3}, {"#", '#', {"", ""}, 2},
     };
     for (const auto& c : cases) {
         Lines list;
