@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -230,7 +231,7 @@ TfrMemoView& TFRLists::AddPageNumber(TfrPage& page, int number)
     return memo;
 }
 
-void TFRLists::BuildDetailPages(int rowCount, bool addStatistics)
+void TFRLists::BuildDetailPages(int rowCount, bool addStatistics, int firstPage, int pageLimit)
 {
     FreeDetailLists();
     BeginBanner = EndBanner = nullptr;
@@ -243,11 +244,14 @@ void TFRLists::BuildDetailPages(int rowCount, bool addStatistics)
     int pageCount = 0;
     int lastPageLines = 0;
     DetailPagination(rowCount, pageCount, lastPageLines);
-    DetailLines.reserve(static_cast<std::size_t>(std::max(rowCount, 0)) + 1);
-    PageNumbers.reserve(static_cast<std::size_t>(pageCount) + 1);
+    FirstPage = std::clamp(firstPage, 0, pageCount - 1);
+    const int endPage = pageLimit < 0 ? pageCount : std::min(pageCount, FirstPage + pageLimit);
+    const long long windowLines = static_cast<long long>(endPage - FirstPage) * kLinesPerPage;
+    DetailLines.reserve(static_cast<std::size_t>(std::min<long long>(std::max(rowCount, 0), windowLines)) + 1);
+    PageNumbers.reserve(static_cast<std::size_t>(endPage - FirstPage) + 1);
 
     frReport.Clear();
-    for (int p = 0; p < pageCount; ++p) {
+    for (int p = FirstPage; p < endPage; ++p) {
         TfrPage& page = frReport.AddPage();
         AddPageNumber(page, p + 1);
         if (p == 0) {
@@ -276,7 +280,7 @@ void TFRLists::BuildDetailPages(int rowCount, bool addStatistics)
             BuildStatisticsBlock(items, EndBanner->Top + kLineHeight, true);
         } else {
             TfrPage& blockPage = frReport.AddPage();
-            AddPageNumber(blockPage, frReport.PageCount());
+            AddPageNumber(blockPage, FirstPage + frReport.PageCount());
             BuildStatisticsBlock(items, kStatisticsPageTop, true);
         }
     }
@@ -294,24 +298,27 @@ void TFRLists::FillDetailPages(const std::string& owner, const std::string& peri
         memo->AddLine(PrintFixedText(*russian, *english, modeConvertCoding));
         memo->Coding = coding;
     }
-    if (!DetailLines.empty() && DetailLines.front().CheckNoNil())
-        DetailLines.front().SetStrData(coding == TMemoCoding::Latin ? kHeaderEnglish : kHeaderRussian,
-                                       modeConvertCoding);
-
-    const std::size_t rows =
-        static_cast<std::size_t>(std::max(0, std::min(rowCount, Rows != nullptr ? Rows->RowCount() : 0)));
+    const int rows = std::max(0, std::min(rowCount, Rows != nullptr ? Rows->RowCount() : 0));
+    // The first line laid out shows the first row of its page.
+    int row = FirstPage * kLinesPerPage;
     std::array<std::string, kCellCount> copies;
     std::array<std::string_view, kCellCount> texts;
-    for (std::size_t i = 1; i < DetailLines.size() && i - 1 < rows; ++i) {
-        TDataLineFR& line = DetailLines[i];
+    for (TDataLineFR& line : DetailLines) {
         if (!line.CheckNoNil())
+            break;
+        if (line.LineNo == 0) {
+            line.SetStrData(coding == TMemoCoding::Latin ? kHeaderEnglish : kHeaderRussian, modeConvertCoding);
+            continue;
+        }
+        if (row >= rows)
             break;
         // A cell's text is valid only until the next one is read.
         for (std::size_t k = 0; k < kCellCount; ++k) {
-            copies[k] = Rows->Item(static_cast<int>(i - 1), kCellSourceColumns[k]);
+            copies[k] = Rows->Item(row, kCellSourceColumns[k]);
             texts[k] = copies[k];
         }
         line.SetStrData(texts, modeConvertCoding);
+        ++row;
     }
     if (addStatistics)
         FillStatisticsBlock(owner, period, static_cast<int>(Statistic.size()), true);
@@ -336,6 +343,7 @@ void TFRLists::BuildStatisticsBlock(int itemCount, int top, bool onExistingPage)
     StatisticsSeparators = {};
     if (!onExistingPage || frReport.Pages.empty()) {
         frReport.Clear();
+        FirstPage = 0;
         FreeDetailLists();
         BeginBanner = EndBanner = nullptr;
         CreateTitleMemos(frReport.AddPage(), kLeft, kTitleTop, kTitleWidth, kLineHeight);
@@ -359,7 +367,7 @@ void TFRLists::BuildStatisticsBlock(int itemCount, int top, bool onExistingPage)
         if (y + kLineStep * (lines - 1) + kLineHeight <= kReportLowestBottom)
             return;
         page = &frReport.AddPage();
-        AddPageNumber(*page, frReport.PageCount());
+        AddPageNumber(*page, FirstPage + frReport.PageCount());
         StatisticsContinuedHeaders.push_back(AddStatisticsRow(*page, kStatisticsPageTop));
         y = kStatisticsPageTop + kLineStep;
     };
@@ -433,8 +441,56 @@ void TFRLists::FreeDetailLists()
 void MakeFilterReport(TFRLists& lists, const std::string& owner, const std::string& period, int rowCount,
                       bool addStatistics)
 {
-    lists.BuildDetailPages(rowCount, addStatistics);
+    MakeFilterReportPages(lists, owner, period, rowCount, addStatistics, 0, -1);
+}
+
+void MakeFilterReportPages(TFRLists& lists, const std::string& owner, const std::string& period, int rowCount,
+                           bool addStatistics, int firstPage, int pageLimit)
+{
+    lists.BuildDetailPages(rowCount, addStatistics, firstPage, pageLimit);
     lists.FillDetailPages(owner, period, rowCount, addStatistics);
+}
+
+TFilterReport::TFilterReport(const TRowSource& rows, std::vector<TStatisticRow> statistic, int modeConvertCoding,
+                             std::string owner, std::string period, int rowCount, bool addStatistics)
+    : rows_(rows),
+      modeConvertCoding_(modeConvertCoding),
+      owner_(std::move(owner)),
+      period_(std::move(period)),
+      rowCount_(rowCount)
+{
+    int lastPageLines = 0;
+    DetailPagination(rowCount, listingPages_, lastPageLines);
+    // The statistics block decides how many pages follow the listing's last
+    // one, so that page and the block's are laid out now, once.
+    TFRLists lists;
+    lists.Rows = &rows_;
+    lists.Statistic = std::move(statistic);
+    lists.modeConvertCoding = modeConvertCoding_;
+    MakeFilterReportPages(lists, owner_, period_, rowCount_, addStatistics, listingPages_ - 1, -1);
+    tail_.Pages = std::move(lists.frReport.Pages);
+}
+
+int TFilterReport::PageCount() const
+{
+    return listingPages_ - 1 + tail_.PageCount();
+}
+
+const TfrPage& TFilterReport::Page(int index) const
+{
+    const int tailStart = listingPages_ - 1;
+    if (index >= tailStart)
+        return tail_.Page(index - tailStart);
+    if (index != pageIndex_) {
+        TFRLists lists;
+        lists.Rows = &rows_;
+        lists.modeConvertCoding = modeConvertCoding_;
+        MakeFilterReportPages(lists, owner_, period_, rowCount_, false, index, 1);
+        pageIndex_ = -1;
+        page_ = std::move(lists.frReport.Pages.front());
+        pageIndex_ = index;
+    }
+    return page_;
 }
 
 void MakeStatisticReport(TFRLists& lists, const std::string& owner, const std::string& period)

@@ -89,11 +89,28 @@ struct TfrPage {
     TfrMemoView& CreateMemo();
 };
 
-struct TfrReport {
+// What the renderers draw: a report's pages, in order. A page may be laid out
+// only when it is asked for, so a report need not hold all its memos at once.
+class TReportPages {
+public:
+    virtual ~TReportPages() = default;
+    virtual int PageCount() const = 0;
+    // Page `index` (0-based, below PageCount()); valid until the next call.
+    virtual const TfrPage& Page(int index) const = 0;
+
+protected:
+    TReportPages() = default;
+    TReportPages(const TReportPages&) = default;
+    TReportPages& operator=(const TReportPages&) = default;
+};
+
+// A report whose pages are all held.
+struct TfrReport : TReportPages {
     std::deque<TfrPage> Pages;
     void Clear();
     TfrPage& AddPage();
-    int PageCount() const { return static_cast<int>(Pages.size()); }
+    int PageCount() const override { return static_cast<int>(Pages.size()); }
+    const TfrPage& Page(int index) const override { return Pages[static_cast<std::size_t>(index)]; }
 };
 
 // Printed columns: widths and the Russian and English header texts.
@@ -137,6 +154,9 @@ void DetailPagination(int rows, int& pageCount, int& lastPageLines);
 class TFRLists {
 public:
     TfrReport frReport;
+    // The page of the whole report that frReport's first page is: a listing may
+    // be laid out a few pages at a time.
+    int FirstPage = 0;
 
     // What the builders and fillers read: the filter view, the statistic list
     // (its texts as shown, the total row last) and the print code page.
@@ -160,7 +180,10 @@ public:
 
     void CreateTitleMemos(TfrPage& page, int left, int top, int width, int height);
     void FillTitleMemos(const std::string& owner, const std::string& period);
-    void BuildDetailPages(int rowCount, bool addStatistics);
+    // Lays out the pages from `firstPage` on, `pageLimit` of them (all when
+    // negative), as they stand in the listing of `rowCount` rows; the
+    // statistics block comes with the last page.
+    void BuildDetailPages(int rowCount, bool addStatistics, int firstPage = 0, int pageLimit = -1);
     void FillDetailPages(const std::string& owner, const std::string& period, int rowCount, bool addStatistics);
     // `top` 0 means 50.
     void BuildStatisticsBlock(int itemCount, int top, bool onExistingPage);
@@ -177,4 +200,34 @@ private:
 // block when asked; "Print Filtered Statistic...": the block alone.
 void MakeFilterReport(TFRLists& lists, const std::string& owner, const std::string& period, int rowCount,
                       bool addStatistics);
+// The pages from `firstPage` on (`pageLimit` of them, all when negative) of
+// the same listing, exactly as MakeFilterReport lays them out.
+void MakeFilterReportPages(TFRLists& lists, const std::string& owner, const std::string& period, int rowCount,
+                           bool addStatistics, int firstPage, int pageLimit);
+
+// "Print Filtered..." as the preview and the printer take it: the pages of
+// MakeFilterReport, each laid out when it is asked for. It holds its settings,
+// the last page of the listing with the statistics block's pages, and the one
+// page asked for last, whatever the number of rows. The rows must outlive it.
+class TFilterReport final : public TReportPages {
+public:
+    TFilterReport(const TRowSource& rows, std::vector<TStatisticRow> statistic, int modeConvertCoding,
+                  std::string owner, std::string period, int rowCount, bool addStatistics);
+    TFilterReport(const TFilterReport&) = delete;
+    TFilterReport& operator=(const TFilterReport&) = delete;
+
+    int PageCount() const override;
+    const TfrPage& Page(int index) const override;
+
+private:
+    const TRowSource& rows_;
+    int modeConvertCoding_;
+    std::string owner_;
+    std::string period_;
+    int rowCount_;
+    int listingPages_ = 1;
+    TfrReport tail_; // from the listing's last page on
+    mutable TfrPage page_;
+    mutable int pageIndex_ = -1;
+};
 void MakeStatisticReport(TFRLists& lists, const std::string& owner, const std::string& period);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,65 @@ TEST(FRListsTest, MemoLinesAreAppended)
     memo.AddLine("");
     memo.AddLine("three");
     EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"one", "", "three"}));
+}
+
+} // namespace
+
+namespace {
+
+std::string Describe(const TfrMemoView& m)
+{
+    std::ostringstream out;
+    out << "(" << m.Left << "," << m.Top << " " << m.Width << "x" << m.Height << " size " << int(m.FontSize)
+        << (m.Bold ? " bold" : "") << " align " << int(m.Alignment) << " coding " << int(m.Coding) << " kind "
+        << int(m.Kind) << " run-on " << m.RunOnWidth << ") " << m.Text;
+    return out.str();
+}
+
+std::vector<std::string> Describe(const TfrPage& page)
+{
+    std::vector<std::string> memos;
+    for (const TfrMemoView& memo : page.Objects)
+        memos.push_back(Describe(memo));
+    return memos;
+}
+
+// The report laid out a page at a time shows, page by page and memo by memo,
+// what the whole listing laid out at once shows, whichever order the pages are asked in.
+TEST(FilterReportTest, PagesLaidOutOnDemandAreThoseOfTheWholeListing)
+{
+    struct Case {
+        int rows, items, mode;
+    };
+    for (const Case& c : std::vector<Case>{{0, 3, 0},
+                                           {1, 0, 0},
+                                           {54, 0, 1},
+                                           {55, 0, 0},
+                                           {94, 10, 2},
+                                           {94, 11, 3},
+                                           {108, 1, 0},
+                                           {109, 0, 1},
+                                           {1, 200, 0},
+                                           {500, 53, 0},
+                                           {1000, 30, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.items << " items, mode " << c.mode);
+        Built whole;
+        MakeListing(whole, c.rows, c.items, c.mode);
+        const TfrReport& expected = whole.lists.frReport;
+
+        const TFilterReport report(whole.rows.Source(), StatisticOf(c.items), c.mode, "9031234567",
+                                   "2024.01.01 - 2024.01.31", c.rows, c.items > 0);
+        ASSERT_EQ(report.PageCount(), expected.PageCount());
+        std::vector<int> order;
+        for (int p = expected.PageCount() - 1; p >= 0; --p)
+            order.push_back(p);
+        for (int p = 0; p < expected.PageCount(); p += 2)
+            order.push_back(p);
+        for (int p : order) {
+            SCOPED_TRACE(testing::Message() << "page " << p);
+            EXPECT_EQ(Describe(report.Page(p)), Describe(expected.Page(p)));
+        }
+    }
 }
 
 } // namespace
