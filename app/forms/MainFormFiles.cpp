@@ -19,19 +19,13 @@ void TMainForm::mnPrintFilterClick()
     if (rows == 0)
         return;
     try {
-        TFRLists lists;
+        // Each page is laid out when the preview shows it or the printer takes it.
         const FilterViewModel& view = *lvFilterItems;
-        lists.Rows = &view.Rows();
-        lists.Statistic = PrintedStatisticRows(*lvStat);
-        lists.modeConvertCoding = Settings.modeConvertCoding;
-        {
-            BusyCursorScope busy;
-            MakeFilterReport(lists, edFilterOwner->currentText().toStdString(),
-                             ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date()), rows,
-                             Settings.AddFilterStatisticOnPrint);
-        }
-        ShowReport(lists.frReport, this);
-        lists.FreeDetailLists();
+        const TFilterReport report(view.Rows(), PrintedStatisticRows(*lvStat), Settings.modeConvertCoding,
+                                   edFilterOwner->currentText().toStdString(),
+                                   ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date()), rows,
+                                   Settings.AddFilterStatisticOnPrint);
+        ShowReport(report, this, Settings.ShowSplash);
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()));
     }
@@ -47,7 +41,7 @@ void TMainForm::mnPrintFilterStatClick()
         lists.modeConvertCoding = Settings.modeConvertCoding;
         MakeStatisticReport(lists, edFilterOwner->currentText().toStdString(),
                             ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date()));
-        ShowReport(lists.frReport, this);
+        ShowReport(lists.frReport, this, Settings.ShowSplash);
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()));
     }

@@ -6,27 +6,41 @@
 #include "app/forms/SplashForm.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
+#include <QPixmap>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+
+#include <malloc.h>
 
 namespace {
 
@@ -198,20 +212,28 @@ void DrawPage(QPainter& painter, MemoFonts& fonts, const TfrPage& page)
 
 } // namespace
 
-void RenderReport(const TfrReport& report, QPagedPaintDevice& device)
+void RenderReport(const TReportPages& report, QPagedPaintDevice& device)
 {
+    int first = 0;
+    int last = report.PageCount() - 1;
+    if (const auto* printer = dynamic_cast<const QPrinter*>(&device);
+        printer != nullptr && printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        first = std::min(printer->fromPage() - 1, last);
+        last = std::clamp(printer->toPage() - 1, first, last);
+    }
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("The report cannot be drawn on this device.");
     MemoFonts fonts(&device);
-    bool first = true;
-    for (const TfrPage& page : report.Pages) {
-        if (!first && !device.newPage()) {
+    const int total = last - first + 1;
+    for (int index = first; index <= last; ++index) {
+        if (index > first && !device.newPage()) {
             painter.end();
             throw std::runtime_error("A new page of the report cannot be started.");
         }
-        first = false;
-        DrawPage(painter, fonts, page);
+        DrawPage(painter, fonts, report.Page(index));
+        if (TSplashForm* splash = VisibleSplashForm())
+            splash->SetCounter2(index - first + 1, total);
     }
     if (!painter.end())
         throw std::runtime_error("The report could not be finished.");
@@ -231,7 +253,7 @@ QImage ReportPageImage(const TfrPage& page, int dotsPerInch)
     return image;
 }
 
-bool SaveReportPdf(const TfrReport& report, const QString& fileName, QString* error)
+bool SaveReportPdf(const TReportPages& report, const QString& fileName, QString* error)
 {
     QSaveFile file(fileName);
     const auto fail = [&](const QString& reason) {
@@ -257,58 +279,261 @@ bool SaveReportPdf(const TfrReport& report, const QString& fileName, QString* er
     return file.commit() || cannotWrite();
 }
 
+namespace {
+
+// The page's margin in the preview, and the zoom's bounds: at 3 an A4 page is
+// an image of about 32 MB.
+constexpr int kPreviewMargin = 12;
+constexpr double kSmallestZoom = 0.25;
+constexpr double kLargestZoom = 3.0;
+constexpr double kZoomStep = 1.25;
+
+// Qt's own words for the preview's tools, so Qt's translations name them.
+QString QtPreviewText(const char* text)
+{
+    return QCoreApplication::translate("QPrintPreviewDialog", text);
+}
+
+// A command that lays every page out: the progress window (when asked) counts
+// them, and what failed is said.
+template <typename Work>
+void WithPageProgress(bool showProgress, Work work)
+{
+    try {
+        SplashScope splash(showProgress, true);
+        if (TSplashForm* form = splash.Form()) {
+            form->SetState(QStringLiteral("Printing..."));
+            form->SetCounter1(QStringLiteral("1 / 1"));
+            form->SetCounter2(QStringLiteral("0 / 1"));
+            form->Flush();
+        }
+        work();
+    } catch (const std::exception& e) {
+        ShowErrorBox(QString::fromUtf8(e.what()));
+    }
+}
+
+// Hands the heap the closed preview freed back to the system: its many small
+// blocks would otherwise keep the program's size up.
+void GiveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+TReportPreviewForm::TReportPreviewForm(const TReportPages& report, bool showProgress, QWidget* parent)
+    : QDialog(parent),
+      report_(report),
+      showProgress_(showProgress)
+{
+    setObjectName(QStringLiteral("ReportPreviewForm"));
+    setWindowTitle(QStringLiteral("Preview"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("tbPreview"));
+    const auto add = [&](const char* name, const QString& text, QStyle::StandardPixmap icon, bool withIcon,
+                         const QKeySequence& key, auto slot) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (withIcon)
+            action->setIcon(style()->standardIcon(icon));
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        toolbar->addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    const auto noIcon = QStyle::SP_CustomBase;
+    actFirstPage = add("actFirstPage", QtPreviewText("First page"), QStyle::SP_MediaSkipBackward, true,
+                       QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { SetPage(0); });
+    actPreviousPage = add("actPreviousPage", QtPreviewText("Previous page"), QStyle::SP_ArrowBack, true,
+                          QKeySequence(Qt::Key_PageUp), [this] { SetPage(page_ - 1); });
+    sePage = new QSpinBox(toolbar);
+    sePage->setObjectName(QStringLiteral("sePage"));
+    sePage->setRange(1, std::max(report_.PageCount(), 1));
+    sePage->setKeyboardTracking(false);
+    toolbar->addWidget(sePage);
+    connect(sePage, &QSpinBox::valueChanged, this, [this](int value) { SetPage(value - 1); });
+    lPageCount = new QLabel(QStringLiteral(" / %1 ").arg(report_.PageCount()), toolbar);
+    lPageCount->setObjectName(QStringLiteral("lPageCount"));
+    toolbar->addWidget(lPageCount);
+    actNextPage = add("actNextPage", QtPreviewText("Next page"), QStyle::SP_ArrowForward, true,
+                      QKeySequence(Qt::Key_PageDown), [this] { SetPage(page_ + 1); });
+    actLastPage = add("actLastPage", QtPreviewText("Last page"), QStyle::SP_MediaSkipForward, true,
+                      QKeySequence(Qt::CTRL | Qt::Key_End), [this] { SetPage(report_.PageCount() - 1); });
+    toolbar->addSeparator();
+    actZoomOut = add("actZoomOut", QtPreviewText("Zoom out"), noIcon, false, QKeySequence::ZoomOut,
+                     [this] { SetZoom(ZoomMode::Fixed, ShownZoom() / kZoomStep); });
+    actZoomIn = add("actZoomIn", QtPreviewText("Zoom in"), noIcon, false, QKeySequence::ZoomIn,
+                    [this] { SetZoom(ZoomMode::Fixed, ShownZoom() * kZoomStep); });
+    actFitWidth = add("actFitWidth", QtPreviewText("Fit width"), noIcon, false, QKeySequence(),
+                      [this] { SetZoom(ZoomMode::FitWidth); });
+    actFitPage = add("actFitPage", QtPreviewText("Fit page"), noIcon, false, QKeySequence(),
+                     [this] { SetZoom(ZoomMode::FitPage); });
+    toolbar->addSeparator();
+    actPrint = add("actPrint", QtPreviewText("Print"), noIcon, false, QKeySequence::Print, [this] { Print(); });
+    actSavePdf = add("actSavePdf", QStringLiteral("Save PDF..."), noIcon, false, QKeySequence(),
+                     [this] { SavePdf(); });
+    actClose = add("actClose", QtPreviewText("Close"), noIcon, false, QKeySequence(), [this] { reject(); });
+
+    view_ = new QLabel;
+    view_->setObjectName(QStringLiteral("PageView"));
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("PageArea"));
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    // Fitting the width never brings the vertical bar and takes it away again.
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setWidget(view_);
+    scroll_->viewport()->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar);
+    layout->addWidget(scroll_, 1);
+
+    QSize size(kReportPageWidth + 2 * kPreviewMargin + 40, 900);
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
+    SetPage(0);
+}
+
+void TReportPreviewForm::SetPage(int index)
+{
+    const int count = report_.PageCount();
+    page_ = std::clamp(index, 0, std::max(count - 1, 0));
+    {
+        const QSignalBlocker quiet(sePage);
+        sePage->setValue(page_ + 1);
+    }
+    actFirstPage->setEnabled(page_ > 0);
+    actPreviousPage->setEnabled(page_ > 0);
+    actNextPage->setEnabled(page_ + 1 < count);
+    actLastPage->setEnabled(page_ + 1 < count);
+    DrawCurrentPage();
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
+void TReportPreviewForm::SetZoom(ZoomMode mode, double zoom)
+{
+    zoomMode_ = mode;
+    zoom_ = std::clamp(zoom, kSmallestZoom, kLargestZoom);
+    DrawCurrentPage();
+}
+
+double TReportPreviewForm::ShownZoom() const
+{
+    const QSize room = scroll_->viewport()->size() - QSize(2 * kPreviewMargin, 2 * kPreviewMargin);
+    const double byWidth = static_cast<double>(room.width()) / kReportPageWidth;
+    const double byHeight = static_cast<double>(room.height()) / kReportPageHeight;
+    double zoom = zoom_;
+    if (zoomMode_ == ZoomMode::FitWidth)
+        zoom = byWidth;
+    else if (zoomMode_ == ZoomMode::FitPage)
+        zoom = std::min(byWidth, byHeight);
+    return std::clamp(zoom, kSmallestZoom, kLargestZoom);
+}
+
+void TReportPreviewForm::DrawCurrentPage()
+{
+    if (!failure_.isEmpty())
+        return;
+    if (report_.PageCount() == 0) {
+        image_ = QImage();
+        view_->clear();
+        return;
+    }
+    try {
+        const double ratio = devicePixelRatioF();
+        const int dotsPerInch = std::max(1, qRound(kUnitsPerInch * ShownZoom() * ratio));
+        image_ = ReportPageImage(report_.Page(page_), dotsPerInch);
+        image_.setDevicePixelRatio(ratio);
+    } catch (const std::exception& e) {
+        Fail(QString::fromUtf8(e.what()));
+        return;
+    }
+    view_->setPixmap(QPixmap::fromImage(image_));
+    view_->setContentsMargins(kPreviewMargin, kPreviewMargin, kPreviewMargin, kPreviewMargin);
+    view_->adjustSize();
+}
+
+bool TReportPreviewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && zoomMode_ != ZoomMode::Fixed) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size() != resize->oldSize())
+            DrawCurrentPage();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TReportPreviewForm::Fail(const QString& reason)
+{
+    if (!failure_.isEmpty())
+        return;
+    failure_ = reason;
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+}
+
+void TReportPreviewForm::Print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpReportPage(printer);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, std::max(report_.PageCount(), 1));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    WithPageProgress(showProgress_, [&] { RenderReport(report_, printer); });
+}
+
+void TReportPreviewForm::SavePdf()
+{
+    TFileDialog save;
+    save.DialogKind = TFileDialog::Kind::Save;
+    save.Title = QStringLiteral("Save PDF");
+    save.Filter = QStringLiteral("PDF File (*.pdf)|*.pdf|All (*.*)|*.*");
+    save.DefaultExt = QStringLiteral("pdf");
+    if (!GetSaveFileNameDlg(save, this))
+        return;
+    WithPageProgress(showProgress_, [&] {
+        QString error;
+        if (!SaveReportPdf(report_, save.FileName, &error))
+            throw std::runtime_error(error.toStdString());
+    });
+}
+
 TReportPreviewHook& ReportPreviewHook()
 {
     static TReportPreviewHook hook;
     return hook;
 }
 
-void ShowReport(const TfrReport& report, QWidget* parent)
+void ShowReport(const TReportPages& report, QWidget* parent, bool showProgress)
 {
     if (ReportPreviewHook()) {
-        ReportPreviewHook()(report);
+        if (const auto* held = dynamic_cast<const TfrReport*>(&report)) {
+            ReportPreviewHook()(*held);
+            return;
+        }
+        TfrReport all;
+        for (int index = 0; index < report.PageCount(); ++index)
+            all.Pages.push_back(report.Page(index));
+        ReportPreviewHook()(all);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpReportPage(printer);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Preview"));
     QString failure;
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
-        try {
-            RenderReport(report, *target);
-        } catch (const std::exception& e) {
-            if (failure.isEmpty()) {
-                failure = QString::fromUtf8(e.what());
-                QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
-            }
-        }
-    });
-
-    auto* savePdf = new QAction(QStringLiteral("Save PDF..."), &dialog);
-    QObject::connect(savePdf, &QAction::triggered, &dialog, [&report, &dialog] {
-        TFileDialog save;
-        save.DialogKind = TFileDialog::Kind::Save;
-        save.Title = QStringLiteral("Save PDF");
-        save.Filter = QStringLiteral("PDF File (*.pdf)|*.pdf|All (*.*)|*.*");
-        save.DefaultExt = QStringLiteral("pdf");
-        if (!GetSaveFileNameDlg(save, &dialog))
-            return;
-        QString error;
-        bool saved = false;
-        {
-            BusyCursorScope busy;
-            saved = SaveReportPdf(report, save.FileName, &error);
-        }
-        if (!saved)
-            ShowErrorBox(error);
-    });
-    if (auto* toolbar = dialog.findChild<QToolBar*>())
-        toolbar->addAction(savePdf);
-    else
-        dialog.addAction(savePdf);
-
-    dialog.exec();
+    {
+        TReportPreviewForm preview(report, showProgress, parent);
+        preview.exec();
+        failure = preview.Failure();
+    }
+    GiveBackFreedMemory();
     if (!failure.isEmpty())
         ShowErrorBox(failure);
 }

@@ -4,15 +4,20 @@
 
 #include "app/core/FRLists.h"
 
+#include <QDialog>
+#include <QImage>
 #include <QString>
 
 #include <functional>
 #include <string>
 
+class QAction;
 class QDate;
-class QImage;
+class QLabel;
 class QPagedPaintDevice;
 class QPrinter;
+class QScrollArea;
+class QSpinBox;
 class QTreeWidget;
 class QWidget;
 
@@ -21,23 +26,78 @@ QString MemoDisplayText(const TfrMemoView& memo);
 
 // Sets a printer or PDF writer to the report's page: A4 portrait, no margins.
 void SetUpReportPage(QPagedPaintDevice& device);
-// Draws every page on the device, which is set up with SetUpReportPage, in
-// Liberation Sans (the system sans when missing). A text wider than its memo
-// is cut after its last whole character; a figure is drawn whole, running on
-// into its free room or smaller. Nothing passes the page's edge. Throws
+// Draws every page (a printer's chosen range only) on the device, which is set
+// up with SetUpReportPage, in Liberation Sans (the system sans when missing).
+// A text wider than its memo is cut after its last whole character; a figure
+// is drawn whole, running on into its free room or smaller. Nothing passes the
+// page's edge. The progress window, when one shows, counts the pages. Throws
 // std::runtime_error when the device cannot be painted on.
-void RenderReport(const TfrReport& report, QPagedPaintDevice& device);
+void RenderReport(const TReportPages& report, QPagedPaintDevice& device);
 // One page drawn the same way on a white image at the given resolution.
 QImage ReportPageImage(const TfrPage& page, int dotsPerInch);
 // Writes the report as a PDF file (replaced only when the whole file is
 // written); false, with the reason, on failure.
-bool SaveReportPdf(const TfrReport& report, const QString& fileName, QString* error = nullptr);
+bool SaveReportPdf(const TReportPages& report, const QString& fileName, QString* error = nullptr);
 
-// Opens the preview: zoom, page navigation, print, "Save PDF..." and close.
-// While a hook is set (tests) it gets the report instead and nothing shows.
+// The preview window: a page at a time, drawn only when it is shown, so a
+// report of any length opens at once. Zoom, page navigation, print,
+// "Save PDF..." and close; printing and saving show the progress window (when
+// `showProgress`) while they lay the pages out.
+class TReportPreviewForm : public QDialog {
+    Q_OBJECT
+public:
+    TReportPreviewForm(const TReportPages& report, bool showProgress, QWidget* parent = nullptr);
+
+    QAction* actFirstPage = nullptr;
+    QAction* actPreviousPage = nullptr;
+    QAction* actNextPage = nullptr;
+    QAction* actLastPage = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actFitWidth = nullptr;
+    QAction* actFitPage = nullptr;
+    QAction* actPrint = nullptr;
+    QAction* actSavePdf = nullptr;
+    QAction* actClose = nullptr;
+    QSpinBox* sePage = nullptr;
+    QLabel* lPageCount = nullptr;
+
+    // The page shown, 0-based, and the image it is drawn as.
+    int CurrentPage() const { return page_; }
+    void SetPage(int index);
+    const QImage& PageImage() const { return image_; }
+    // A page that could not be drawn: the window closes and the command says why.
+    const QString& Failure() const { return failure_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class ZoomMode { FitWidth, FitPage, Fixed };
+    void SetZoom(ZoomMode mode, double zoom = 1.0);
+    double ShownZoom() const;
+    void DrawCurrentPage();
+    void Print();
+    void SavePdf();
+    void Fail(const QString& reason);
+
+    const TReportPages& report_;
+    bool showProgress_;
+    int page_ = 0;
+    ZoomMode zoomMode_ = ZoomMode::FitWidth;
+    double zoom_ = 1.0;
+    QImage image_;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* view_ = nullptr;
+    QString failure_;
+};
+
+// Opens the preview and returns when it is closed, with what it held freed.
+// While a hook is set (tests) it gets the report, every page laid out, instead
+// and nothing shows.
 using TReportPreviewHook = std::function<void(const TfrReport& report)>;
 TReportPreviewHook& ReportPreviewHook();
-void ShowReport(const TfrReport& report, QWidget* parent);
+void ShowReport(const TReportPages& report, QWidget* parent, bool showProgress = false);
 
 // The statistic list's rows as shown (the total row last), for printing.
 std::vector<TStatisticRow> PrintedStatisticRows(const QTreeWidget& list);

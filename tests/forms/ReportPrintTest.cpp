@@ -7,6 +7,7 @@
 #include "app/core/CodePages.h"
 #include "app/forms/DesignFonts.h"
 #include "app/forms/FilterViewModel.h"
+#include "app/forms/SplashForm.h"
 #include "tests/core/CellRows.h"
 
 #include <QApplication>
@@ -16,13 +17,21 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -393,6 +402,163 @@ TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLa
             EXPECT_GT(metrics.horizontalAdvance(whole.left(shown.size() + 1)), memo.Width);
         }
     }
+}
+
+// --- The preview of a long listing -------------------------------------------------------
+
+// The heap in use (small blocks and mapped ones) and the resident size.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs `inspect` on the modal window the command opens, then closes it.
+void WhenTheModalWindowShows(std::function<void(QWidget&)> inspect)
+{
+    QTimer::singleShot(0, [inspect] {
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        inspect(*window);
+        window->close();
+    });
+}
+
+// A preview of 100,000 rows holds less than half a kilobyte a row while it
+// shows (its page image included), and once closed the heap and the
+// program's size are back where they were.
+TEST_F(ReportPrintTest, PreviewOfALongListingHoldsLittleAndGivesItAllBackOnClose)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks and is not seen by mallinfo2";
+#endif
+    constexpr int kRows = 100000;
+    DialogRecorder dialogs;
+    TMainForm& form = StartWithRows(kRows);
+    SetStatistic(form, 5);
+    form.Settings.AddFilterStatisticOnPrint = true;
+    form.Settings.ShowSplash = false;
+    // A first preview brings the fonts and the window's first-use caches.
+    WhenTheModalWindowShows([](QWidget&) {});
+    form.mnPrintFilterClick();
+    malloc_trim(0);
+
+    const std::size_t heapBefore = HeapInUse();
+    const std::size_t residentBefore = ResidentBytes();
+    std::size_t heapShowing = 0;
+    WhenTheModalWindowShows([&](QWidget&) { heapShowing = HeapInUse(); });
+    form.mnPrintFilterClick();
+    const std::size_t heapAfter = HeapInUse();
+    const std::size_t residentAfter = ResidentBytes();
+
+    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GT(heapShowing, 0u);
+    const double bytesPerRow = (static_cast<double>(heapShowing) - static_cast<double>(heapBefore)) / kRows;
+    EXPECT_LE(bytesPerRow, 512.0);
+    constexpr double kMB = 1024.0 * 1024.0;
+    EXPECT_LE((static_cast<double>(heapAfter) - static_cast<double>(heapBefore)) / kMB, 1.0);
+    EXPECT_LE((static_cast<double>(residentAfter) - static_cast<double>(residentBefore)) / kMB, 8.0);
+}
+
+// The preview shows, page by page as it is asked for, what the listing laid
+// out whole holds: the first page at once, the last, and one picked by number.
+TEST_F(ReportPrintTest, PreviewDrawsEachPageItShowsAsTheListingLaysItOut)
+{
+    DialogRecorder dialogs;
+    TMainForm& form = StartWithRows(200);
+    SetStatistic(form, 60); // the block goes on over a page of its own
+    form.Settings.AddFilterStatisticOnPrint = true;
+    Listing whole(0, 0);
+    for (int i = 0; i < 200; ++i)
+        whole.cells.push_back({"9037654321", "2024.01.02 10:00:00", std::to_string(9160000000LL + i), "", "700",
+                               "voice", "60", "1", "1.50", "0", "1.50", ""});
+    whole.lists.Statistic = PrintedStatisticRows(*form.lvStat);
+    MakeFilterReport(whole.lists, "9031234567", "2024.01.01 - 2024.02.15", 200, true);
+    const TfrReport& expected = whole.lists.frReport;
+    ASSERT_EQ(expected.PageCount(), 6);
+
+    std::vector<int> shown;
+    WhenTheModalWindowShows([&](QWidget& window) {
+        auto* preview = qobject_cast<TReportPreviewForm*>(&window);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->lPageCount->text().trimmed(), QStringLiteral("/ 6"));
+        const auto check = [&] {
+            shown.push_back(preview->CurrentPage());
+            const QImage& image = preview->PageImage();
+            const int dotsPerInch = qRound(image.dotsPerMeterX() * 0.0254);
+            QImage drawn = ReportPageImage(expected.Page(preview->CurrentPage()), dotsPerInch);
+            drawn.setDevicePixelRatio(image.devicePixelRatio());
+            EXPECT_TRUE(image == drawn) << "page " << preview->CurrentPage();
+        };
+        check();
+        preview->actLastPage->trigger();
+        check();
+        preview->actPreviousPage->trigger();
+        check();
+        preview->sePage->setValue(3);
+        check();
+        preview->actZoomIn->trigger();
+        check();
+        preview->actFirstPage->trigger();
+        check();
+        EXPECT_FALSE(preview->actPreviousPage->isEnabled());
+    });
+    form.mnPrintFilterClick();
+    EXPECT_EQ(shown, (std::vector<int>{0, 5, 4, 2, 2, 0}));
+    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// Pages that count their own laying out, and what the progress window said
+// at each.
+class CountedPages : public TReportPages {
+public:
+    explicit CountedPages(int pages)
+    {
+        Listing listing(kLinesPerPage * pages, 0);
+        listing.Make();
+        pages_ = listing.lists.frReport;
+    }
+    int PageCount() const override { return pages_.PageCount(); }
+    const TfrPage& Page(int index) const override
+    {
+        const TSplashForm* splash = VisibleSplashForm();
+        Seen.push_back(splash != nullptr ? splash->Counter2Text().toStdString() : "no window");
+        return pages_.Page(index);
+    }
+    mutable std::vector<std::string> Seen;
+
+private:
+    TfrReport pages_;
+};
+
+// Saving from the preview lays every page out with the progress window up,
+// counting the pages done; the window goes when the file is written.
+TEST(ReportPreviewTest, SavingLaysThePagesOutWithTheProgressWindowCountingThem)
+{
+    QTemporaryDir dir;
+    DialogRecorder dialogs;
+    const QString name = dir.filePath(QStringLiteral("listing.pdf"));
+    dialogs.SaveFiles = {name};
+    const CountedPages pages(4);
+    {
+        TReportPreviewForm preview(pages, true);
+        ASSERT_EQ(pages.Seen, std::vector<std::string>{"no window"}); // the first page, shown
+        pages.Seen.clear();
+        preview.actSavePdf->trigger();
+    }
+    EXPECT_EQ(pages.Seen, (std::vector<std::string>{"0 / 1", "1 / 4", "2 / 4", "3 / 4"}));
+    EXPECT_EQ(VisibleSplashForm(), nullptr);
+    EXPECT_EQ(PdfPageCount(name), 4);
+    EXPECT_TRUE(dialogs.Errors.isEmpty());
 }
 
 TEST(ReportPdfTest, UnwritableFileIsReported)
