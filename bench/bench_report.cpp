@@ -1,23 +1,36 @@
-// Printing a large filter view: the report layer built and filled, then drawn
-// to a PDF file, for 1,000 to 100,000 rows (100,000 rows are 1,852 pages).
-// The reference draws the same texts at the same places straight onto a PDF
-// writer, without the layer, so the layer's own cost shows beside it.
+// Printing a large filter view, for 1,000 to 100,000 rows (100,000 rows are
+// 1,852 pages): the preview up to its first page beside the import of as many
+// calls lines (the reference it is held to), what the preview holds a row and
+// leaves behind once closed; the whole listing laid out at once; and every
+// page drawn to a PDF file. The plain reference draws the same texts at the
+// same places straight onto a PDF writer, without the layer, so the layer's
+// own cost shows beside it.
 #include "QtBenchMain.h"
+#include "gen_bill.h"
+#include "gen_records.h"
+
 #include "app/core/CodePages.h"
 #include "app/core/StoredText.h"
 #include "app/forms/DesignFonts.h"
 #include "app/forms/ReportPreview.h"
+#include "dbf/TDbf.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,10 +63,106 @@ std::vector<TStatisticRow> Statistic()
 
 std::size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
-// Build and fill only: the layer's time and the heap it holds per row.
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration span)
+{
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+// The import of a generated bill of `callsLines` calls lines into an empty
+// record table, as bench_import runs it: its time in milliseconds.
+double ImportMilliseconds(int callsLines)
+{
+    const std::string dir = BenchScratchDir() + "import/";
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir + "Vostrel.mdx");
+    const auto bill = GenerateBenchBill(callsLines, 5);
+    const auto book = GenerateBenchBook();
+    const auto codes = GenerateBenchCodes();
+    const TImportSettings settings = BenchImportSettings();
+    WriteGeneratedRecordTable(dir, 0);
+    TDbf table;
+    OpenBenchTable(table, dir);
+    TTableImportSink sink(table);
+    const Clock::time_point start = Clock::now();
+    const auto outcome = RunDetailImport(bill, "txt", BuiltInRegisterFields(), settings, book, codes, sink);
+    table.Close();
+    const double spent = Milliseconds(Clock::now() - start);
+    benchmark::DoNotOptimize(outcome.RecordsStored);
+    std::filesystem::remove_all(dir);
+    return spent;
+}
+
+// Print Filtered up to its first page on the screen: the report made, the
+// preview opened and painted. Beside it the import of as many calls lines,
+// measured in the same run; the heap the report alone and the report with its
+// preview (a page image of a few MB, whatever the rows) hold a row while it
+// shows, and the resident size left once it is closed.
+void BM_PreviewFirstPage(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const double importMs = ImportMilliseconds(rows);
+    const GeneratedView view(rows);
+    double firstPageMs = 0;
+    double heldPerRow = 0;
+    double reportPerRow = 0;
+    double residentLeftMB = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const std::size_t heapBefore = HeapInUse();
+        const std::size_t residentBefore = ResidentBytes();
+        Clock::time_point shown;
+        std::size_t heapShowing = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* preview = QApplication::activeModalWidget();
+            if (preview == nullptr)
+                return;
+            preview->repaint();
+            shown = Clock::now();
+            heapShowing = HeapInUse();
+            preview->close();
+        });
+        const Clock::time_point start = Clock::now();
+        {
+            const TFilterReport report(view, Statistic(), 1, "9031234567", "2009.01.01 - 2009.01.31", rows, true);
+            reportPerRow = (static_cast<double>(HeapInUse()) - static_cast<double>(heapBefore)) / rows;
+            ShowReport(report, nullptr, false);
+        }
+        if (heapShowing == 0) {
+            state.SkipWithError("the preview did not show");
+            break;
+        }
+        firstPageMs = Milliseconds(shown - start);
+        state.SetIterationTime(firstPageMs / 1000.0);
+        heldPerRow = (static_cast<double>(heapShowing) - static_cast<double>(heapBefore)) / rows;
+        residentLeftMB =
+            (static_cast<double>(ResidentBytes()) - static_cast<double>(residentBefore)) / (1024.0 * 1024.0);
+    }
+    state.counters["first_page_ms"] = firstPageMs;
+    state.counters["import_ms"] = importMs;
+    state.counters["times_import"] = firstPageMs / importMs;
+    state.counters["held_bytes_per_row"] = heldPerRow;
+    state.counters["report_bytes_per_row"] = reportPerRow;
+    state.counters["resident_left_MB"] = residentLeftMB;
+}
+BENCHMARK(BM_PreviewFirstPage)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The whole listing built and filled at once (as the tests take it): the
+// layer's time and the heap it holds per row.
 void BM_BuildAndFillReport(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
@@ -75,7 +184,8 @@ void BM_BuildAndFillReport(benchmark::State& state)
 }
 BENCHMARK(BM_BuildAndFillReport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The whole print: build, fill and draw every page into a PDF file.
+// The whole print as the preview's "Save PDF..." runs it: every page laid out
+// when its turn comes and drawn into a PDF file.
 void BM_PrintReportToPdf(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
@@ -84,15 +194,11 @@ void BM_PrintReportToPdf(benchmark::State& state)
     const QString name = dir.filePath(QStringLiteral("report.pdf"));
     int pages = 0;
     for (auto _ : state) {
-        TFRLists lists;
-        lists.Rows = &view;
-        lists.Statistic = Statistic();
-        lists.modeConvertCoding = 1;
-        MakeFilterReport(lists, "9031234567", "2009.01.01 - 2009.01.31", rows, true);
+        const TFilterReport report(view, Statistic(), 1, "9031234567", "2009.01.01 - 2009.01.31", rows, true);
         QString error;
-        if (!SaveReportPdf(lists.frReport, name, &error))
+        if (!SaveReportPdf(report, name, &error))
             state.SkipWithError(error.toStdString().c_str());
-        pages = lists.frReport.PageCount();
+        pages = report.PageCount();
     }
     state.counters["pages"] = pages;
     state.counters["pdf_MB"] = static_cast<double>(QFileInfo(name).size()) / (1024.0 * 1024.0);
