@@ -288,10 +288,15 @@ constexpr double kSmallestZoom = 0.25;
 constexpr double kLargestZoom = 3.0;
 constexpr double kZoomStep = 1.25;
 
-// Qt's own words for the preview's tools, so Qt's translations name them.
+// Qt's own words for the preview's tools, so Qt's translations name them as
+// they name the tools of Qt's own preview.
 QString QtPreviewText(const char* text)
 {
     return QCoreApplication::translate("QPrintPreviewDialog", text);
+}
+QString QtCloseText()
+{
+    return QCoreApplication::translate("QPlatformTheme", "Close");
 }
 
 // A command that lays every page out: the progress window (when asked) counts
@@ -351,7 +356,7 @@ TReportPreviewForm::TReportPreviewForm(const TReportPages& report, bool showProg
     actFirstPage = add("actFirstPage", QtPreviewText("First page"), QStyle::SP_MediaSkipBackward, true,
                        QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { SetPage(0); });
     actPreviousPage = add("actPreviousPage", QtPreviewText("Previous page"), QStyle::SP_ArrowBack, true,
-                          QKeySequence(Qt::Key_PageUp), [this] { SetPage(page_ - 1); });
+                          QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { SetPage(page_ - 1); });
     sePage = new QSpinBox(toolbar);
     sePage->setObjectName(QStringLiteral("sePage"));
     sePage->setRange(1, std::max(report_.PageCount(), 1));
@@ -362,7 +367,7 @@ TReportPreviewForm::TReportPreviewForm(const TReportPages& report, bool showProg
     lPageCount->setObjectName(QStringLiteral("lPageCount"));
     toolbar->addWidget(lPageCount);
     actNextPage = add("actNextPage", QtPreviewText("Next page"), QStyle::SP_ArrowForward, true,
-                      QKeySequence(Qt::Key_PageDown), [this] { SetPage(page_ + 1); });
+                      QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { SetPage(page_ + 1); });
     actLastPage = add("actLastPage", QtPreviewText("Last page"), QStyle::SP_MediaSkipForward, true,
                       QKeySequence(Qt::CTRL | Qt::Key_End), [this] { SetPage(report_.PageCount() - 1); });
     toolbar->addSeparator();
@@ -378,7 +383,7 @@ TReportPreviewForm::TReportPreviewForm(const TReportPages& report, bool showProg
     actPrint = add("actPrint", QtPreviewText("Print"), noIcon, false, QKeySequence::Print, [this] { Print(); });
     actSavePdf = add("actSavePdf", QStringLiteral("Save PDF..."), noIcon, false, QKeySequence(),
                      [this] { SavePdf(); });
-    actClose = add("actClose", QtPreviewText("Close"), noIcon, false, QKeySequence(), [this] { reject(); });
+    actClose = add("actClose", QtCloseText(), noIcon, false, QKeySequence(), [this] { reject(); });
 
     view_ = new QLabel;
     view_->setObjectName(QStringLiteral("PageView"));
@@ -402,6 +407,7 @@ TReportPreviewForm::TReportPreviewForm(const TReportPages& report, bool showProg
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(size);
     SetPage(0);
+    scroll_->setFocus();
 }
 
 void TReportPreviewForm::SetPage(int index)
