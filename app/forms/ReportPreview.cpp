@@ -381,8 +381,8 @@ TReportPreviewForm::TReportPreviewForm(const TReportPages& report, bool showProg
                      [this] { SetZoom(ZoomMode::FitPage); });
     toolbar->addSeparator();
     actPrint = add("actPrint", QtPreviewText("Print"), noIcon, false, QKeySequence::Print, [this] { Print(); });
-    actSavePdf = add("actSavePdf", QStringLiteral("Save PDF..."), noIcon, false, QKeySequence(),
-                     [this] { SavePdf(); });
+    actSavePdf =
+        add("actSavePdf", QStringLiteral("Save PDF..."), noIcon, false, QKeySequence(), [this] { SavePdf(); });
     actClose = add("actClose", QtCloseText(), noIcon, false, QKeySequence(), [this] { reject(); });
 
     view_ = new QLabel;

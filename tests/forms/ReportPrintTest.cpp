@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QProcess>
 #include <QLabel>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
