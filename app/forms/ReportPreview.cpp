@@ -226,6 +226,10 @@ void RenderReport(const TReportPages& report, QPagedPaintDevice& device)
         throw std::runtime_error("The report cannot be drawn on this device.");
     MemoFonts fonts(&device);
     const int total = last - first + 1;
+    if (TSplashForm* splash = VisibleSplashForm()) {
+        splash->SetCounter2(0, total);
+        splash->Flush();
+    }
     for (int index = first; index <= last; ++index) {
         if (index > first && !device.newPage()) {
             painter.end();
@@ -309,7 +313,6 @@ void WithPageProgress(bool showProgress, Work work)
         if (TSplashForm* form = splash.Form()) {
             form->SetState(QStringLiteral("Printing..."));
             form->SetCounter1(QStringLiteral("1 / 1"));
-            form->SetCounter2(QStringLiteral("0 / 1"));
             form->Flush();
         }
         work();

@@ -555,7 +555,7 @@ TEST(ReportPreviewTest, SavingLaysThePagesOutWithTheProgressWindowCountingThem)
         pages.Seen.clear();
         preview.actSavePdf->trigger();
     }
-    EXPECT_EQ(pages.Seen, (std::vector<std::string>{"0 / 1", "1 / 4", "2 / 4", "3 / 4"}));
+    EXPECT_EQ(pages.Seen, (std::vector<std::string>{"0 / 4", "1 / 4", "2 / 4", "3 / 4"}));
     EXPECT_EQ(VisibleSplashForm(), nullptr);
     EXPECT_EQ(PdfPageCount(name), 4);
     EXPECT_TRUE(dialogs.Errors.isEmpty());
