@@ -226,6 +226,7 @@ public:
     bool FActivated = false;
     bool FilterSplash = true;
     bool OwnerListOfOtherCopy = false;           // the table was not open at close: "Vostrel.dat" is not written
+    bool TableInUseAtLastOpen = false;           // the last open failed: another copy holds the table
     std::vector<std::string> RegisterFieldsList; // the lines of "fields.dat"
     bool RegisterFieldsReadFailed = false;       // "fields.dat" existed but was unreadable: not replaced at exit
     TRegisterFields RegisterFields = BuiltInRegisterFields(); // the captions in force since start
@@ -290,6 +291,11 @@ public:
     // MsgBaseNotCreated, when the table is not open (another copy holds it, or
     // it failed to open).
     bool RecordTableOpenForWriting();
+    // The table is not open because another copy of the program holds it: its
+    // commands say so, and this copy writes none of the folder's files at exit.
+    bool TableHeldByOtherCopy() const;
+    // What a command that needs the table says when it is not open.
+    QString TableNotOpenText() const;
     void dbgDetalizCellClick(const QModelIndex& index);
     void DataSourceStateChange();
     // The owner list at exit (part of FormDestroy).

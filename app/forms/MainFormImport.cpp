@@ -134,7 +134,11 @@ private:
 
 void TMainForm::mnAddDetalizationClick()
 {
-    // A table that is not open (held by another copy) has no fields either.
+    // Nothing can be stored while another copy holds the table.
+    if (TableHeldByOtherCopy()) {
+        ShowMessageBox(TableNotOpenText());
+        return;
+    }
     if (TableDet.FieldCount() < 12)
         ShowMessageBox(MsgBaseNotCreated);
     if (Settings.DefaultDetalExtID > 0)

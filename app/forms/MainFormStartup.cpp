@@ -254,6 +254,9 @@ void TMainForm::FormActivate()
 void TMainForm::FormCloseQuery(bool& CanClose)
 {
     (void)CanClose; // the window always closes
+    // The copy that holds the table owns the folder's files.
+    if (TableHeldByOtherCopy())
+        return;
     try {
         CollectSettingsFromWindow();
         WriteSettingsFile(DataFile(kSettingsFileName), Settings, lvFilterItems->columnCount() > 11,
@@ -268,6 +271,9 @@ void TMainForm::FormClose()
     // A copy that never had the table (another copy holds it) leaves that
     // copy's owner list alone.
     OwnerListOfOtherCopy = !TableDet.Active();
+    // A table opened since by another command is this copy's own.
+    if (TableDet.Active())
+        TableInUseAtLastOpen = false;
     try {
         TableDet.Close();
     } catch (const std::exception& error) {
@@ -281,7 +287,8 @@ void TMainForm::FormDestroy()
     Clipboard = nullptr;
     // Each write stands alone: one that fails must not cost the other.
     try {
-        SaveRegisterFields();
+        if (!TableHeldByOtherCopy())
+            SaveRegisterFields();
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));
     }
