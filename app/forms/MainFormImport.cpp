@@ -145,6 +145,8 @@ void TMainForm::mnAddDetalizationClick()
         OpenDialog.FilterIndex = Settings.DefaultDetalExtID;
     const bool useLastDir = Settings.SaveAddDetalizationDir && !Settings.AddDetalizationDir.empty();
     OpenDialog.InitialDir = QString::fromStdString(useLastDir ? Settings.AddDetalizationDir : DataDir);
+    // A file chosen by an earlier command would take the dialog to its own folder.
+    OpenDialog.FileName.clear();
     if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
         return;
     const std::string fileName = OpenDialog.FileName.toStdString();
@@ -288,6 +290,7 @@ void TMainForm::mnShowMonthSummaryClick()
 {
     const bool useLastDir = Settings.SaveAddDetalizationDir && !Settings.AddDetalizationDir.empty();
     OpenDialog.InitialDir = QString::fromStdString(useLastDir ? Settings.AddDetalizationDir : DataDir);
+    OpenDialog.FileName.clear();
     OpenDialog.FilterIndex = 5;
     if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
         return;

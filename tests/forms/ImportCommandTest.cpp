@@ -349,6 +349,29 @@ TEST_F(ImportCommandTest, UnstoredLineStillAddsItsOwnerToTheCombo)
     EXPECT_TRUE(dialogs_.Messages.isEmpty());
 }
 
+// The shared open dialog keeps no file name from another command: the bill
+// and summary dialogs open in the bills' folder after "Load Filtered...".
+TEST_F(ImportCommandTest, BillDialogsOpenInTheBillsFolderAfterAnotherCommandsFile)
+{
+    TMainForm& form = Start();
+    Import("one-owner.txt");
+    const QString billsDir = QString::fromStdString(form.Settings.AddDetalizationDir);
+    ASSERT_EQ(billsDir, bills_.path());
+    Write("9031234502.fil", "9031234502\n");
+    const std::pair<const char*, void (TMainForm::*)()> commands[] = {
+        {"import", &TMainForm::mnAddDetalizationClick},
+        {"summary", &TMainForm::mnShowMonthSummaryClick},
+    };
+    for (const auto& [name, command] : commands) {
+        dialogs_.OpenFiles = {QString::fromStdString(Path("9031234502.fil"))};
+        form.mnLoadFilteredClick();
+        ASSERT_EQ(dialogs_.LastInitialDir.toStdString(), Dir());
+        (form.*command)(); // the dialog is cancelled
+        EXPECT_EQ(dialogs_.LastInitialDir, billsDir) << name;
+        EXPECT_EQ(dialogs_.LastFileName.toStdString(), "") << name;
+    }
+}
+
 TEST_F(ImportCommandTest, SecondImportAppendsAgainAndRewritesTheSummary)
 {
     TMainForm& form = Start();
