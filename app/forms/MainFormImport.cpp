@@ -92,6 +92,7 @@ public:
 
     bool StoreRecord(const TCallRecord& record) override
     {
+        ++recordsFound_;
         if (!TTableImportSink::StoreRecord(record))
             return false;
         if (TSplashForm* splash = VisibleSplashForm())
@@ -109,6 +110,7 @@ public:
 
     void NotStoredMessage(const std::string& text) override
     {
+        ++recordsFound_;
         // The message is modal: what was stored so far shows behind it.
         ShowCounters();
         if (TSplashForm* splash = VisibleSplashForm())
@@ -117,6 +119,9 @@ public:
     }
 
     void Finish() { ShowCounters(); }
+
+    // Records the bill gave, stored or not (a closed table, a short line).
+    int RecordsFound() const { return recordsFound_; }
 
 private:
     void ShowCounters()
@@ -128,6 +133,7 @@ private:
 
     TMainForm& form_;
     QElapsedTimer clock_;
+    int recordsFound_ = 0;
 };
 
 } // namespace
@@ -233,6 +239,10 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
                            .arg(outcome.StopLine)
                            .arg(QString::fromStdString(outcome.StopReason))
                            .arg(outcome.RecordsStored));
+    } else if (sink.RecordsFound() == 0) {
+        // A picture, a bill in another code page, any text that is no bill.
+        ShowMessageBox(
+            QStringLiteral("No call record was found in the file \"%1\".").arg(QString::fromStdString(fileName)));
     }
 }
 

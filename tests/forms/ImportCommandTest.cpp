@@ -346,7 +346,39 @@ TEST_F(ImportCommandTest, UnstoredLineStillAddsItsOwnerToTheCombo)
     Import("wide.txt");
     EXPECT_EQ(form.TableDet.RecordCount(), 0);
     EXPECT_GE(form.edFilterOwner->findText("0777777777"), 0);
-    EXPECT_TRUE(dialogs_.Messages.isEmpty());
+    EXPECT_EQ(
+        dialogs_.Messages,
+        QStringList{QString::fromStdString("No call record was found in the file \"" + Bill("wide.txt") + "\".")});
+}
+
+// A file that is no bill stores nothing and says so, naming the file; the
+// counters stay as they were.
+TEST_F(ImportCommandTest, FileWithoutCallRecordsSaysSoAndNamesIt)
+{
+    TMainForm& form = Start();
+    Import("one-owner.txt");
+    ASSERT_EQ(form.TableDet.RecordCount(), 6);
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89", 33);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"picture.png", png},
+        {"utf8-copy.txt", ConvertCoding(ReadBytes(Bill("one-owner.txt")), cmWin1251ToUtf8)},
+        {"letter.txt", "Dear customer,\nthank you for 12 years with us.\n"},
+        {"empty.txt", ""},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(Bill(c.name), c.bytes);
+        dialogs_.Messages.clear();
+        Import(c.name);
+        EXPECT_EQ(form.TableDet.RecordCount(), 6) << c.name;
+        EXPECT_EQ(form.stRecCount->text(), "6") << c.name;
+        EXPECT_EQ(
+            dialogs_.Messages,
+            QStringList{QString::fromStdString("No call record was found in the file \"" + Bill(c.name) + "\".")})
+            << c.name;
+    }
 }
 
 // The shared open dialog keeps no file name from another command: the bill
