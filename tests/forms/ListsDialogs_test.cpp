@@ -239,7 +239,19 @@ TEST_F(ListsDialogs, EscOnTheQuestionOrTheMenuLeavesTheBookOpen)
     });
     QTest::keyClick(form.lvAbonentsBook, Qt::Key_Delete);
     EXPECT_EQ(question, "Do You really want to delete Abonent \"79267778899\" ?");
-    QTest::keyRelease(form.focusWidget(), Qt::Key_Escape);
+    // The Esc is held: its auto-repeated presses and releases land in the
+    // book before the last release.
+    const auto releaseHeldEsc = [&form] {
+        for (int i = 0; i < 3; ++i) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent repeat(type, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(form.focusWidget(), &repeat);
+            }
+            EXPECT_TRUE(form.isVisible()) << i;
+        }
+        QTest::keyRelease(form.focusWidget(), Qt::Key_Escape);
+    };
+    releaseHeldEsc();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 1);
     EXPECT_EQ(ReadBytes(book), "[Abonents]\n79267778899=Ann\n");
@@ -251,7 +263,7 @@ TEST_F(ListsDialogs, EscOnTheQuestionOrTheMenuLeavesTheBookOpen)
     ASSERT_EQ(QApplication::activePopupWidget(), form.pmAbonentsBook);
     QTest::keyPress(form.pmAbonentsBook, Qt::Key_Escape);
     EXPECT_FALSE(form.pmAbonentsBook->isVisible());
-    QTest::keyRelease(form.focusWidget(), Qt::Key_Escape);
+    releaseHeldEsc();
     EXPECT_TRUE(form.isVisible());
 
     // Esc pressed and released in the book still closes it.
