@@ -47,6 +47,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,7 @@ class QModelIndex;
 class QPushButton;
 class QTableView;
 class QTreeView;
+class QTranslator;
 class QTreeWidget;
 class RecordGridModel;
 
@@ -234,7 +236,8 @@ public:
     QClipboard* Clipboard = nullptr;
     QString MsgAll = QStringLiteral("All");
     QString MsgBaseNotCreated = QStringLiteral("Base not Created! Reload the Program!");
-    std::string NoNameAbonent; // in the language file's own code page
+    std::string NoNameAbonent;                 // in the language file's own code page
+    std::unique_ptr<QTranslator> QtTranslator; // installed while a Russian language file is in force
     int CodingFileToUi = 4;
     int CodingUiToFile = 11;
     int SortColumn = 0;
@@ -401,6 +404,9 @@ public:
 
     // --- language file (MainFormLanguage.cpp) -----------------------------------------------
     void ApplyLanguageFile(const std::string& fileName);
+    // Qt's own words (standard buttons, file dialogs, the print preview) in
+    // Russian from Qt's translations, or back in English.
+    void ApplyQtTranslation(bool russian);
 
 protected:
     bool event(QEvent* event) override;

@@ -8,6 +8,7 @@
 #include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
+#include "util/Dates.h"
 #include "util/IniFile.h"
 #include "util/TextFiles.h"
 
@@ -86,13 +87,16 @@ void TMainForm::FormCreate()
     ApplySettingsToWindow();
 
     const std::string languageFile = LanguageFilePath(DataDir, Settings.Language);
+    bool languageApplied = false;
     if (PathExists(languageFile)) {
         try {
             ApplyLanguageFile(languageFile);
+            languageApplied = true;
         } catch (...) {
             ShowErrorBox(QStringLiteral("Error on Load Language File"));
         }
     }
+    ApplyQtTranslation(languageApplied && IsRussianLanguage(Settings.Language));
 
     for (int column = 0; column < FilterViewModel::ColumnCount; ++column)
         lvCounts->setColumnWidth(column, lvFilter->columnWidth(column));
