@@ -419,6 +419,11 @@ std::string PadMSecStr(const std::string& msecText, bool padRight)
     return padRight ? msecText + zeros : zeros + msecText;
 }
 
+bool IsRussianLanguage(const std::string& language)
+{
+    return PosText("english", language) == 0 && PosText("russian", language) != 0;
+}
+
 std::string MonthName(const std::string& language, const std::string& monthText)
 {
     // The English names are the stored ones, spelling and all: summary file names carry them.
@@ -439,7 +444,7 @@ std::string MonthName(const std::string& language, const std::string& monthText)
                                                             "\u0414\u0435\u043A\u0430\u0431\u0440\u044C"};
     if (!IsIntStr(monthText))
         return monthText;
-    const bool useRussian = PosText("english", language) == 0 && PosText("russian", language) != 0;
+    const bool useRussian = IsRussianLanguage(language);
     const int month = StrToIntDefZero(monthText);
     if (month < 1 || month > 12)
         return monthText;

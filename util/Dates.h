@@ -101,6 +101,9 @@ double TimeSpanMSec(int startOffset, int& endOffset, double startValue, double e
 // text or one longer than three gives "000".
 std::string PadMSecStr(const std::string& msecText, bool padRight);
 
-// The name of month "1".."12" ("03" too): Russian when the language name contains
-// "russian", else English; the Russian ones are UTF-8. Any other text comes back as it is.
+// A language name (a language file's base name) that means Russian: it contains
+// "russian" and not "english", letter case ignored.
+bool IsRussianLanguage(const std::string& language);
+// The name of month "1".."12" ("03" too): Russian when IsRussianLanguage, else
+// English; the Russian ones are UTF-8. Any other text comes back as it is.
 std::string MonthName(const std::string& language, const std::string& monthText);

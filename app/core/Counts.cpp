@@ -98,6 +98,16 @@ std::string NotANumberMessage(std::string_view text)
     return message;
 }
 
+std::string InRow(const std::string& reason, std::int64_t row)
+{
+    return reason + " in row " + std::to_string(row);
+}
+
+std::string InRecord(const std::string& reason, std::int64_t recNo)
+{
+    return reason + " in record " + std::to_string(recNo);
+}
+
 std::string FoldCountsKey(std::string_view value)
 {
     return ComparableKey(value);
@@ -177,7 +187,7 @@ TCountsResult CountTable(TDbf& table)
             try {
                 counts.Add([&table](int column) { return table.FieldView(column); });
             } catch (const std::runtime_error& e) {
-                throw std::runtime_error(std::string(e.what()) + " in record " + std::to_string(table.RecNo()));
+                throw std::runtime_error(InRecord(e.what(), table.RecNo()));
             }
         }
         result.Values = counts.Values();
@@ -197,7 +207,7 @@ TCountsResult CountRows(const TRowSource& rows)
             try {
                 counts.Add([&rows, r](int column) { return rows.Item(r, column); });
             } catch (const std::runtime_error& e) {
-                throw std::runtime_error(std::string(e.what()) + " in row " + std::to_string(r + 1));
+                throw std::runtime_error(InRow(e.what(), r + 1));
             }
         }
         result.Values = counts.Values();

@@ -59,6 +59,10 @@ struct TCountsResult {
 
 // The reason given when a Sec..All text is no number.
 std::string NotANumberMessage(std::string_view text);
+// A reason with the place it was met: "... in row N" of the filter view, or
+// "... in record N" of the table (both from 1).
+std::string InRow(const std::string& reason, std::int64_t row);
+std::string InRecord(const std::string& reason, std::int64_t recNo);
 
 // The single steps, one pass each. A Sec..All text that is no number throws
 // std::runtime_error with NotANumberMessage.

@@ -39,7 +39,8 @@ std::vector<TStatisticRow> FillStatisticRows(const std::vector<std::string>& ind
 namespace {
 
 // The computation over any rows: `scan` calls its argument once per row with
-// the row's Type and a reader of its k-th summed text (Sec, Min, Cost).
+// the row's Type, a reader of its k-th summed text (Sec, Min, Cost), and what
+// names the row in a reason.
 template <typename Scan>
 TStatisticResult ComputeStatistic(std::vector<TStatisticRow>& list, bool rebuild,
                                   const std::vector<std::string>& indications, const std::string& allCaption,
@@ -56,7 +57,7 @@ TStatisticResult ComputeStatistic(std::vector<TStatisticRow>& list, bool rebuild
     for (std::size_t r = 0; r + 1 < list.size(); ++r)
         sums.try_emplace(list[r].Caption);
     std::string decoded;
-    scan([&sums, &decoded](std::string_view type, const auto& summedText) {
+    scan([&sums, &decoded](std::string_view type, const auto& summedText, const auto& placed) {
         auto found = sums.find(type);
         // The captions are interface texts (UTF-8); a Type stored in windows-1251
         // is the same text when it decodes to one of them.
@@ -73,7 +74,7 @@ TStatisticResult ComputeStatistic(std::vector<TStatisticRow>& list, bool rebuild
                 continue;
             const std::optional<double> value = ParseNumber(text);
             if (!value) {
-                typeSums.Error = NotANumberMessage(text);
+                typeSums.Error = placed(NotANumberMessage(text));
                 break;
             }
             typeSums.Values[k] += *value;
@@ -120,8 +121,10 @@ TStatisticResult ComputeFilterStatistic(std::vector<TStatisticRow>& list, bool r
 {
     return ComputeStatistic(list, rebuild, indications, allCaption, [&view](const auto& visit) {
         for (int row = 0; row < view.RowCount(); ++row)
-            visit(view.Item(row, kTypeColumn),
-                  [&view, row](std::size_t k) { return view.Item(row, kSummedColumns[k]); });
+            visit(
+                view.Item(row, kTypeColumn),
+                [&view, row](std::size_t k) { return view.Item(row, kSummedColumns[k]); },
+                [row](const std::string& reason) { return InRow(reason, row + 1); });
     });
 }
 
@@ -138,7 +141,9 @@ TStatisticResult CountTableStatistic(std::vector<TStatisticRow>& list, bool rebu
                                         table.FieldByName("Cost").Index()};
         return ComputeStatistic(list, rebuild, indications, allCaption, [&](const auto& visit) {
             for (; !table.Eof(); table.Next())
-                visit(table.FieldView(typeField), [&](std::size_t k) { return table.FieldView(summed[k]); });
+                visit(
+                    table.FieldView(typeField), [&](std::size_t k) { return table.FieldView(summed[k]); },
+                    [&table](const std::string& reason) { return InRecord(reason, table.RecNo()); });
         });
     } catch (const std::exception& e) {
         TStatisticResult result;

@@ -310,9 +310,11 @@ void TAbonentsBookForm::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 void TAbonentsBookForm::keyPressEvent(QKeyEvent* event)
 {
-    // Esc acts on its release, and only without modifiers.
+    // Esc acts on its release, and only without modifiers. A held Esc repeats
+    // its press here after a question it closed: only a fresh press counts.
     if (event->key() == Qt::Key_Escape) {
-        escPressedHere_ = true;
+        if (!event->isAutoRepeat())
+            escPressedHere_ = true;
         event->accept();
         return;
     }
@@ -329,7 +331,7 @@ bool TAbonentsBookForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape)
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
             escPressedHere_ = true;
         if (watched == lvAbonentsBook
             && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete || key->key() == Qt::Key_F4)) {

@@ -36,6 +36,12 @@ TCodesTypesForm::TCodesTypesForm(const std::string& codesTypesDir, const std::st
     StringListView->setGeometry(0, 0, 190, 192);
     StringListView->setColumnCount(2);
     StringListView->setHeaderLabels({"Code", "Indication"});
+    // The indication keeps its width and the code takes the rest, so both stand
+    // whole inside the list whether the vertical bar shows or not.
+    StringListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringListView->header()->setStretchLastSection(false);
+    StringListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    StringListView->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     StringListView->setColumnWidth(1, 90);
     StringListView->setRootIsDecorated(false);
     StringListView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -47,7 +53,8 @@ TCodesTypesForm::TCodesTypesForm(const std::string& codesTypesDir, const std::st
 
     edString4ListView = new QLineEdit(this);
     edString4ListView->setObjectName("edString4ListView");
-    edString4ListView->setGeometry(StringListView->columnWidth(0), 0, 92, 21);
+    // Frameless, so that its text fits the height of the row it covers.
+    edString4ListView->setFrame(false);
     edString4ListView->hide();
 
     // The shortcuts are shown in the menu; the list's key handler runs them.
@@ -101,11 +108,21 @@ void TCodesTypesForm::FormCreate()
     Modified = false;
 }
 
+int TCodesTypesForm::EditorRowHeight() const
+{
+    if (StringListView->topLevelItemCount() > 0)
+        return StringListView->visualItemRect(StringListView->topLevelItem(0)).height();
+    return edString4ListView->sizeHint().height();
+}
+
 void TCodesTypesForm::ShowEditor(int top, const QString& text)
 {
-    // The list's viewport starts below its header.
-    const int y = StringListView->viewport()->geometry().top() + top;
-    edString4ListView->move(StringListView->columnWidth(0), y);
+    // Over the indication of the row at `top` (in the list's viewport), inside the list.
+    const QWidget* viewport = StringListView->viewport();
+    const int left = StringListView->header()->sectionViewportPosition(1);
+    const int width = std::min(StringListView->columnWidth(1), viewport->width() - left);
+    const QPoint origin = viewport->mapTo(this, QPoint(left, top));
+    edString4ListView->setGeometry(origin.x(), origin.y(), width, EditorRowHeight());
     edString4ListView->setText(text);
     edString4ListView->show();
     edString4ListView->raise();
@@ -126,14 +143,13 @@ void TCodesTypesForm::pmAddCopyClick()
         EditIndex = count - 1;
         QTreeWidgetItem* last = StringListView->topLevelItem(EditIndex);
         const QRect rect = StringListView->visualItemRect(last);
-        const int height = edString4ListView->height();
+        const int height = EditorRowHeight();
         // One row below the last row, but inside the list.
         const int top = std::min(rect.top() + height, StringListView->viewport()->height() - height);
         ShowEditor(top, last->text(1));
     } else {
-        edString4ListView->show();
-        edString4ListView->raise();
-        edString4ListView->setFocus();
+        // The place of the first row; the editor keeps its text.
+        ShowEditor(0, edString4ListView->text());
     }
 }
 

@@ -54,6 +54,8 @@ protected:
 
 private:
     void ShowEditor(int top, const QString& text);
+    // A row's height; the editor's own when the list has no rows.
+    int EditorRowHeight() const;
     void HideEditor();
 
     // The data directory and the language name the launcher hands over.

@@ -35,6 +35,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QTranslator>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>

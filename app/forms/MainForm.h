@@ -47,6 +47,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,7 @@ class QModelIndex;
 class QPushButton;
 class QTableView;
 class QTreeView;
+class QTranslator;
 class QTreeWidget;
 class RecordGridModel;
 
@@ -226,6 +228,7 @@ public:
     bool FActivated = false;
     bool FilterSplash = true;
     bool OwnerListOfOtherCopy = false;           // the table was not open at close: "Vostrel.dat" is not written
+    bool TableInUseAtLastOpen = false;           // the last open failed: another copy holds the table
     std::vector<std::string> RegisterFieldsList; // the lines of "fields.dat"
     bool RegisterFieldsReadFailed = false;       // "fields.dat" existed but was unreadable: not replaced at exit
     TRegisterFields RegisterFields = BuiltInRegisterFields(); // the captions in force since start
@@ -233,7 +236,8 @@ public:
     QClipboard* Clipboard = nullptr;
     QString MsgAll = QStringLiteral("All");
     QString MsgBaseNotCreated = QStringLiteral("Base not Created! Reload the Program!");
-    std::string NoNameAbonent; // in the language file's own code page
+    std::string NoNameAbonent;                 // in the language file's own code page
+    std::unique_ptr<QTranslator> QtTranslator; // installed while a Russian language file is in force
     int CodingFileToUi = 4;
     int CodingUiToFile = 11;
     int SortColumn = 0;
@@ -290,6 +294,11 @@ public:
     // MsgBaseNotCreated, when the table is not open (another copy holds it, or
     // it failed to open).
     bool RecordTableOpenForWriting();
+    // The table is not open because another copy of the program holds it: its
+    // commands say so, and this copy writes none of the folder's files at exit.
+    bool TableHeldByOtherCopy() const;
+    // What a command that needs the table says when it is not open.
+    QString TableNotOpenText() const;
     void dbgDetalizCellClick(const QModelIndex& index);
     void DataSourceStateChange();
     // The owner list at exit (part of FormDestroy).
@@ -395,6 +404,9 @@ public:
 
     // --- language file (MainFormLanguage.cpp) -----------------------------------------------
     void ApplyLanguageFile(const std::string& fileName);
+    // Qt's own words (standard buttons, file dialogs, the print preview) in
+    // Russian from Qt's translations, or back in English.
+    void ApplyQtTranslation(bool russian);
 
 protected:
     bool event(QEvent* event) override;

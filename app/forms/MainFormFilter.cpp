@@ -94,6 +94,11 @@ std::string TMainForm::IndicationBytes(const QString& text) const
 
 void TMainForm::btnCheckedDataFilterClick()
 {
+    // Nothing can be read while another copy holds the table.
+    if (TableHeldByOtherCopy()) {
+        ShowMessageBox(TableNotOpenText());
+        return;
+    }
     if (TableDet.FieldCount() < 12)
         ShowMessageBox(MsgBaseNotCreated);
     if (TableDet.IndexDefsCount() == 0) {

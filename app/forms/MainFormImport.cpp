@@ -92,6 +92,7 @@ public:
 
     bool StoreRecord(const TCallRecord& record) override
     {
+        ++recordsFound_;
         if (!TTableImportSink::StoreRecord(record))
             return false;
         if (TSplashForm* splash = VisibleSplashForm())
@@ -109,6 +110,7 @@ public:
 
     void NotStoredMessage(const std::string& text) override
     {
+        ++recordsFound_;
         // The message is modal: what was stored so far shows behind it.
         ShowCounters();
         if (TSplashForm* splash = VisibleSplashForm())
@@ -117,6 +119,9 @@ public:
     }
 
     void Finish() { ShowCounters(); }
+
+    // Records the bill gave, stored or not (a closed table, a short line).
+    int RecordsFound() const { return recordsFound_; }
 
 private:
     void ShowCounters()
@@ -128,19 +133,26 @@ private:
 
     TMainForm& form_;
     QElapsedTimer clock_;
+    int recordsFound_ = 0;
 };
 
 } // namespace
 
 void TMainForm::mnAddDetalizationClick()
 {
-    // A table that is not open (held by another copy) has no fields either.
+    // Nothing can be stored while another copy holds the table.
+    if (TableHeldByOtherCopy()) {
+        ShowMessageBox(TableNotOpenText());
+        return;
+    }
     if (TableDet.FieldCount() < 12)
         ShowMessageBox(MsgBaseNotCreated);
     if (Settings.DefaultDetalExtID > 0)
         OpenDialog.FilterIndex = Settings.DefaultDetalExtID;
     const bool useLastDir = Settings.SaveAddDetalizationDir && !Settings.AddDetalizationDir.empty();
     OpenDialog.InitialDir = QString::fromStdString(useLastDir ? Settings.AddDetalizationDir : DataDir);
+    // A file chosen by an earlier command would take the dialog to its own folder.
+    OpenDialog.FileName.clear();
     if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
         return;
     const std::string fileName = OpenDialog.FileName.toStdString();
@@ -227,6 +239,10 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
                            .arg(outcome.StopLine)
                            .arg(QString::fromStdString(outcome.StopReason))
                            .arg(outcome.RecordsStored));
+    } else if (sink.RecordsFound() == 0) {
+        // A picture, a bill in another code page, any text that is no bill.
+        ShowMessageBox(
+            QStringLiteral("No call record was found in the file \"%1\".").arg(QString::fromStdString(fileName)));
     }
 }
 
@@ -284,6 +300,7 @@ void TMainForm::mnShowMonthSummaryClick()
 {
     const bool useLastDir = Settings.SaveAddDetalizationDir && !Settings.AddDetalizationDir.empty();
     OpenDialog.InitialDir = QString::fromStdString(useLastDir ? Settings.AddDetalizationDir : DataDir);
+    OpenDialog.FileName.clear();
     OpenDialog.FilterIndex = 5;
     if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
         return;

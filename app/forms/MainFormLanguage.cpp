@@ -5,13 +5,17 @@
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
+#include "util/Dates.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <stdexcept>
@@ -219,4 +223,20 @@ void TMainForm::ApplyLanguageFile(const std::string& fileName)
         MsgBaseNotCreated = QStringLiteral("Base not Created! Reload the Program!");
         MsgAll = QStringLiteral("All");
     }
+}
+
+void TMainForm::ApplyQtTranslation(bool russian)
+{
+    if (!russian) {
+        QtTranslator.reset(); // a translator leaves the application when it goes
+        return;
+    }
+    if (QtTranslator)
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    // Without Qt's translations installed its words stay English.
+    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    QtTranslator = std::move(translator);
 }

@@ -250,7 +250,9 @@ template <class Load, class Fill>
 void FillTableFromList(TMainForm& form, const char* fileName, bool byDate, bool keepSecondStep, Load load,
                        Fill fill)
 {
-    if (!form.RecordTableOpenForWriting())
+    // A missing list is said first, as when the table is open.
+    const std::string path = DataFile(fileName);
+    if (FileExists(path) && !form.RecordTableOpenForWriting())
         return;
     BusyCursorScope busy;
     if (byDate)
@@ -258,7 +260,6 @@ void FillTableFromList(TMainForm& form, const char* fileName, bool byDate, bool 
     std::optional<SplashScope> splash;
     BeginTableFillProgress(splash, form.Settings.ShowSplash, keepSecondStep);
     CommitAtEnd commit(form.TableDet);
-    const std::string path = DataFile(fileName);
     if (!FileExists(path)) {
         busy.Restore();
         ShowMessageBox(kFileNotExists);
@@ -326,11 +327,12 @@ void TMainForm::mnFillCodesTypesClick()
 
 void TMainForm::mnReturnCodesTypesClick()
 {
-    if (!RecordTableOpenForWriting())
+    // A missing list is said first, as when the table is open.
+    const std::string codesPath = DataFile(kCodesTypesFileName);
+    if (FileExists(codesPath) && !RecordTableOpenForWriting())
         return;
     BusyCursorScope busy;
     CommitAtEnd commit(TableDet);
-    const std::string codesPath = DataFile(kCodesTypesFileName);
     if (!FileExists(codesPath)) {
         busy.Restore();
         ShowMessageBox(kFileNotExists);

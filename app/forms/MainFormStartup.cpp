@@ -8,6 +8,7 @@
 #include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SplashForm.h"
+#include "util/Dates.h"
 #include "util/IniFile.h"
 #include "util/TextFiles.h"
 
@@ -86,13 +87,16 @@ void TMainForm::FormCreate()
     ApplySettingsToWindow();
 
     const std::string languageFile = LanguageFilePath(DataDir, Settings.Language);
+    bool languageApplied = false;
     if (PathExists(languageFile)) {
         try {
             ApplyLanguageFile(languageFile);
+            languageApplied = true;
         } catch (...) {
             ShowErrorBox(QStringLiteral("Error on Load Language File"));
         }
     }
+    ApplyQtTranslation(languageApplied && IsRussianLanguage(Settings.Language));
 
     for (int column = 0; column < FilterViewModel::ColumnCount; ++column)
         lvCounts->setColumnWidth(column, lvFilter->columnWidth(column));
@@ -254,6 +258,9 @@ void TMainForm::FormActivate()
 void TMainForm::FormCloseQuery(bool& CanClose)
 {
     (void)CanClose; // the window always closes
+    // The copy that holds the table owns the folder's files.
+    if (TableHeldByOtherCopy())
+        return;
     try {
         CollectSettingsFromWindow();
         WriteSettingsFile(DataFile(kSettingsFileName), Settings, lvFilterItems->columnCount() > 11,
@@ -268,6 +275,9 @@ void TMainForm::FormClose()
     // A copy that never had the table (another copy holds it) leaves that
     // copy's owner list alone.
     OwnerListOfOtherCopy = !TableDet.Active();
+    // A table opened since by another command is this copy's own.
+    if (TableDet.Active())
+        TableInUseAtLastOpen = false;
     try {
         TableDet.Close();
     } catch (const std::exception& error) {
@@ -281,7 +291,8 @@ void TMainForm::FormDestroy()
     Clipboard = nullptr;
     // Each write stands alone: one that fails must not cost the other.
     try {
-        SaveRegisterFields();
+        if (!TableHeldByOtherCopy())
+            SaveRegisterFields();
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));
     }

@@ -84,6 +84,7 @@ bool TMainForm::OpenRecordTableAtActivation()
         if (!TableDet.Active())
             TableDet.Open();
     } catch (const std::exception& error) {
+        TableInUseAtLastOpen = dynamic_cast<const EDbfInUse*>(&error) != nullptr;
         ShowErrorBox(WithReason(QStringLiteral("Error on Open DataBase!"), error));
         SetDataSourceEnabled(true);
         failed = true;
@@ -210,6 +211,7 @@ void TMainForm::mnDBReOpenClick()
         if (TableDet.Active())
             TableDet.Close();
         TableDet.Open();
+        TableInUseAtLastOpen = false;
         DataSource->Reload();
         ApplyGridColumnTitles();
         ShowFirstRecordOwnerAndDate();
@@ -217,6 +219,7 @@ void TMainForm::mnDBReOpenClick()
         stRecNo->setText(QString::number(TableDet.RecNo()));
         ShowTableCursorInGrid();
     } catch (const std::exception& error) {
+        TableInUseAtLastOpen = dynamic_cast<const EDbfInUse*>(&error) != nullptr;
         DataSource->Reload();
         ShowErrorBox(WithReason(QStringLiteral("Error on Re-Open DataBase!"), error));
     }
@@ -253,8 +256,21 @@ bool TMainForm::RecordTableOpenForWriting()
 {
     if (TableDet.Active())
         return true;
-    ShowMessageBox(MsgBaseNotCreated);
+    ShowMessageBox(TableNotOpenText());
     return false;
+}
+
+bool TMainForm::TableHeldByOtherCopy() const
+{
+    return TableInUseAtLastOpen && !TableDet.Active();
+}
+
+QString TMainForm::TableNotOpenText() const
+{
+    if (TableHeldByOtherCopy())
+        return QStringLiteral("The table is in use by another copy of the program. "
+                              "Close that copy, then start this one again.");
+    return MsgBaseNotCreated;
 }
 
 void TMainForm::dbgDetalizCellClick(const QModelIndex& index)

@@ -4,6 +4,7 @@
 #include "app/forms/DisplayText.h"
 #include "app/forms/ListsContext.h"
 #include "app/forms/MainForm.h"
+#include "util/Dates.h"
 #include "util/Extraction.h"
 
 #include <QAction>
@@ -327,6 +328,8 @@ void TSettingsForm::btnLanguageClick()
         }
         // Only the base name is kept: the file is always looked for in DataDir.
         main_.Settings.Language = CopyBetweenCharsBack(path, '/', '.');
+        // A name of no file brings back the built-in English texts, Qt's too.
+        main_.ApplyQtTranslation(PathExists(path) && IsRussianLanguage(main_.Settings.Language));
         btnLanguage->setText(QFile::decodeName(QByteArray::fromStdString(main_.Settings.Language)));
     }
     ApplySettingsLanguage(main_.Settings.Language);

@@ -118,7 +118,7 @@ TEST(FilterStatisticTest, BadNumberStopsAfterTheRowsBeforeIt)
     list[3].Sec = "old";
     const TStatisticResult r = ComputeFilterStatistic(list, false, {}, "All", view.Source());
     EXPECT_FALSE(r.Ok);
-    EXPECT_NE(r.Error.find("\"abc\""), std::string::npos) << r.Error;
+    EXPECT_EQ(r.Error, "\"abc\" is not a valid number in row 2");
     EXPECT_EQ(
         Shown(list),
         (Table{{"voice", "60", "1", "1.5"}, {"SMS", "", "", ""}, {"fax", "old", "", ""}, {"All", "old", "", ""}}));
@@ -146,6 +146,14 @@ TEST(CountTableStatisticTest, SumsTheRecordsOfTheWholeTable)
     ASSERT_TRUE(CountTableStatistic(list, true, {"voice", "SMS", "fax"}, "All", t.Table).Ok);
     EXPECT_EQ(Shown(list),
               (Table{{"voice", "90", "1.5", "2"}, {"SMS", "0", "0", "0.1"}, {"All", "90", "1.5", "2.1"}}));
+
+    // A text that is no number names its record, as the counts do.
+    filtertest::RecordTable bad({
+        Rec{"700", "2008.03.05 10:00:00", "1", "", "", "voice", "60", "1", "1.5", "", "", ""},
+        Rec{"700", "2008.03.05 10:00:01", "S700", "", "", "voice", "0.00", "0.00", ":30.00", "", "", ""},
+    });
+    EXPECT_EQ(CountTableStatistic(list, true, {"voice"}, "All", bad.Table).Error,
+              "\":30.00\" is not a valid number in record 2");
 
     filtertest::RecordTable empty({});
     ASSERT_TRUE(CountTableStatistic(list, true, {"voice"}, "All", empty.Table).Ok);

@@ -37,11 +37,16 @@ public:
     std::deque<QString> OpenFiles;
     std::deque<QString> SaveFiles;
     int FileDialogs = 0;
+    // The folder and file name the last file dialog was opened with.
+    QString LastInitialDir;
+    QString LastFileName;
 
 private:
     bool Answer(TFileDialog& dialog, std::deque<QString>& files)
     {
         ++FileDialogs;
+        LastInitialDir = dialog.InitialDir;
+        LastFileName = dialog.FileName;
         if (files.empty())
             return false;
         dialog.FileName = files.front();

@@ -346,7 +346,62 @@ TEST_F(ImportCommandTest, UnstoredLineStillAddsItsOwnerToTheCombo)
     Import("wide.txt");
     EXPECT_EQ(form.TableDet.RecordCount(), 0);
     EXPECT_GE(form.edFilterOwner->findText("0777777777"), 0);
-    EXPECT_TRUE(dialogs_.Messages.isEmpty());
+    EXPECT_EQ(
+        dialogs_.Messages,
+        QStringList{QString::fromStdString("No call record was found in the file \"" + Bill("wide.txt") + "\".")});
+}
+
+// A file that is no bill stores nothing and says so, naming the file; the
+// counters stay as they were.
+TEST_F(ImportCommandTest, FileWithoutCallRecordsSaysSoAndNamesIt)
+{
+    TMainForm& form = Start();
+    Import("one-owner.txt");
+    ASSERT_EQ(form.TableDet.RecordCount(), 6);
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89", 33);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"picture.png", png},
+        {"utf8-copy.txt", ConvertCoding(ReadBytes(Bill("one-owner.txt")), cmWin1251ToUtf8)},
+        {"letter.txt", "Dear customer,\nthank you for 12 years with us.\n"},
+        {"empty.txt", ""},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(Bill(c.name), c.bytes);
+        dialogs_.Messages.clear();
+        Import(c.name);
+        EXPECT_EQ(form.TableDet.RecordCount(), 6) << c.name;
+        EXPECT_EQ(form.stRecCount->text(), "6") << c.name;
+        EXPECT_EQ(
+            dialogs_.Messages,
+            QStringList{QString::fromStdString("No call record was found in the file \"" + Bill(c.name) + "\".")})
+            << c.name;
+    }
+}
+
+// The shared open dialog keeps no file name from another command: the bill
+// and summary dialogs open in the bills' folder after "Load Filtered...".
+TEST_F(ImportCommandTest, BillDialogsOpenInTheBillsFolderAfterAnotherCommandsFile)
+{
+    TMainForm& form = Start();
+    Import("one-owner.txt");
+    const QString billsDir = QString::fromStdString(form.Settings.AddDetalizationDir);
+    ASSERT_EQ(billsDir, bills_.path());
+    Write("9031234502.fil", "9031234502\n");
+    const std::pair<const char*, void (TMainForm::*)()> commands[] = {
+        {"import", &TMainForm::mnAddDetalizationClick},
+        {"summary", &TMainForm::mnShowMonthSummaryClick},
+    };
+    for (const auto& [name, command] : commands) {
+        dialogs_.OpenFiles = {QString::fromStdString(Path("9031234502.fil"))};
+        form.mnLoadFilteredClick();
+        ASSERT_EQ(dialogs_.LastInitialDir.toStdString(), Dir());
+        (form.*command)(); // the dialog is cancelled
+        EXPECT_EQ(dialogs_.LastInitialDir, billsDir) << name;
+        EXPECT_EQ(dialogs_.LastFileName.toStdString(), "") << name;
+    }
 }
 
 TEST_F(ImportCommandTest, SecondImportAppendsAgainAndRewritesTheSummary)
@@ -390,13 +445,16 @@ std::map<std::string, std::string> FolderBytes(const std::string& dir)
 }
 
 // A second copy on the same data folder while the first holds the table for
-// sole access: it says why it cannot open the table, each command that writes
-// the table says it is not open, and none of the first copy's files change.
+// sole access: it says why it cannot open the table, each command that needs
+// the table says that another copy holds it, and none of the first copy's
+// files change, also when the second copy exits after the first one changed
+// its settings.
 TEST_F(ImportCommandTest, SecondCopyOnTheSameFolderSaysWhyAndChangesNothingOfTheFirst)
 {
     TMainForm& first = Start();
     Import("one-owner.txt");
     ASSERT_EQ(first.TableDet.RecordCount(), 6);
+    Write("codetype.dat", "[CodesTypes]\nG=GSM\n");
     const auto before = FolderBytes(Dir());
     ASSERT_TRUE(before.count("Vostrel.dbf") && before.count("Vostrel.mdx"));
     dialogs_.Errors.clear();
@@ -412,13 +470,13 @@ TEST_F(ImportCommandTest, SecondCopyOnTheSameFolderSaysWhyAndChangesNothingOfThe
                            "Error on Re-Open DataBase!" + inUse}));
     EXPECT_EQ(dialogs_.Questions, QStringList{"Try Reopen DataBase?"});
 
-    dialogs_.Messages.clear();
+    const QString held = "The table is in use by another copy of the program. "
+                         "Close that copy, then start this one again.";
     dialogs_.OpenFiles.push_back(QString::fromStdString(Bill("two-owners-roaming.txt")));
-    second->mnAddDetalizationClick();
-    ASSERT_FALSE(dialogs_.Messages.isEmpty());
-    EXPECT_EQ(dialogs_.Messages.first(), second->MsgBaseNotCreated);
-
-    const std::pair<const char*, std::function<void()>> writers[] = {
+    dialogs_.FileDialogs = 0;
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"import", [&] { second->mnAddDetalizationClick(); }},
+        {"filter", [&] { second->btnCheckedDataFilterClick(); }},
         {"fill names", [&] { second->mnFillNumberAbonentsClick(); }},
         {"fill codes/types", [&] { second->mnFillCodesTypesClick(); }},
         {"return codes/types", [&] { second->mnReturnCodesTypesClick(); }},
@@ -426,7 +484,7 @@ TEST_F(ImportCommandTest, SecondCopyOnTheSameFolderSaysWhyAndChangesNothingOfThe
         {"old base", [&] { second->mnLoadOldDetalizationBaseClick(); }},
         {"grid Delete", [&] { second->dbgDetalizKeyUp(Qt::Key_Delete); }},
     };
-    for (const auto& [name, run] : writers) {
+    for (const auto& [name, run] : commands) {
         dialogs_.Messages.clear();
         // A dialog the command might open instead of saying so is closed.
         QTimer closeDialog;
@@ -437,19 +495,47 @@ TEST_F(ImportCommandTest, SecondCopyOnTheSameFolderSaysWhyAndChangesNothingOfThe
         });
         closeDialog.start(0);
         run();
-        EXPECT_EQ(dialogs_.Messages, QStringList{second->MsgBaseNotCreated}) << name;
+        EXPECT_EQ(dialogs_.Messages, QStringList{held}) << name;
     }
+    EXPECT_EQ(dialogs_.FileDialogs, 0);
+
+    // A missing list is said before the table.
+    std::filesystem::rename(Path("codetype.dat"), Path("codetype.away"));
+    for (const auto& run : {&TMainForm::mnFillCodesTypesClick, &TMainForm::mnReturnCodesTypesClick}) {
+        dialogs_.Messages.clear();
+        ((*second).*run)();
+        EXPECT_EQ(dialogs_.Messages, QStringList{"File is not exists!"});
+    }
+    std::filesystem::rename(Path("codetype.away"), Path("codetype.dat"));
     EXPECT_EQ(FolderBytes(Dir()), before);
 
-    // Closing the second copy writes its own settings and register fields, and
-    // not the owners of a bill it could not store.
+    // The first copy changes its settings and exits; the second one's exit
+    // writes nothing: not its settings, nor its register fields, nor the
+    // owners of a bill it could not store.
+    first.Settings.ConfirmDelete = false;
+    Stop();
+    const auto afterFirst = FolderBytes(Dir());
+    ASSERT_NE(afterFirst.at("settings.ini").find("ConfirmDelete=0"), std::string::npos);
     second->close();
     second.reset();
-    auto after = FolderBytes(Dir());
-    after.erase("settings.ini");
-    after.erase("fields.dat");
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(first.TableDet.RecordCount(), 6);
+    EXPECT_EQ(FolderBytes(Dir()), afterFirst);
+    EXPECT_EQ(dialogs_.Errors.size(), 3) << dialogs_.Errors.join("|").toStdString();
+}
+
+// A copy whose table failed to open for another reason than another copy
+// says the table was not created, and keeps its settings at exit.
+TEST_F(ImportCommandTest, TableThatFailedToOpenStillSaysBaseNotCreatedAndKeepsSettings)
+{
+    Write("Vostrel.dbf", "not a table");
+    dialogs_.YesAnswer = false;
+    TMainForm& form = Start();
+    ASSERT_FALSE(form.TableDet.Active());
+    dialogs_.Messages.clear();
+    form.mnChangeCodesTypesClick();
+    EXPECT_EQ(dialogs_.Messages, QStringList{form.MsgBaseNotCreated});
+    form.Settings.ConfirmDelete = false;
+    Stop();
+    EXPECT_NE(Read("settings.ini").find("ConfirmDelete=0"), std::string::npos);
 }
 
 TEST(ImportSummaryWindow, ReadOnlyTextWindowThatEmptiesOnClose)

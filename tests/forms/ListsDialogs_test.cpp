@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +22,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -236,7 +239,19 @@ TEST_F(ListsDialogs, EscOnTheQuestionOrTheMenuLeavesTheBookOpen)
     });
     QTest::keyClick(form.lvAbonentsBook, Qt::Key_Delete);
     EXPECT_EQ(question, "Do You really want to delete Abonent \"79267778899\" ?");
-    QTest::keyRelease(form.focusWidget(), Qt::Key_Escape);
+    // The Esc is held: its auto-repeated presses and releases land in the
+    // book before the last release.
+    const auto releaseHeldEsc = [&form] {
+        for (int i = 0; i < 3; ++i) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent repeat(type, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(form.focusWidget(), &repeat);
+            }
+            EXPECT_TRUE(form.isVisible()) << i;
+        }
+        QTest::keyRelease(form.focusWidget(), Qt::Key_Escape);
+    };
+    releaseHeldEsc();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.lvAbonentsBook->topLevelItemCount(), 1);
     EXPECT_EQ(ReadBytes(book), "[Abonents]\n79267778899=Ann\n");
@@ -248,7 +263,7 @@ TEST_F(ListsDialogs, EscOnTheQuestionOrTheMenuLeavesTheBookOpen)
     ASSERT_EQ(QApplication::activePopupWidget(), form.pmAbonentsBook);
     QTest::keyPress(form.pmAbonentsBook, Qt::Key_Escape);
     EXPECT_FALSE(form.pmAbonentsBook->isVisible());
-    QTest::keyRelease(form.focusWidget(), Qt::Key_Escape);
+    releaseHeldEsc();
     EXPECT_TRUE(form.isVisible());
 
     // Esc pressed and released in the book still closes it.
@@ -600,6 +615,55 @@ TEST_F(ListsDialogs, CodesAddCopyPlacesTheEditorBelowTheLastRowInsideTheList)
         else
             EXPECT_EQ(editor.bottom() + 1, listBottom);
         EXPECT_LE(editor.bottom() + 1, listBottom) << rows;
+    }
+}
+
+// Both columns stand whole inside the list, with or without the vertical bar
+// and with no horizontal one; the editor covers its own row's indication and
+// nothing outside the list.
+TEST_F(ListsDialogs, CodesColumnsAndEditorStayInsideTheList)
+{
+    for (const int rows : {3, 40}) {
+        std::string text;
+        for (int i = 1; i <= rows; ++i)
+            text += std::to_string(i) + "=Indication " + std::to_string(i) + "\n";
+        WriteBytes(codes, text);
+        TCodesTypesForm form(context.DataDir, "none", 0, true);
+        form.show();
+        QApplication::processEvents();
+        QTreeWidget* list = form.StringListView;
+        ASSERT_EQ(list->verticalScrollBar()->isVisible(), rows == 40);
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << rows;
+        const QHeaderView* header = list->header();
+        const QFontMetrics metrics(header->font());
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int column = 0; column < 2; ++column) {
+            const QString caption = list->headerItem()->text(column);
+            EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(caption) + 2 * margin)
+                << rows << " " << column;
+            EXPECT_GE(header->sectionViewportPosition(column), 0) << rows << " " << column;
+            EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                      list->viewport()->width())
+                << rows << " " << column;
+        }
+
+        const QRect viewport(list->viewport()->mapTo(&form, QPoint(0, 0)), list->viewport()->size());
+        for (const int row : {0, rows - 1}) {
+            list->scrollToItem(list->topLevelItem(row));
+            SelectRow(list, row);
+            form.pmEditClick();
+            const QRect cell = list->visualRect(list->model()->index(row, 1));
+            const QRect expected(list->viewport()->mapTo(&form, cell.topLeft()), cell.size());
+            const QRect editor = form.edString4ListView->geometry();
+            EXPECT_TRUE(viewport.contains(editor)) << rows << " " << row;
+            EXPECT_EQ(editor.top(), expected.top()) << rows << " " << row;
+            EXPECT_EQ(editor.bottom(), expected.bottom()) << rows << " " << row;
+            EXPECT_EQ(editor.left(), expected.left()) << rows << " " << row;
+            form.edString4ListViewKeyUp(Qt::Key_Escape);
+        }
+        form.pmAddCopyClick();
+        EXPECT_TRUE(viewport.contains(form.edString4ListView->geometry())) << rows;
+        form.edString4ListViewKeyUp(Qt::Key_Escape);
     }
 }
 

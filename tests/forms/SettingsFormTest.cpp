@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -245,6 +246,47 @@ TEST_F(SettingsFormTest, LanguageButtonKeepsOnlyTheBaseNameOfAFileOutsideTheData
     // Cancelling the file dialog keeps the setting.
     RunSettings(form, [](TSettingsForm& d) { d.btnLanguageClick(); });
     EXPECT_EQ(form.Settings.Language, ".");
+}
+
+// The Yes button of a question box as Qt words it now, without its "&".
+QString YesButtonText()
+{
+    QMessageBox box(QMessageBox::Question, "title", "text", QMessageBox::Yes | QMessageBox::No);
+    return box.button(QMessageBox::Yes)->text().remove('&');
+}
+
+// Qt's own words (buttons, file dialogs, the preview) follow the language
+// file: Russian under Russian.lng, English again after another choice, and
+// English once the window is gone.
+TEST_F(SettingsFormTest, QtsOwnWordsFollowTheRussianLanguageFile)
+{
+    std::string russian;
+    ASSERT_TRUE(ReadFileBytes(std::string(VOSTREL_SOURCE_DIR) + "/app/lang/Russian.lng", russian));
+    Write("Russian.lng", russian);
+    ASSERT_EQ(YesButtonText(), "Yes");
+    Write("settings.ini", "[Settings]\nLanguage=Russian\n");
+    TMainForm& form = Start();
+    EXPECT_EQ(YesButtonText(), QString::fromUtf8("Да"));
+
+    // A name of no file brings back the built-in English texts.
+    dialogs.OpenFiles = {QString::fromStdString(Path("English.lng"))};
+    RunSettings(form, [](TSettingsForm& d) { d.btnLanguageClick(); });
+    ASSERT_EQ(form.Settings.Language, "English");
+    EXPECT_EQ(YesButtonText(), "Yes");
+
+    dialogs.OpenFiles = {QString::fromStdString(Path("Russian.lng"))};
+    RunSettings(form, [](TSettingsForm& d) { d.btnLanguageClick(); });
+    EXPECT_EQ(YesButtonText(), QString::fromUtf8("Да"));
+
+    // Another language file is not Russian; the name decides as for the
+    // summaries' month names.
+    Write("Deutsch.lng", NumberedLines(120));
+    dialogs.OpenFiles = {QString::fromStdString(Path("Deutsch.lng"))};
+    RunSettings(form, [](TSettingsForm& d) { d.btnLanguageClick(); });
+    EXPECT_EQ(YesButtonText(), "Yes");
+
+    Stop();
+    EXPECT_EQ(YesButtonText(), "Yes");
 }
 
 TEST_F(SettingsFormTest, LanguageButtonReportsAFileThatCannotBeReadAndKeepsTheSetting)
