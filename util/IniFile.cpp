@@ -31,23 +31,24 @@ char AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
 }
 
-// A name with its letter case folded, Russian letters included; ASCII names (every key of the abonents book) stay
-// as they are.
-std::string_view FoldedName(std::string_view name, std::string& buffer)
+// A name with its letter case folded, Russian letters included, in the file's encoding
+// (UTF-8 when `utf8`, else windows-1251); ASCII names (every key of the abonents book)
+// stay as they are.
+std::string_view FoldedName(std::string_view name, std::string& buffer, bool utf8)
 {
     if (IsAsciiText(name))
         return name;
-    FoldLetterCaseInto(buffer, name);
+    FoldLetterCaseAsInto(buffer, name, utf8);
     return buffer;
 }
 
-bool SameName(std::string_view a, std::string_view b)
+bool SameName(std::string_view a, std::string_view b, bool utf8)
 {
     if (a.size() != b.size())
         return false;
     thread_local std::string foldedA, foldedB;
-    a = FoldedName(a, foldedA);
-    b = FoldedName(b, foldedB);
+    a = FoldedName(a, foldedA, utf8);
+    b = FoldedName(b, foldedB, utf8);
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -57,10 +58,10 @@ bool SameName(std::string_view a, std::string_view b)
 }
 
 // FNV-1a of the folded name, after a seed.
-std::uint32_t FoldedHash(std::string_view name, std::uint64_t seed)
+std::uint32_t FoldedHash(std::string_view name, std::uint64_t seed, bool utf8)
 {
     thread_local std::string folded;
-    name = FoldedName(name, folded);
+    name = FoldedName(name, folded, utf8);
     std::uint64_t h = 1469598103934665603ULL ^ (seed * 0x9E3779B97F4A7C15ULL);
     for (char c : name) {
         h ^= static_cast<unsigned char>(AsciiLower(c));
@@ -123,25 +124,25 @@ std::string_view IniFile::ValueOf(const Line& line) const
 
 std::uint32_t IniFile::SectionHash(std::uint32_t id) const
 {
-    return FoldedHash(Name(sections_[id]), 0);
+    return FoldedHash(Name(sections_[id]), 0, utf8_);
 }
 
 std::uint32_t IniFile::LineHash(std::uint32_t id) const
 {
     const Line& line = lines_[id];
-    return FoldedHash(KeyOf(line), std::uint64_t(line.section) + 1);
+    return FoldedHash(KeyOf(line), std::uint64_t(line.section) + 1, utf8_);
 }
 
 std::uint32_t IniFile::FindSection(std::string_view name) const
 {
-    return sectionIndex_.Find(FoldedHash(name, 0),
-                              [&](std::uint32_t id) { return SameName(Name(sections_[id]), name); });
+    return sectionIndex_.Find(FoldedHash(name, 0, utf8_),
+                              [&](std::uint32_t id) { return SameName(Name(sections_[id]), name, utf8_); });
 }
 
 std::uint32_t IniFile::FindKey(std::uint32_t section, std::string_view key) const
 {
-    return keyIndex_.Find(FoldedHash(key, std::uint64_t(section) + 1), [&](std::uint32_t id) {
-        return lines_[id].section == section && SameName(KeyOf(lines_[id]), key);
+    return keyIndex_.Find(FoldedHash(key, std::uint64_t(section) + 1, utf8_), [&](std::uint32_t id) {
+        return lines_[id].section == section && SameName(KeyOf(lines_[id]), key, utf8_);
     });
 }
 
@@ -202,7 +203,7 @@ void IniFile::EraseKey(std::uint32_t section, std::string_view key)
     // A later line with the same key now comes first.
     for (std::uint32_t id = lines_[found].next; id != kNone; id = lines_[id].next) {
         const Line& line = lines_[id];
-        if (line.value != kNone && !IsComment(line) && SameName(KeyOf(line), key)) {
+        if (line.value != kNone && !IsComment(line) && SameName(KeyOf(line), key, utf8_)) {
             keyIndex_.Insert(LineHash(id), id);
             break;
         }
@@ -218,6 +219,25 @@ void IniFile::Clear()
     leadingFirst_ = leadingLast_ = kNone;
     sectionIndex_.Clear();
     keyIndex_.Clear();
+    utf8_ = true;
+}
+
+void IniFile::Reindex()
+{
+    sectionIndex_.Clear();
+    keyIndex_.Clear();
+    for (std::uint32_t s = 0; s < sections_.size(); ++s) {
+        if (sections_[s].erased)
+            continue;
+        // The first section and the first line of a name answer for it, as when read.
+        if (FindSection(Name(sections_[s])) == kNone)
+            sectionIndex_.Insert(SectionHash(s), s);
+        for (std::uint32_t id = sections_[s].first; id != kNone; id = lines_[id].next) {
+            const Line& line = lines_[id];
+            if (line.value != kNone && !IsComment(line) && FindKey(s, KeyOf(line)) == kNone)
+                keyIndex_.Insert(LineHash(id), id);
+        }
+    }
 }
 
 bool IniFile::Load(const std::string& path, std::string* reason)
@@ -254,6 +274,9 @@ void IniFile::LoadFromText(std::string_view text)
 void IniFile::Parse()
 {
     const std::string_view all(text_);
+    // One encoding for every name of the file: a name's own bytes may look like
+    // UTF-8 by chance in a windows-1251 file.
+    utf8_ = IsUtf8Text(all);
     const std::size_t bound = LineCount(all);
     lines_.reserve(bound);
     keyIndex_.Reserve(bound);
@@ -388,6 +411,12 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
             EraseKey(s, key);
         return;
     }
+    // A windows-1251 text makes the file windows-1251 when it is read back, so
+    // its names fold so from now on.
+    if (utf8_ && !(IsUtf8Text(section) && IsUtf8Text(key) && IsUtf8Text(value))) {
+        utf8_ = false;
+        Reindex();
+    }
     // Looked up as it is stored, so a name with a line end finds the section
     // it made before instead of making another of the same name.
     const std::string name = OneLine(section);
@@ -442,7 +471,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
         // A section of the same name that stood apart now answers for it.
         if (repeated_ == IniRepeatedSection::StandApart)
             for (auto id = s + 1; id < sections_.size(); ++id)
-                if (!sections_[id].erased && SameName(Name(sections_[id]), Name(sections_[s]))) {
+                if (!sections_[id].erased && SameName(Name(sections_[id]), Name(sections_[s]), utf8_)) {
                     sectionIndex_.Insert(SectionHash(id), id);
                     break;
                 }

@@ -3,8 +3,9 @@
 // and the ini files of the data-file helpers. Its behaviour is the one those
 // files rely on:
 // - section and key names match without regard to letter case (Russian letters
-//   too, in the name's own encoding; "ё" and "е" stay apart) and keep
-//   the spelling they were first written with;
+//   too, in the file's encoding: UTF-8 when the whole file is valid UTF-8, else
+//   windows-1251; "ё" and "е" stay apart) and keep the spelling they were first
+//   written with;
 // - of two equal keys the first wins; a repeated section line does what the
 //   reader's IniRepeatedSection says;
 // - only lines that begin with ";" are comments; they stay where they are;
@@ -148,6 +149,8 @@ private:
     void AddLine(std::uint32_t section, Line line);
     void EraseKey(std::uint32_t section, std::string_view key);
     void Clear();
+    // Indexes every section and key again, folded by utf8_.
+    void Reindex();
     // Cuts text_ into sections and lines.
     void Parse();
 
@@ -160,4 +163,6 @@ private:
     IdHashTable sectionIndex_; // by folded name
     IdHashTable keyIndex_;     // the first line of each folded key of a section
     IniRepeatedSection repeated_ = IniRepeatedSection::JoinFirst;
+    // Names fold as UTF-8 when the whole file is valid UTF-8, else as windows-1251.
+    bool utf8_ = true;
 };
