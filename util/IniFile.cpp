@@ -81,13 +81,24 @@ std::string OneLine(std::string_view text)
     return out;
 }
 
-// How many lines the reader can cut the text into, at most.
-std::size_t LineCount(std::string_view text)
+// Calls `line(trimmed)` for every line of the text that is not blank, in order.
+template <class Line>
+void ForEachFilledLine(std::string_view all, std::size_t pos, const Line& line)
 {
-    std::size_t n = 1;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        n += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
-    return n;
+    while (pos <= all.size()) {
+        std::size_t end = all.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::string_view trimmed = Trim(all.substr(pos, end - pos));
+        pos = end + 1;
+        if (!trimmed.empty())
+            line(trimmed);
+    }
+}
+
+bool IsSectionLine(std::string_view line)
+{
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
 } // namespace
@@ -183,7 +194,7 @@ void IniFile::AddLine(std::uint32_t section, Line line)
     if (section == kNone)
         return;
     if (IsComment(lines_[id])) {
-        ++sections_[section].comments;
+        sections_[section].comments = true;
         return;
     }
     ++sections_[section].keys;
@@ -277,22 +288,42 @@ void IniFile::Parse()
     // One encoding for every name of the file: a name's own bytes may look like
     // UTF-8 by chance in a windows-1251 file.
     utf8_ = IsUtf8Text(all);
-    const std::size_t bound = LineCount(all);
-    lines_.reserve(bound);
-    keyIndex_.Reserve(bound);
     // An editor's UTF-8 mark would hide the first section line.
-    size_t pos = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    std::uint32_t current = kNone;
+    const std::size_t start = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+
+    // Counted first, so that blank lines and comments take no room in the
+    // indexes and nothing is reserved twice over.
+    std::size_t sections = 0;
+    std::size_t entries = 0;
+    std::size_t commentRuns = 0;
     bool inSection = false;
-    while (pos <= all.size()) {
-        size_t end = all.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = all.size();
-        const std::string_view line = Trim(all.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.empty())
-            continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+    bool afterComment = false;
+    ForEachFilledLine(all, start, [&](std::string_view line) {
+        const bool comment = line.front() == ';';
+        if (IsSectionLine(line)) {
+            ++sections;
+            inSection = true;
+        } else if (comment) {
+            commentRuns += !afterComment;
+        } else if (inSection) {
+            ++entries;
+        }
+        afterComment = comment && !IsSectionLine(line);
+    });
+    sections_.reserve(sections);
+    lines_.reserve(entries + commentRuns);
+    keyIndex_.Reserve(entries);
+
+    std::uint32_t current = kNone;
+    inSection = false;
+    // The comment line that the next comment line joins: a run of comment lines,
+    // blank lines between them included, is kept as one line (ToText writes its
+    // lines one by one).
+    std::uint32_t openComment = kNone;
+    ForEachFilledLine(all, start, [&](std::string_view line) {
+        const auto at = static_cast<std::uint32_t>(line.data() - all.data());
+        if (IsSectionLine(line)) {
+            openComment = kNone;
             const std::string_view name = Trim(line.substr(1, line.size() - 2));
             const std::uint32_t first = FindSection(name);
             if (first != kNone && repeated_ == IniRepeatedSection::JoinFirst)
@@ -301,24 +332,40 @@ void IniFile::Parse()
                 current = AppendSection(static_cast<std::uint32_t>(name.data() - all.data()),
                                         static_cast<std::uint32_t>(name.size()), first == kNone);
             inSection = true;
-            continue;
+            return;
         }
-        if (!inSection && line.front() != ';')
-            continue; // before the first section and no comment
+        const bool comment = line.front() == ';';
+        if (!comment) {
+            openComment = kNone;
+            if (!inSection)
+                return; // before the first section and no comment
+        }
+        if (comment && openComment != kNone) {
+            lines_[openComment].length = at + static_cast<std::uint32_t>(line.size()) - lines_[openComment].start;
+            return;
+        }
         Line entry;
-        entry.start = static_cast<std::uint32_t>(line.data() - all.data());
+        entry.start = at;
         entry.length = static_cast<std::uint32_t>(line.size());
         AddLine(current, entry);
-    }
+        if (comment)
+            openComment = static_cast<std::uint32_t>(lines_.size() - 1);
+    });
+}
+
+void IniFile::AppendComment(std::string& out, const Line& line) const
+{
+    ForEachFilledLine(Span(line.start, line.length), 0, [&](std::string_view comment) {
+        out += comment;
+        out += '\n';
+    });
 }
 
 std::string IniFile::ToText() const
 {
     std::string out;
-    for (std::uint32_t id = leadingFirst_; id != kNone; id = lines_[id].next) {
-        out += Span(lines_[id].start, lines_[id].length);
-        out += '\n';
-    }
+    for (std::uint32_t id = leadingFirst_; id != kNone; id = lines_[id].next)
+        AppendComment(out, lines_[id]);
     bool first = true;
     for (const Section& section : sections_) {
         if (section.erased)
@@ -334,13 +381,13 @@ std::string IniFile::ToText() const
             if (line.value == kNone)
                 continue;
             if (IsComment(line)) {
-                out += Span(line.start, line.length);
+                AppendComment(out, line);
             } else {
                 out += KeyOf(line);
                 out += '=';
                 out += ValueOf(line);
+                out += '\n';
             }
-            out += '\n';
         }
     }
     return out;
@@ -465,7 +512,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
     // The section line goes with its last key, unless the user's comment
     // lines stand in it: they stay where they are.
     Section& found = sections_[s];
-    if (found.keys == 0 && found.comments == 0) {
+    if (found.keys == 0 && !found.comments) {
         sectionIndex_.Erase(SectionHash(s), s);
         found.erased = true;
         // A section of the same name that stood apart now answers for it.

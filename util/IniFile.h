@@ -116,7 +116,7 @@ private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     static constexpr std::uint32_t kWrittenKey = 0x80000000; // in Line::length
     struct Line {
-        std::uint32_t start = 0;  // the trimmed line in text_, or a written key
+        std::uint32_t start = 0;  // the trimmed line in text_ (a run of comment lines), or a written key
         std::uint32_t length = 0; // with kWrittenKey: the span is the key alone
         std::uint32_t next = kNone;
         std::uint32_t section = kNone;
@@ -128,7 +128,7 @@ private:
         std::uint32_t first = kNone;
         std::uint32_t last = kNone;
         std::uint32_t keys = 0; // entry lines not erased
-        std::uint32_t comments = 0;
+        bool comments = false;
         bool erased = false;
     };
 
@@ -151,6 +151,8 @@ private:
     void Clear();
     // Indexes every section and key again, folded by utf8_.
     void Reindex();
+    // Writes a comment line, which may be a run of them, one line each.
+    void AppendComment(std::string& out, const Line& line) const;
     // Cuts text_ into sections and lines.
     void Parse();
 

@@ -177,6 +177,18 @@ TEST(IniFile, CommentsStayInPlaceAndAreNoKeys)
     EXPECT_EQ(ini.ToText(), "; top\n[S]\na=5\n; mid=dle\nb=2\nc=3\n");
 }
 
+// Runs of comment lines, blank lines and any line ends between them, come back a
+// trimmed line each, and stay where they stood around keys, sections and dropped lines.
+TEST(IniFile, RunsOfCommentLinesComeBackLineByLine)
+{
+    IniFile ini = Parse(";a\r\n\r\n  ; b  \rdropped\n;c\n\n[S]\n;d\n\t;e\r\n\nk=1\n;f\n\n;g\n[T]\n;h\n;i");
+    EXPECT_EQ(ini.ToText(), ";a\n; b\n;c\n[S]\n;d\n;e\nk=1\n;f\n;g\n\n[T]\n;h\n;i\n");
+    EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"k"}));
+    ini.DeleteKey("S", "k");
+    ini.WriteString("S", "m", "2");
+    EXPECT_EQ(ini.ToText(), ";a\n; b\n;c\n[S]\n;d\n;e\n;f\n;g\nm=2\n\n[T]\n;h\n;i\n");
+}
+
 TEST(IniFile, OnlySemicolonLinesAreComments)
 {
     IniFile ini = Parse("[S]\n#a=1\n//b=2\n");
