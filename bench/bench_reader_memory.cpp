@@ -382,8 +382,8 @@ int main(int argc, char** argv)
         if (it == results.end())
             continue;
         const Result& r = it->second;
-        std::printf("%-54s %10.1f %10.1f %10.2fx %10.2f\n", reader.name.c_str(), r.inputMb, r.peakMb, r.peakMb / r.inputMb,
-                    r.seconds);
+        std::printf("%-54s %10.1f %10.1f %10.2fx %10.2f\n", reader.name.c_str(), r.inputMb, r.peakMb,
+                    r.peakMb / r.inputMb, r.seconds);
     }
     benchmark::Shutdown();
     return 0;

@@ -55,7 +55,7 @@ private:
 
     std::string text_;                  // the lines, each followed by LF
     std::vector<std::uint32_t> starts_; // where the first line of each key begins in text_
-    IdHashTable index_;               // the first line of each folded key
+    IdHashTable index_;                 // the first line of each folded key
     mutable std::string foldBuffer_;
     mutable std::string lineKeyBuffer_;
     mutable std::string found_;

@@ -109,8 +109,9 @@ TEST(AbonentLookupFile, BlankAndUnnamedLinesNeitherAnswerNorGetLost)
     EXPECT_EQ(lookup.Find("plain"), "");
     EXPECT_EQ(lookup.Find(""), "");
     EXPECT_TRUE(lookup.HasLines());
-    EXPECT_EQ(lookup.Lines(), (std::vector<std::string>{"", "", "[Abonents]", "", "=x", "1=", "", "1=b", "A=first",
-                                                        "a=second", "plain", "2=two", "", "", "3=last"}));
+    EXPECT_EQ(lookup.Lines(),
+              (std::vector<std::string>{"", "", "[Abonents]", "", "=x", "1=", "", "1=b", "A=first", "a=second",
+                                        "plain", "2=two", "", "", "3=last"}));
 
     WriteBytes(path, "\n\n");
     const TAbonentLookup blank = LoadAbonentLookup(path, true);

@@ -132,8 +132,8 @@ TEST_P(FormatsUnderLocale, ParseNumberIgnoresControlCharactersAtTheEndsAsTheNumb
 {
     // A number cut from a line with "\r\n" ends, or padded with other control characters.
     const std::pair<std::string, double> good[] = {
-        {"12\r", 12},       {"12\r\n", 12},     {"\t7\n", 7},  {"\x01" "3.5\x1F", 3.5},
-        {std::string("\0-2\0", 4), -2}, {" \r 1e2 \x1F", 100},
+        {"12\r", 12},          {"12\r\n", 12}, {"\t7\n", 7}, {"\0013.5\x1F", 3.5}, {std::string("\0-2\0", 4), -2},
+        {" \r 1e2 \x1F", 100},
     };
     for (const auto& [text, value] : good)
         EXPECT_EQ(ParseNumber(text), std::optional<double>(value)) << text;

@@ -216,8 +216,8 @@ TEST_F(DataFiles, IniNamesAndCommentsAsTheSettingsReaderHasThem)
     EXPECT_EQ(list, std::vector<std::string>{"40000"});
 
     write("names.ini",
-          "[\xC4\xC0\xD2\xC0]\nLast=37622.5\n"   // [ДАТА], windows-1251
-          "[\xA8\xEB\xEA\xE0]\nLast=37624.5\n"); // [Ёлка], windows-1251
+          "[\xC4\xC0\xD2\xC0]\nLast=37622.5\n"                               // [ДАТА], windows-1251
+          "[\xA8\xEB\xEA\xE0]\nLast=37624.5\n");                             // [Ёлка], windows-1251
     write("utf8.ini", "[\xD0\x94\xD0\x90\xD0\xA2\xD0\x90]\nLast=37623.5\n"); // [ДАТА], UTF-8
     struct Case {
         std::string file, section, expected;

@@ -60,15 +60,15 @@ TEST(IniFile, NamesMatchWithoutCaseAndKeepTheirSpelling)
 TEST(IniFile, RussianNamesMatchWithoutCase)
 {
     IniFile ini = Parse("[\xC4\xC0\xD2\xC0]\n\xCA\xEB\xFE\xF7=1\n" // [ДАТА] Ключ=1 in windows-1251
-                        "[\xA8\xEB\xEA\xE0]\ny=3\n");                   // [Ёлка] in windows-1251
+                        "[\xA8\xEB\xEA\xE0]\ny=3\n");              // [Ёлка] in windows-1251
     EXPECT_EQ(ini.ReadString("\xE4\xE0\xF2\xE0", "\xEA\xCB\xDE\xD7", ""), "1"); // [дата] кЛЮЧ
-    EXPECT_EQ(ini.ReadString("\xB8\xcb\xca\xc0", "y", ""), "3");                 // [ёЛКА]
-    EXPECT_FALSE(ini.SectionExists("\xE5\xEB\xEA\xE0"));                         // [елка]
+    EXPECT_EQ(ini.ReadString("\xB8\xcb\xca\xc0", "y", ""), "3");                // [ёЛКА]
+    EXPECT_FALSE(ini.SectionExists("\xE5\xEB\xEA\xE0"));                        // [елка]
     ini.WriteString("\xE4\xE0\xF2\xE0", "\xEA\xEB\xFE\xF7", "4");
     EXPECT_EQ(ini.ReadSections().size(), 2u);
     EXPECT_EQ(ini.ReadString("\xC4\xC0\xD2\xC0", "\xCA\xEB\xFE\xF7", ""), "4");
 
-    const IniFile utf8 = Parse("[\xD0\x9D\xD0\x9E\xD0\x9C\xD0\x95\xD0\xA0]\nx=2\n"); // [НОМЕР] in UTF-8
+    const IniFile utf8 = Parse("[\xD0\x9D\xD0\x9E\xD0\x9C\xD0\x95\xD0\xA0]\nx=2\n");      // [НОМЕР] in UTF-8
     EXPECT_EQ(utf8.ReadString("\xD0\xBD\xD0\xBE\xD0\xBC\xD0\xB5\xD1\x80", "X", ""), "2"); // [номер]
 }
 
@@ -101,10 +101,10 @@ TEST(IniFile, NamesFoldByTheEncodingOfTheWholeFile)
 // a UTF-8 ini makes it windows-1251 at once.
 TEST(IniFile, WrittenTextsFoldAsTheFileReadBack)
 {
-    const std::string utf8Section = "\xD0\x94";  // "Д" in UTF-8
-    const std::string utf8Lower = "\xD0\xB4";    // "д" in UTF-8
-    const std::string cp1251Section = "\xC4";     // "Д" in windows-1251
-    const std::string cp1251Lower = "\xE4";       // "д" in windows-1251
+    const std::string utf8Section = "\xD0\x94"; // "Д" in UTF-8
+    const std::string utf8Lower = "\xD0\xB4";   // "д" in UTF-8
+    const std::string cp1251Section = "\xC4";   // "Д" in windows-1251
+    const std::string cp1251Lower = "\xE4";     // "д" in windows-1251
     const std::vector<std::string> probes = {utf8Section, utf8Lower, cp1251Section, cp1251Lower};
     struct Write {
         std::string section, key, value;
@@ -124,7 +124,8 @@ TEST(IniFile, WrittenTextsFoldAsTheFileReadBack)
         for (const std::string& probe : probes) {
             EXPECT_EQ(ini.SectionExists(probe), reread.SectionExists(probe)) << c << " " << probe;
             for (const std::string& key : {std::string("K"), cp1251Lower, std::string("\xD0\xB0")})
-                EXPECT_EQ(ini.ReadString(probe, key, "-"), reread.ReadString(probe, key, "-")) << c << " " << probe;
+                EXPECT_EQ(ini.ReadString(probe, key, "-"), reread.ReadString(probe, key, "-"))
+                    << c << " " << probe;
         }
     }
 }

@@ -435,16 +435,11 @@ TEST(WrapText, RandomTextsGiveTheRecordedLines)
         std::uint64_t expected;
     };
     const std::vector<Group> groups = {
-        {true, false, false, false, 0xBF223AE1A5A76761ull},
-        {true, true, false, false, 0xBB8A0293D729262Full},
-        {false, false, false, false, 0x55E01273DE736BA2ull},
-        {false, false, false, true, 0xE4632DDEF35A806Bull},
-        {false, false, true, false, 0xAA6A63D170CFCB18ull},
-        {false, false, true, true, 0xDEF263D1C474B566ull},
-        {false, true, false, false, 0x2CC408B2FD67160Dull},
-        {false, true, false, true, 0xDC3918E99EFBA40Full},
-        {false, true, true, false, 0x634E74C6EA81AFE4ull},
-        {false, true, true, true, 0xD7494935D300847Bull},
+        {true, false, false, false, 0xBF223AE1A5A76761ull},  {true, true, false, false, 0xBB8A0293D729262Full},
+        {false, false, false, false, 0x55E01273DE736BA2ull}, {false, false, false, true, 0xE4632DDEF35A806Bull},
+        {false, false, true, false, 0xAA6A63D170CFCB18ull},  {false, false, true, true, 0xDEF263D1C474B566ull},
+        {false, true, false, false, 0x2CC408B2FD67160Dull},  {false, true, false, true, 0xDC3918E99EFBA40Full},
+        {false, true, true, false, 0x634E74C6EA81AFE4ull},   {false, true, true, true, 0xD7494935D300847Bull},
     };
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const Group& group = groups[g];
