@@ -4,7 +4,8 @@
 // name=value list file, a language file and the values of a key gathered
 // from an ini of many sections. Each runs
 // at 1, 2.5, 5 and 10 MB with a fitted complexity; the reference is cutting
-// the same bytes into lines, which every reader does first.
+// the same bytes into lines, which every reader does first. The word wrap
+// runs at 1 and 8 MB: linear when 8 MB takes about 8 times as long.
 #include "gen_bill.h"
 
 #include "app/core/BillImport.h"
@@ -14,6 +15,7 @@
 #include "util/FileReplace.h"
 #include "util/IniFile.h"
 #include "util/ListViewFiles.h"
+#include "util/WordWrap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -209,7 +211,50 @@ void BM_LanguageFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// Words, commas and periods, wrapped into lines of 60 (as the reports' memos are).
+std::string WrapInput(std::size_t bytes)
+{
+    std::string text;
+    const std::string words[] = {"call ", "roaming, ", "Italia ", "minutes. ", "a ", "outgoing "};
+    for (std::size_t i = 0; text.size() < bytes; ++i)
+        text += words[(i * 7 + i / 5) % 6];
+    return text;
+}
+
+void BM_WrapText(benchmark::State& state)
+{
+    const std::string text = WrapInput(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::string> lines;
+        WrapText(60, 4, 3, 2, state.range(1) != 0, true, true, "WM", text, lines);
+        benchmark::DoNotOptimize(lines.size());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_WrapTextSimple(benchmark::State& state)
+{
+    const std::string text = WrapInput(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::string> lines;
+        WrapTextSimple(60, 1, state.range(1) != 0, text, lines);
+        benchmark::DoNotOptimize(lines.size());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 constexpr int64_t kMB = 1 << 20;
+
+// 1 MB and 8 MB, from the start and from the end: linear when 8 MB takes about 8 times as long.
+void WrapSizes(benchmark::internal::Benchmark* b)
+{
+    for (int64_t fromEnd : {0, 1})
+        for (int64_t size : {kMB, 8 * kMB})
+            b->Args({size, fromEnd});
+    b->ArgNames({"bytes", "fromEnd"})->Unit(benchmark::kMillisecond);
+}
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
@@ -228,5 +273,7 @@ BENCHMARK(BM_IniOneHugeSection)->Apply(Sizes);
 BENCHMARK(BM_ListViewFile)->Apply(Sizes);
 BENCHMARK(BM_LanguageFile)->Apply(Sizes);
 BENCHMARK(BM_MergeIniSectionValues)->Apply(Sizes);
+BENCHMARK(BM_WrapText)->Apply(WrapSizes);
+BENCHMARK(BM_WrapTextSimple)->Apply(WrapSizes);
 
 BENCHMARK_MAIN();

@@ -170,13 +170,25 @@ void ImportBill(const std::string& path)
 }
 
 struct Reader {
-    const char* name;
-    const char* fileName;
+    std::string name;
+    std::string fileName;
     std::string (*make)();
     std::function<void(const std::string& path)> read;
 };
 
-std::vector<Reader> Readers()
+// Nothing but line ends: the most lines a file of its size can hold.
+std::string NewlinesOnly()
+{
+    return std::string(InputBytes(), '\n');
+}
+
+// Nothing but comment lines, which an ini keeps where they stand.
+std::string CommentLinesOnly()
+{
+    return Lines([](int) { return std::string(";\n"); });
+}
+
+std::vector<Reader> OwnInputReaders()
 {
     return {
         {"settings.ini", "settings.ini", SettingsIni,
@@ -228,6 +240,34 @@ std::vector<Reader> Readers()
              benchmark::DoNotOptimize(BuildMonthSummary(lines, "txt", BuiltInRegisterFields()).Lines.size());
          }},
     };
+}
+
+// Every reader on its own input, then on a file of nothing but line ends; the ini
+// readers on a file of nothing but comments too.
+std::vector<Reader> Readers()
+{
+    std::vector<Reader> readers = OwnInputReaders();
+    const std::size_t own = readers.size();
+    for (std::size_t i = 0; i < own; ++i) {
+        // These read as another reader of the list does.
+        if (readers[i].fileName == "short.ini" || readers[i].fileName == "roaming.txt"
+            || readers[i].fileName == "letters.txt")
+            continue;
+        Reader blank = readers[i];
+        blank.name += ", newlines only";
+        blank.fileName = "newlines-" + blank.fileName;
+        blank.make = NewlinesOnly;
+        readers.push_back(blank);
+    }
+    for (std::size_t i = 0; i < own; ++i)
+        if (readers[i].fileName == "settings.ini" || readers[i].fileName == "abonents.dat") {
+            Reader comments = readers[i];
+            comments.name += ", comment lines only";
+            comments.fileName = "comments-" + comments.fileName;
+            comments.make = CommentLinesOnly;
+            readers.push_back(comments);
+        }
+    return readers;
 }
 
 long StatusKb(const char* field)
@@ -331,19 +371,19 @@ int main(int argc, char** argv)
 
     static const std::vector<Reader> readers = Readers();
     for (const Reader& reader : readers)
-        benchmark::RegisterBenchmark(reader.name, BM_ReaderPeak, &reader)
+        benchmark::RegisterBenchmark(reader.name.c_str(), BM_ReaderPeak, &reader)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n%-40s %10s %10s %11s %10s\n", "reader", "input MB", "peak MB", "peak/input", "seconds");
+    std::printf("\n%-54s %10s %10s %11s %10s\n", "reader", "input MB", "peak MB", "peak/input", "seconds");
     for (const Reader& reader : readers) {
         const auto it = results.find(reader.name);
         if (it == results.end())
             continue;
         const Result& r = it->second;
-        std::printf("%-40s %10.1f %10.1f %10.2fx %10.2f\n", reader.name, r.inputMb, r.peakMb, r.peakMb / r.inputMb,
-                    r.seconds);
+        std::printf("%-54s %10.1f %10.1f %10.2fx %10.2f\n", reader.name.c_str(), r.inputMb, r.peakMb,
+                    r.peakMb / r.inputMb, r.seconds);
     }
     benchmark::Shutdown();
     return 0;

@@ -31,23 +31,24 @@ char AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
 }
 
-// A name with its letter case folded, Russian letters included; ASCII names (every key of the abonents book) stay
-// as they are.
-std::string_view FoldedName(std::string_view name, std::string& buffer)
+// A name with its letter case folded, Russian letters included, in the file's encoding
+// (UTF-8 when `utf8`, else windows-1251); ASCII names (every key of the abonents book)
+// stay as they are.
+std::string_view FoldedName(std::string_view name, std::string& buffer, bool utf8)
 {
     if (IsAsciiText(name))
         return name;
-    FoldLetterCaseInto(buffer, name);
+    FoldLetterCaseAsInto(buffer, name, utf8);
     return buffer;
 }
 
-bool SameName(std::string_view a, std::string_view b)
+bool SameName(std::string_view a, std::string_view b, bool utf8)
 {
     if (a.size() != b.size())
         return false;
     thread_local std::string foldedA, foldedB;
-    a = FoldedName(a, foldedA);
-    b = FoldedName(b, foldedB);
+    a = FoldedName(a, foldedA, utf8);
+    b = FoldedName(b, foldedB, utf8);
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -57,10 +58,10 @@ bool SameName(std::string_view a, std::string_view b)
 }
 
 // FNV-1a of the folded name, after a seed.
-std::uint32_t FoldedHash(std::string_view name, std::uint64_t seed)
+std::uint32_t FoldedHash(std::string_view name, std::uint64_t seed, bool utf8)
 {
     thread_local std::string folded;
-    name = FoldedName(name, folded);
+    name = FoldedName(name, folded, utf8);
     std::uint64_t h = 1469598103934665603ULL ^ (seed * 0x9E3779B97F4A7C15ULL);
     for (char c : name) {
         h ^= static_cast<unsigned char>(AsciiLower(c));
@@ -80,13 +81,24 @@ std::string OneLine(std::string_view text)
     return out;
 }
 
-// How many lines the reader can cut the text into, at most.
-std::size_t LineCount(std::string_view text)
+// Calls `line(trimmed)` for every line of the text that is not blank, in order.
+template <class Line>
+void ForEachFilledLine(std::string_view all, std::size_t pos, const Line& line)
 {
-    std::size_t n = 1;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        n += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
-    return n;
+    while (pos <= all.size()) {
+        std::size_t end = all.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::string_view trimmed = Trim(all.substr(pos, end - pos));
+        pos = end + 1;
+        if (!trimmed.empty())
+            line(trimmed);
+    }
+}
+
+bool IsSectionLine(std::string_view line)
+{
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
 } // namespace
@@ -123,25 +135,25 @@ std::string_view IniFile::ValueOf(const Line& line) const
 
 std::uint32_t IniFile::SectionHash(std::uint32_t id) const
 {
-    return FoldedHash(Name(sections_[id]), 0);
+    return FoldedHash(Name(sections_[id]), 0, utf8_);
 }
 
 std::uint32_t IniFile::LineHash(std::uint32_t id) const
 {
     const Line& line = lines_[id];
-    return FoldedHash(KeyOf(line), std::uint64_t(line.section) + 1);
+    return FoldedHash(KeyOf(line), std::uint64_t(line.section) + 1, utf8_);
 }
 
 std::uint32_t IniFile::FindSection(std::string_view name) const
 {
-    return sectionIndex_.Find(FoldedHash(name, 0),
-                              [&](std::uint32_t id) { return SameName(Name(sections_[id]), name); });
+    return sectionIndex_.Find(FoldedHash(name, 0, utf8_),
+                              [&](std::uint32_t id) { return SameName(Name(sections_[id]), name, utf8_); });
 }
 
 std::uint32_t IniFile::FindKey(std::uint32_t section, std::string_view key) const
 {
-    return keyIndex_.Find(FoldedHash(key, std::uint64_t(section) + 1), [&](std::uint32_t id) {
-        return lines_[id].section == section && SameName(KeyOf(lines_[id]), key);
+    return keyIndex_.Find(FoldedHash(key, std::uint64_t(section) + 1, utf8_), [&](std::uint32_t id) {
+        return lines_[id].section == section && SameName(KeyOf(lines_[id]), key, utf8_);
     });
 }
 
@@ -182,7 +194,7 @@ void IniFile::AddLine(std::uint32_t section, Line line)
     if (section == kNone)
         return;
     if (IsComment(lines_[id])) {
-        ++sections_[section].comments;
+        sections_[section].comments = true;
         return;
     }
     ++sections_[section].keys;
@@ -202,7 +214,7 @@ void IniFile::EraseKey(std::uint32_t section, std::string_view key)
     // A later line with the same key now comes first.
     for (std::uint32_t id = lines_[found].next; id != kNone; id = lines_[id].next) {
         const Line& line = lines_[id];
-        if (line.value != kNone && !IsComment(line) && SameName(KeyOf(line), key)) {
+        if (line.value != kNone && !IsComment(line) && SameName(KeyOf(line), key, utf8_)) {
             keyIndex_.Insert(LineHash(id), id);
             break;
         }
@@ -218,6 +230,25 @@ void IniFile::Clear()
     leadingFirst_ = leadingLast_ = kNone;
     sectionIndex_.Clear();
     keyIndex_.Clear();
+    utf8_ = true;
+}
+
+void IniFile::Reindex()
+{
+    sectionIndex_.Clear();
+    keyIndex_.Clear();
+    for (std::uint32_t s = 0; s < sections_.size(); ++s) {
+        if (sections_[s].erased)
+            continue;
+        // The first section and the first line of a name answer for it, as when read.
+        if (FindSection(Name(sections_[s])) == kNone)
+            sectionIndex_.Insert(SectionHash(s), s);
+        for (std::uint32_t id = sections_[s].first; id != kNone; id = lines_[id].next) {
+            const Line& line = lines_[id];
+            if (line.value != kNone && !IsComment(line) && FindKey(s, KeyOf(line)) == kNone)
+                keyIndex_.Insert(LineHash(id), id);
+        }
+    }
 }
 
 bool IniFile::Load(const std::string& path, std::string* reason)
@@ -254,22 +285,45 @@ void IniFile::LoadFromText(std::string_view text)
 void IniFile::Parse()
 {
     const std::string_view all(text_);
-    const std::size_t bound = LineCount(all);
-    lines_.reserve(bound);
-    keyIndex_.Reserve(bound);
+    // One encoding for every name of the file: a name's own bytes may look like
+    // UTF-8 by chance in a windows-1251 file.
+    utf8_ = IsUtf8Text(all);
     // An editor's UTF-8 mark would hide the first section line.
-    size_t pos = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    std::uint32_t current = kNone;
+    const std::size_t start = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+
+    // Counted first, so that blank lines and comments take no room in the
+    // indexes and nothing is reserved twice over.
+    std::size_t sections = 0;
+    std::size_t entries = 0;
+    std::size_t commentRuns = 0;
     bool inSection = false;
-    while (pos <= all.size()) {
-        size_t end = all.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = all.size();
-        const std::string_view line = Trim(all.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.empty())
-            continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+    bool afterComment = false;
+    ForEachFilledLine(all, start, [&](std::string_view line) {
+        const bool comment = line.front() == ';';
+        if (IsSectionLine(line)) {
+            ++sections;
+            inSection = true;
+        } else if (comment) {
+            commentRuns += !afterComment;
+        } else if (inSection) {
+            ++entries;
+        }
+        afterComment = comment && !IsSectionLine(line);
+    });
+    sections_.reserve(sections);
+    lines_.reserve(entries + commentRuns);
+    keyIndex_.Reserve(entries);
+
+    std::uint32_t current = kNone;
+    inSection = false;
+    // The comment line that the next comment line joins: a run of comment lines,
+    // blank lines between them included, is kept as one line (ToText writes its
+    // lines one by one).
+    std::uint32_t openComment = kNone;
+    ForEachFilledLine(all, start, [&](std::string_view line) {
+        const auto at = static_cast<std::uint32_t>(line.data() - all.data());
+        if (IsSectionLine(line)) {
+            openComment = kNone;
             const std::string_view name = Trim(line.substr(1, line.size() - 2));
             const std::uint32_t first = FindSection(name);
             if (first != kNone && repeated_ == IniRepeatedSection::JoinFirst)
@@ -278,24 +332,40 @@ void IniFile::Parse()
                 current = AppendSection(static_cast<std::uint32_t>(name.data() - all.data()),
                                         static_cast<std::uint32_t>(name.size()), first == kNone);
             inSection = true;
-            continue;
+            return;
         }
-        if (!inSection && line.front() != ';')
-            continue; // before the first section and no comment
+        const bool comment = line.front() == ';';
+        if (!comment) {
+            openComment = kNone;
+            if (!inSection)
+                return; // before the first section and no comment
+        }
+        if (comment && openComment != kNone) {
+            lines_[openComment].length = at + static_cast<std::uint32_t>(line.size()) - lines_[openComment].start;
+            return;
+        }
         Line entry;
-        entry.start = static_cast<std::uint32_t>(line.data() - all.data());
+        entry.start = at;
         entry.length = static_cast<std::uint32_t>(line.size());
         AddLine(current, entry);
-    }
+        if (comment)
+            openComment = static_cast<std::uint32_t>(lines_.size() - 1);
+    });
+}
+
+void IniFile::AppendComment(std::string& out, const Line& line) const
+{
+    ForEachFilledLine(Span(line.start, line.length), 0, [&](std::string_view comment) {
+        out += comment;
+        out += '\n';
+    });
 }
 
 std::string IniFile::ToText() const
 {
     std::string out;
-    for (std::uint32_t id = leadingFirst_; id != kNone; id = lines_[id].next) {
-        out += Span(lines_[id].start, lines_[id].length);
-        out += '\n';
-    }
+    for (std::uint32_t id = leadingFirst_; id != kNone; id = lines_[id].next)
+        AppendComment(out, lines_[id]);
     bool first = true;
     for (const Section& section : sections_) {
         if (section.erased)
@@ -311,13 +381,13 @@ std::string IniFile::ToText() const
             if (line.value == kNone)
                 continue;
             if (IsComment(line)) {
-                out += Span(line.start, line.length);
+                AppendComment(out, line);
             } else {
                 out += KeyOf(line);
                 out += '=';
                 out += ValueOf(line);
+                out += '\n';
             }
-            out += '\n';
         }
     }
     return out;
@@ -388,6 +458,12 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
             EraseKey(s, key);
         return;
     }
+    // A windows-1251 text makes the file windows-1251 when it is read back, so
+    // its names fold so from now on.
+    if (utf8_ && !(IsUtf8Text(section) && IsUtf8Text(key) && IsUtf8Text(value))) {
+        utf8_ = false;
+        Reindex();
+    }
     // Looked up as it is stored, so a name with a line end finds the section
     // it made before instead of making another of the same name.
     const std::string name = OneLine(section);
@@ -436,13 +512,13 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
     // The section line goes with its last key, unless the user's comment
     // lines stand in it: they stay where they are.
     Section& found = sections_[s];
-    if (found.keys == 0 && found.comments == 0) {
+    if (found.keys == 0 && !found.comments) {
         sectionIndex_.Erase(SectionHash(s), s);
         found.erased = true;
         // A section of the same name that stood apart now answers for it.
         if (repeated_ == IniRepeatedSection::StandApart)
             for (auto id = s + 1; id < sections_.size(); ++id)
-                if (!sections_[id].erased && SameName(Name(sections_[id]), Name(sections_[s]))) {
+                if (!sections_[id].erased && SameName(Name(sections_[id]), Name(sections_[s]), utf8_)) {
                     sectionIndex_.Insert(SectionHash(id), id);
                     break;
                 }

@@ -3,8 +3,9 @@
 // and the ini files of the data-file helpers. Its behaviour is the one those
 // files rely on:
 // - section and key names match without regard to letter case (Russian letters
-//   too, in the name's own encoding; "ё" and "е" stay apart) and keep
-//   the spelling they were first written with;
+//   too, in the file's encoding: UTF-8 when the whole file is valid UTF-8, else
+//   windows-1251; "ё" and "е" stay apart) and keep the spelling they were first
+//   written with;
 // - of two equal keys the first wins; a repeated section line does what the
 //   reader's IniRepeatedSection says;
 // - only lines that begin with ";" are comments; they stay where they are;
@@ -115,7 +116,7 @@ private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     static constexpr std::uint32_t kWrittenKey = 0x80000000; // in Line::length
     struct Line {
-        std::uint32_t start = 0;  // the trimmed line in text_, or a written key
+        std::uint32_t start = 0;  // the trimmed line in text_ (a run of comment lines), or a written key
         std::uint32_t length = 0; // with kWrittenKey: the span is the key alone
         std::uint32_t next = kNone;
         std::uint32_t section = kNone;
@@ -127,7 +128,7 @@ private:
         std::uint32_t first = kNone;
         std::uint32_t last = kNone;
         std::uint32_t keys = 0; // entry lines not erased
-        std::uint32_t comments = 0;
+        bool comments = false;
         bool erased = false;
     };
 
@@ -148,6 +149,10 @@ private:
     void AddLine(std::uint32_t section, Line line);
     void EraseKey(std::uint32_t section, std::string_view key);
     void Clear();
+    // Indexes every section and key again, folded by utf8_.
+    void Reindex();
+    // Writes a comment line, which may be a run of them, one line each.
+    void AppendComment(std::string& out, const Line& line) const;
     // Cuts text_ into sections and lines.
     void Parse();
 
@@ -160,4 +165,6 @@ private:
     IdHashTable sectionIndex_; // by folded name
     IdHashTable keyIndex_;     // the first line of each folded key of a section
     IniRepeatedSection repeated_ = IniRepeatedSection::JoinFirst;
+    // Names fold as UTF-8 when the whole file is valid UTF-8, else as windows-1251.
+    bool utf8_ = true;
 };

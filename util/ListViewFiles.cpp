@@ -38,7 +38,7 @@ void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, 
     if (!PathExists(fileName))
         return;
     const std::string text = ReadTextFile(fileName);
-    for (const std::string_view textLine : SplitTextLineViews(text)) {
+    ForEachTextLine(text, [&](std::string_view textLine) {
         const std::string line(textLine);
         std::string caption = CopyBeforeChar(line, '=');
         std::string value = CopyAfterChar(line, '=');
@@ -47,7 +47,7 @@ void LoadListViewFromFile(TwoColumnListView& view, const std::string& fileName, 
             value = fromWindows1251(value);
         }
         view.AddItem(caption, value);
-    }
+    });
 }
 
 void SaveListViewToFile(const TwoColumnListView& view, const std::string& fileName, bool keepUtf8)

@@ -65,23 +65,6 @@ bool ReadFileBytes(const std::string& path, std::string& bytes)
 
 namespace {
 
-// Calls `line(start, length)` for each line of the text.
-template <class Line>
-void forEachLine(std::string_view text, const Line& line)
-{
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-        line(start, i - start);
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        line(start, text.size() - start);
-}
-
 // Lines end at LF in most files (CR LF included): the count of LFs sizes the list.
 std::size_t likelyLineCount(std::string_view text)
 {
@@ -90,12 +73,18 @@ std::size_t likelyLineCount(std::string_view text)
 
 } // namespace
 
+std::size_t TextLineCount(std::string_view text)
+{
+    std::size_t count = 0;
+    ForEachTextLine(text, [&](std::string_view) { ++count; });
+    return count;
+}
+
 std::vector<std::string> SplitTextLines(std::string_view text)
 {
     std::vector<std::string> lines;
     lines.reserve(likelyLineCount(text));
-    forEachLine(text,
-                [&](std::size_t start, std::size_t length) { lines.emplace_back(text.substr(start, length)); });
+    ForEachTextLine(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
@@ -103,7 +92,7 @@ std::vector<std::string_view> SplitTextLineViews(std::string_view text)
 {
     std::vector<std::string_view> lines;
     lines.reserve(likelyLineCount(text));
-    forEachLine(text, [&](std::size_t start, std::size_t length) { lines.push_back(text.substr(start, length)); });
+    ForEachTextLine(text, [&](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 

@@ -20,6 +20,25 @@ bool ReadFileBytes(const std::string& path, std::string& bytes);
 std::vector<std::string> SplitTextLines(std::string_view text);
 // The same lines as views into the text.
 std::vector<std::string_view> SplitTextLineViews(std::string_view text);
+// Calls `line(view)` for each of the same lines in order, without a list of them:
+// a reader of a file of blank lines then holds little more than the file.
+template <class Line>
+void ForEachTextLine(std::string_view text, const Line& line)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+        line(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        line(text.substr(start));
+}
+// How many lines SplitTextLines gives.
+std::size_t TextLineCount(std::string_view text);
 
 // The whole file. Throws std::runtime_error when it cannot be read.
 std::string ReadTextFile(const std::string& fileName);

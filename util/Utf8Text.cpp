@@ -80,9 +80,14 @@ void AppendFoldedUtf8(std::string& out, std::string_view text, bool yoAsYe)
 
 void FoldLetterCaseInto(std::string& out, std::string_view text, bool yoAsYe)
 {
+    FoldLetterCaseAsInto(out, text, IsUtf8Text(text), yoAsYe);
+}
+
+void FoldLetterCaseAsInto(std::string& out, std::string_view text, bool utf8, bool yoAsYe)
+{
     out.clear();
     out.reserve(text.size());
-    if (IsUtf8Text(text)) {
+    if (utf8) {
         AppendFoldedUtf8(out, text, yoAsYe);
         return;
     }

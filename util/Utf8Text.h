@@ -18,3 +18,6 @@ void AppendFoldedUtf8(std::string& out, std::string_view text, bool yoAsYe = fal
 // text's own encoding: UTF-8 when it is valid UTF-8, else windows-1251. With
 // `yoAsYe`, "ё" and "Ё" fold to "е" as well.
 void FoldLetterCaseInto(std::string& out, std::string_view text, bool yoAsYe = false);
+// The same with the encoding given: UTF-8 when `utf8`, else windows-1251. For texts
+// whose encoding is decided for a whole file rather than text by text.
+void FoldLetterCaseAsInto(std::string& out, std::string_view text, bool utf8, bool yoAsYe = false);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -15,17 +16,6 @@ int length(const std::string& s)
     return static_cast<int>(s.size());
 }
 
-std::string firstChars(const std::string& s, int count)
-{
-    return s.substr(0, static_cast<std::size_t>(std::clamp(count, 0, length(s))));
-}
-
-std::string lastChars(const std::string& s, int count)
-{
-    const int n = std::clamp(count, 0, length(s));
-    return s.substr(s.size() - static_cast<std::size_t>(n));
-}
-
 // Extra width a line's wide letters take: one character for 1 to 4 of them, two for more.
 int wideAllowance(int wideCount)
 {
@@ -34,56 +24,70 @@ int wideAllowance(int wideCount)
     return wideCount <= 4 ? 1 : 2;
 }
 
-// Ends one line cut from the start of `rest`: `piece` holds the first characters of the
-// rest as it was and `rest` the characters after them.
-void finishCutFromStart(std::string& piece, std::string& rest, Lines& list)
+// The text not yet cut into lines: bytes [begin, end) of the text. Cutting moves its
+// ends and never copies it, so a long text is wrapped in time linear in its length.
+struct Rest {
+    std::string_view text;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    std::size_t size() const { return end - begin; }
+    std::string_view view() const { return text.substr(begin, end - begin); }
+};
+
+// Cuts one line of `cut` characters from the start of the rest, moved back to its
+// piece's last blank when a word runs across the cut.
+void cutFromStart(Rest& rest, std::size_t cut, Lines& list)
 {
+    const std::string_view piece = rest.text.substr(rest.begin, cut);
+    const std::size_t after = rest.begin + cut;
     if (!piece.empty() && piece.back() == ' ') {
-        piece.pop_back();
-    } else if (!rest.empty() && rest.front() == ' ') {
-        rest.erase(0, 1);
+        list.emplace_back(piece.substr(0, piece.size() - 1));
+        rest.begin = after;
+    } else if (after < rest.end && rest.text[after] == ' ') {
+        list.emplace_back(piece);
+        rest.begin = after + 1;
     } else {
-        // A word runs across the cut: end the line at the piece's last blank.
         const std::size_t blank = piece.rfind(' ');
-        const std::string tail = blank == std::string::npos ? piece : piece.substr(blank + 1);
-        const std::string before = blank == std::string::npos ? std::string() : piece.substr(0, blank);
-        if (!before.empty()) {
-            piece = before;
-            rest = tail + rest;
+        if (blank != std::string_view::npos && blank > 0) {
+            list.emplace_back(piece.substr(0, blank));
+            rest.begin += blank + 1;
         } else {
             // No blank to break at: the word stays whole, longer than the width.
-            const std::string joined = tail + rest;
-            const std::size_t next = joined.find(' ');
-            piece = joined.substr(0, next);
-            rest = next == std::string::npos ? std::string() : joined.substr(next);
+            const std::size_t wordStart = blank == std::string_view::npos ? rest.begin : rest.begin + blank + 1;
+            const std::size_t next = rest.text.substr(0, rest.end).find(' ', wordStart);
+            const std::size_t wordEnd = next == std::string_view::npos ? rest.end : next;
+            list.emplace_back(rest.text.substr(wordStart, wordEnd - wordStart));
+            rest.begin = wordEnd;
         }
     }
-    list.push_back(piece);
 }
 
-// The mirror image of finishCutFromStart: `piece` holds the last characters of the rest
-// as it was and `rest` the characters before them.
-void finishCutFromEnd(std::string& piece, std::string& rest, Lines& list)
+// The mirror image of cutFromStart: the line is cut from the rest's end.
+void cutFromEnd(Rest& rest, std::size_t cut, Lines& list)
 {
+    const std::size_t before = rest.end - cut;
+    const std::string_view piece = rest.text.substr(before, cut);
     if (!piece.empty() && piece.front() == ' ') {
-        piece.erase(0, 1);
-    } else if (!rest.empty() && rest.back() == ' ') {
-        rest.pop_back();
+        list.emplace_back(piece.substr(1));
+        rest.end = before;
+    } else if (before > rest.begin && rest.text[before - 1] == ' ') {
+        list.emplace_back(piece);
+        rest.end = before - 1;
     } else {
         const std::size_t blank = piece.find(' ');
-        const std::string head = blank == std::string::npos ? piece : piece.substr(0, blank);
-        const std::string after = blank == std::string::npos ? std::string() : piece.substr(blank + 1);
-        if (!after.empty()) {
-            piece = after;
-            rest = rest + head;
+        if (blank != std::string_view::npos && blank + 1 < piece.size()) {
+            list.emplace_back(piece.substr(blank + 1));
+            rest.end = before + blank;
         } else {
-            const std::string joined = rest + head;
+            const std::size_t wordEnd = blank == std::string_view::npos ? rest.end : before + blank;
+            const std::string_view joined = rest.text.substr(rest.begin, wordEnd - rest.begin);
             const std::size_t last = joined.rfind(' ');
-            piece = last == std::string::npos ? joined : joined.substr(last + 1);
-            rest = joined.substr(0, joined.size() - piece.size());
+            const std::size_t wordStart = last == std::string_view::npos ? rest.begin : rest.begin + last + 1;
+            list.emplace_back(rest.text.substr(wordStart, wordEnd - wordStart));
+            rest.end = wordStart;
         }
     }
-    list.push_back(piece);
 }
 
 // The arguments of one WrapText call, read by its steps.
@@ -118,14 +122,19 @@ int BreakLines(const WrapContext& wrap, int width)
     width = std::max(width, 1);
     Lines& list = wrap.list;
     const std::size_t firstNew = list.size();
-    std::string rest = wrap.text;
-    while (length(rest) > width) {
+    Rest rest{wrap.text, 0, wrap.text.size()};
+    while (rest.size() > static_cast<std::size_t>(width)) {
         int cut = width;
-        std::string piece = wrap.fromEnd ? lastChars(rest, cut) : firstChars(rest, cut);
+        const std::string_view whole = rest.view();
+        auto ends = [&](int count) {
+            const std::size_t n = static_cast<std::size_t>(count);
+            return std::string(wrap.fromEnd ? whole.substr(whole.size() - n) : whole.substr(0, n));
+        };
+        std::string piece = ends(cut);
         const int allowance = wideAllowanceOf(wrap, piece);
         if (allowance > 0) {
             cut = std::max(width - allowance, 1);
-            piece = wrap.fromEnd ? lastChars(rest, cut) : firstChars(rest, cut);
+            piece = ends(cut);
         }
         const int least = (width / 3) * 2;
         if (!wrap.fromEnd && !piece.empty() && !isBreakMark(piece.back())) {
@@ -135,33 +144,28 @@ int BreakLines(const WrapContext& wrap, int width)
             const int a = comma == std::string::npos ? 0 : static_cast<int>(comma);
             const int b = period == std::string::npos ? 0 : static_cast<int>(period);
             const int longer = std::max(a, b);
-            if (longer > 0 && longer >= least) {
+            if (longer > 0 && longer >= least)
                 cut = longer + 1;
-                piece = firstChars(piece, cut);
-            }
         }
         if (wrap.fromEnd && !piece.empty() && !isBreakMark(piece.front())) {
             // Prefer to begin the line right after a comma or a period.
             const std::size_t comma = piece.find(',');
             const std::size_t period = piece.find('.');
-            const std::string a = comma == std::string::npos ? std::string() : piece.substr(comma + 1);
-            const std::string b = period == std::string::npos ? std::string() : piece.substr(period + 1);
-            const std::string& longer = a.size() >= b.size() ? a : b;
-            if (!longer.empty() && length(longer) >= least) {
-                cut = std::max(length(longer) - (longer.front() == ' ' ? 1 : 0), 1);
-                piece = lastChars(longer, cut);
+            const std::size_t a = comma == std::string::npos ? 0 : piece.size() - comma - 1;
+            const std::size_t b = period == std::string::npos ? 0 : piece.size() - period - 1;
+            const std::size_t longer = std::max(a, b);
+            if (longer > 0 && static_cast<int>(longer) >= least) {
+                const bool blankFirst = piece[piece.size() - longer] == ' ';
+                cut = std::max(static_cast<int>(longer) - (blankFirst ? 1 : 0), 1);
             }
         }
-        if (wrap.fromEnd) {
-            rest.erase(rest.size() - static_cast<std::size_t>(cut));
-            finishCutFromEnd(piece, rest, list);
-        } else {
-            rest.erase(0, static_cast<std::size_t>(cut));
-            finishCutFromStart(piece, rest, list);
-        }
+        if (wrap.fromEnd)
+            cutFromEnd(rest, static_cast<std::size_t>(cut), list);
+        else
+            cutFromStart(rest, static_cast<std::size_t>(cut), list);
     }
-    if (!rest.empty())
-        list.push_back(rest);
+    if (rest.size() > 0)
+        list.emplace_back(rest.view());
     if (wrap.fromEnd)
         std::reverse(list.begin() + static_cast<std::ptrdiff_t>(firstNew), list.end());
 
@@ -305,20 +309,15 @@ void WrapTextSimple(int width, int mode, bool fromEnd, const std::string& text, 
         return;
     width = std::max(width, 1);
     list.clear();
-    std::string rest = text;
-    while (length(rest) > width) {
-        if (fromEnd) {
-            std::string piece = lastChars(rest, width);
-            rest.erase(rest.size() - static_cast<std::size_t>(width));
-            finishCutFromEnd(piece, rest, list);
-        } else {
-            std::string piece = firstChars(rest, width);
-            rest.erase(0, static_cast<std::size_t>(width));
-            finishCutFromStart(piece, rest, list);
-        }
+    Rest rest{text, 0, text.size()};
+    while (rest.size() > static_cast<std::size_t>(width)) {
+        if (fromEnd)
+            cutFromEnd(rest, static_cast<std::size_t>(width), list);
+        else
+            cutFromStart(rest, static_cast<std::size_t>(width), list);
     }
-    if (!rest.empty())
-        list.push_back(rest);
+    if (rest.size() > 0)
+        list.emplace_back(rest.view());
     if (fromEnd)
         ReverseList(list);
 

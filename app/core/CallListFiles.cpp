@@ -5,7 +5,9 @@
 #include "util/Paths.h"
 #include "util/TextFiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -72,18 +74,22 @@ bool LoadCallListFile(TListRows& list, const std::string& path, const std::strin
     std::string content;
     if (!ReadFileBytes(path, content))
         throw std::runtime_error("The file \"" + path + "\" cannot be read: " + std::strerror(errno));
-    const std::vector<std::string_view> lines = SplitTextLineViews(content);
-    const int total = static_cast<int>(lines.size());
+    // Counted, then cut line by line: no list of the lines is held beside the rows.
+    const int total = static_cast<int>(std::min<std::size_t>(TextLineCount(content), INT_MAX));
     if (clear && total > 0)
         list.Clear();
     const int first = rowLimit > 0 && total > rowLimit ? total - rowLimit : 0;
     TRowTexts cells;
-    for (int i = first; i < total; ++i) {
-        const int count = SplitLine(lines[static_cast<std::size_t>(i)], owner, cells);
+    int i = 0;
+    ForEachTextLine(content, [&](std::string_view line) {
+        const int index = i++;
+        if (index < first || index >= total)
+            return;
+        const int count = SplitLine(line, owner, cells);
         list.AppendRow(cells, count);
         if (progress)
-            progress(i + 1, total);
-    }
+            progress(index + 1, total);
+    });
     return true;
 }
 

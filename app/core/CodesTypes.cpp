@@ -25,12 +25,12 @@ std::optional<std::vector<std::string>> ReadCodesTypesIndications(const std::str
     std::string text;
     if (!ReadFileBytes(path, text))
         return std::nullopt;
-    const std::vector<std::string_view> lines = SplitTextLineViews(text);
     std::vector<std::string> items;
-    items.reserve(lines.size());
-    for (const std::string_view line : lines)
+    items.reserve(TextLineCount(text));
+    ForEachTextLine(text, [&](std::string_view line) {
         items.push_back(saveFileInUTF8 ? std::string(ValueOfLine(line))
                                        : ConvertCoding(ValueOfLine(line), cmWin1251ToUtf8));
+    });
     return items;
 }
 

@@ -197,13 +197,9 @@ std::string FormatRecordDateTime(double dateTime, int mode)
 
 std::optional<double> ParseNumber(std::string_view text)
 {
-    // Only blanks and tabs around the number; other control characters make it no number.
-    const std::string_view s = TrimBlanks(text);
-    if (!s.empty()
-        && (static_cast<unsigned char>(s.front()) <= 0x20 || static_cast<unsigned char>(s.back()) <= 0x20))
-        return std::nullopt;
+    // The library's number rule with "." whatever the process says.
     double value = 0;
-    if (!ParseDecimal(s, '.', value))
+    if (!ParseDecimal(text, '.', value))
         return std::nullopt;
     return value;
 }

@@ -40,8 +40,9 @@ std::string FormatTime(double dateTime);
 // (util's FormatDateTime with those formats).
 std::string FormatRecordDateTime(double dateTime, int mode = kDateModeTable);
 
-// A decimal number with "." (optional sign, optional exponent); blanks around
-// it are allowed. nullopt when the text is no number.
+// A decimal number with "." (optional sign, optional exponent), by util's number rule
+// (ParseDecimal): blanks and control characters at both ends are ignored. nullopt when
+// the text is no number.
 std::optional<double> ParseNumber(std::string_view text);
 // The general number format with seven significant digits: the shortest of
 // fixed and scientific form, trailing zeros removed, "." as separator

@@ -125,7 +125,7 @@ std::string MonthSummaryFileName(const std::string& account, const std::string& 
     // An empty account part is allowed: an account caption that ends its line,
     // the normal layout of a ".htm" bill, gives "-[NullDate.].sum".
     const std::string year = NamePart(CopyAfterLastChar(date, '.'));
-    const std::string month = MonthName(language, CopyBetweenChars(date, '.', '.'));
+    const std::string month = NamePart(MonthName(language, CopyBetweenChars(date, '.', '.')));
     const std::string name = NamePart(account) + "-[" + year + "." + month + "].sum";
     // A "/" would put the file into another folder; the name always ends in
     // "].sum", so it can never be "." or "..".

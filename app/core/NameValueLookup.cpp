@@ -5,6 +5,8 @@
 #include "util/TextFiles.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 
 std::string FoldNameKey(std::string_view text)
@@ -35,8 +37,8 @@ std::uint32_t KeyHash(std::string_view foldedKey)
 
 std::string_view TNameValueLookup::Line(std::size_t id) const
 {
-    const std::size_t end = id + 1 < starts_.size() ? starts_[id + 1] - 1 : text_.size() - 1;
-    return std::string_view(text_).substr(starts_[id], end - starts_[id]);
+    const std::size_t start = starts_[id];
+    return std::string_view(text_).substr(start, text_.find('\n', start) - start);
 }
 
 std::uint32_t TNameValueLookup::FindLine(std::string_view foldedKey, std::uint32_t hash) const
@@ -51,7 +53,6 @@ void TNameValueLookup::TakeText(std::string text)
 {
     // Each line end (LF, CR LF or CR) becomes one LF, in place; a last line
     // without an end gets one.
-    std::size_t lines = 0;
     std::size_t to = 0;
     for (std::size_t from = 0; from < text.size(); ++from) {
         const char c = text[from];
@@ -59,37 +60,47 @@ void TNameValueLookup::TakeText(std::string text)
             if (c == '\r' && from + 1 < text.size() && text[from + 1] == '\n')
                 ++from;
             text[to++] = '\n';
-            ++lines;
         } else {
             text[to++] = c;
         }
     }
     text.resize(to);
-    if (!text.empty() && text.back() != '\n') {
+    if (!text.empty() && text.back() != '\n')
         text += '\n';
-        ++lines;
-    }
     text_ = std::move(text);
-    starts_.reserve(lines);
-    for (std::size_t at = 0; at < text_.size(); at = text_.find('\n', at) + 1)
-        starts_.push_back(at);
 
-    // Line numbers are 32-bit: lines past four thousand million are not looked up.
-    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(starts_.size(), IdHashTable::kNone - 1));
-    index_.Reserve(count);
+    // Only the first line of each key is looked up, so only named lines take
+    // room: counted first, a file of blank lines holds no more than its text.
+    // Lines without "=" and lines that begin with it name nothing.
+    auto forEachNamedLine = [&](const auto& named) {
+        for (std::size_t at = 0; at < text_.size();) {
+            const std::size_t end = text_.find('\n', at);
+            const std::string_view line = std::string_view(text_).substr(at, end - at);
+            const std::string_view name = NameOfLine(line);
+            if (name.size() != line.size() && !name.empty())
+                named(at, name);
+            at = end + 1;
+        }
+    };
+    std::size_t named = 0;
+    forEachNamedLine([&](std::size_t, std::string_view) { ++named; });
+    // Line starts and numbers are 32-bit: lines past four thousand million are not looked up.
+    const std::size_t limit = IdHashTable::kNone - 1;
+    starts_.reserve(std::min(named, limit));
+    index_.Reserve(std::min(named, limit));
     std::string key;
-    for (std::uint32_t id = 0; id < count; ++id) {
-        const std::string_view line = Line(id);
-        const std::string_view name = NameOfLine(line);
-        // Lines without "=" and lines that begin with it name nothing.
-        if (name.size() == line.size() || name.empty())
-            continue;
+    forEachNamedLine([&](std::size_t at, std::string_view name) {
+        if (starts_.size() >= limit || at > UINT32_MAX)
+            return;
         ComparableKeyInto(key, name);
         const std::uint32_t hash = KeyHash(key);
         // The first line of a key is kept, as a scan from the top does.
-        if (FindLine(key, hash) == IdHashTable::kNone)
-            index_.Insert(hash, id);
-    }
+        if (FindLine(key, hash) != IdHashTable::kNone)
+            return;
+        const auto id = static_cast<std::uint32_t>(starts_.size());
+        starts_.push_back(static_cast<std::uint32_t>(at));
+        index_.Insert(hash, id);
+    });
 }
 
 TNameValueLookup::TNameValueLookup(const std::vector<std::string>& lines)
@@ -119,9 +130,12 @@ TNameValueLookup TNameValueLookup::FromFile(const std::string& path, bool fileIs
 std::vector<std::string> TNameValueLookup::Lines() const
 {
     std::vector<std::string> lines;
-    lines.reserve(starts_.size());
-    for (std::size_t id = 0; id < starts_.size(); ++id)
-        lines.emplace_back(Line(id));
+    lines.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')));
+    for (std::size_t at = 0; at < text_.size();) {
+        const std::size_t end = text_.find('\n', at);
+        lines.emplace_back(std::string_view(text_).substr(at, end - at));
+        at = end + 1;
+    }
     return lines;
 }
 

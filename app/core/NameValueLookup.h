@@ -43,18 +43,19 @@ public:
 
     // The lines, made on each call.
     std::vector<std::string> Lines() const;
-    bool HasLines() const { return !starts_.empty(); }
+    bool HasLines() const { return !text_.empty(); }
     std::size_t Size() const { return index_.Count(); }
 
 private:
     // Takes `text`, lines cut as ReadTextLines cuts them, and indexes them.
+    // Ids are numbers of the indexed lines, in file order.
     void TakeText(std::string text);
     std::string_view Line(std::size_t id) const;
     std::uint32_t FindLine(std::string_view foldedKey, std::uint32_t hash) const;
 
-    std::string text_;                // the lines, each followed by LF
-    std::vector<std::size_t> starts_; // where each line begins in text_
-    IdHashTable index_;               // the first line of each folded key
+    std::string text_;                  // the lines, each followed by LF
+    std::vector<std::uint32_t> starts_; // where the first line of each key begins in text_
+    IdHashTable index_;                 // the first line of each folded key
     mutable std::string foldBuffer_;
     mutable std::string lineKeyBuffer_;
     mutable std::string found_;

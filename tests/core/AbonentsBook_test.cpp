@@ -93,6 +93,34 @@ TEST(AbonentLookupFile, ConvertsWindows1251NamesUnlessTheBookIsUtf8)
     EXPECT_EQ(LoadAbonentLookup(dir.File("missing.dat"), true).Size(), 0u);
 }
 
+// Blank lines, lines that name nothing and repeated keys around the entries: the
+// first line of each key answers, and the lines come back as the file has them.
+TEST(AbonentLookupFile, BlankAndUnnamedLinesNeitherAnswerNorGetLost)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("abonents.dat");
+    WriteBytes(path, "\n\r\n[Abonents]\r\r=x\n1=\n\n1=b\nA=first\r\na=second\nplain\n2=two\n\n\n3=last");
+    const TAbonentLookup lookup = LoadAbonentLookup(path, true);
+    EXPECT_EQ(lookup.Size(), 4u);
+    EXPECT_EQ(lookup.Find("1"), "");
+    EXPECT_EQ(lookup.Find("a"), "first");
+    EXPECT_EQ(lookup.Find("2"), "two");
+    EXPECT_EQ(lookup.Find("3"), "last");
+    EXPECT_EQ(lookup.Find("plain"), "");
+    EXPECT_EQ(lookup.Find(""), "");
+    EXPECT_TRUE(lookup.HasLines());
+    EXPECT_EQ(lookup.Lines(),
+              (std::vector<std::string>{"", "", "[Abonents]", "", "=x", "1=", "", "1=b", "A=first", "a=second",
+                                        "plain", "2=two", "", "", "3=last"}));
+
+    WriteBytes(path, "\n\n");
+    const TAbonentLookup blank = LoadAbonentLookup(path, true);
+    EXPECT_EQ(blank.Size(), 0u);
+    EXPECT_TRUE(blank.HasLines());
+    EXPECT_EQ(blank.Lines(), (std::vector<std::string>{"", ""}));
+    EXPECT_FALSE(LoadAbonentLookup(dir.File("missing.dat"), true).HasLines());
+}
+
 TEST(AbonentNumberSafety, RefusesKeysThatWouldRestructureTheFile)
 {
     EXPECT_TRUE(IsSafeAbonentNumber("+79161234567"));

@@ -352,6 +352,9 @@ TEST(MonthSummary, NameIsTheAccountAndTheDateOrNoneWhenItWouldLeaveTheFolder)
         {"12", "31/01/2009", ""},
         {"..", "31.01.2009", "..-[2009.Januar].sum"},
         {"a\\b", "31.01.2009", "a\\b-[2009.Januar].sum"},
+        // Control characters leave every part of the name, the month's too.
+        {"0123456789", std::string("31.0\0x.200\x01", 11), "0123456789-[200.0x].sum"},
+        {"0123456789", "31.\x1F\x7F<i>x</i>.2009", "0123456789-[2009.x].sum"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MonthSummaryFileName(c.account, c.date, ""), c.name) << c.account;
@@ -374,6 +377,20 @@ TEST(MonthSummary, AnAccountThatWouldLeaveTheFolderWritesNothingAndSaysWhy)
         files.push_back(entry.path().lexically_relative(dir.Dir()).string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"a", "a/b"}));
+}
+
+TEST(MonthSummary, AMonthHoldingANulIsWrittenUnderTheReturnedPath)
+{
+    auto bill = BillLines("one-owner.txt");
+    const std::size_t at = bill[4].find("31.01.2009");
+    ASSERT_NE(at, std::string::npos);
+    bill[4].replace(at, 10, std::string("31.0\0x.200", 10));
+    ScratchDir dir;
+    const auto write = SaveMonthSummaryFile(bill, "txt", dir.Dir(), BuiltInRegisterFields(), "");
+    ASSERT_TRUE(write.Written) << write.Message;
+    EXPECT_EQ(write.Path, dir.Dir() + "0123456789-[200.0x].sum");
+    EXPECT_TRUE(std::filesystem::exists(write.Path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);
 }
 
 TEST(MonthSummary, AnAccountCaptionThatEndsItsLineStillGivesASummary)

@@ -128,6 +128,19 @@ TEST_P(FormatsUnderLocale, ParseNumberTakesPointDecimals)
         EXPECT_FALSE(ParseNumber(bad)) << bad;
 }
 
+TEST_P(FormatsUnderLocale, ParseNumberIgnoresControlCharactersAtTheEndsAsTheNumberRuleDoes)
+{
+    // A number cut from a line with "\r\n" ends, or padded with other control characters.
+    const std::pair<std::string, double> good[] = {
+        {"12\r", 12},          {"12\r\n", 12}, {"\t7\n", 7}, {"\0013.5\x1F", 3.5}, {std::string("\0-2\0", 4), -2},
+        {" \r 1e2 \x1F", 100},
+    };
+    for (const auto& [text, value] : good)
+        EXPECT_EQ(ParseNumber(text), std::optional<double>(value)) << text;
+    for (const std::string bad : {"1\r2", "\r", "\x01\x02", "1\n.5", "12\x7F"})
+        EXPECT_FALSE(ParseNumber(bad)) << bad;
+}
+
 TEST_P(FormatsUnderLocale, FormatNumberGeneralSevenDigits)
 {
     const std::pair<double, const char*> cases[] = {

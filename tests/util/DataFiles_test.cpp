@@ -207,7 +207,7 @@ TEST_F(DataFiles, ReadIniDateTimeStrFallsBackToItsDefault)
 }
 
 // The helpers read as the settings do: only ";" starts a comment, and names match
-// without regard to letter case in their own encoding, "ё" apart from "е".
+// without regard to letter case in the file's encoding, "ё" apart from "е".
 TEST_F(DataFiles, IniNamesAndCommentsAsTheSettingsReaderHasThem)
 {
     write("hash.ini", "[a]\n#k=40000\n;k=1\n");
@@ -216,20 +216,20 @@ TEST_F(DataFiles, IniNamesAndCommentsAsTheSettingsReaderHasThem)
     EXPECT_EQ(list, std::vector<std::string>{"40000"});
 
     write("names.ini",
-          "[\xC4\xC0\xD2\xC0]\nLast=37622.5\n"                 // [ДАТА], windows-1251
-          "[\xD0\x94\xD0\x90\xD0\xA2\xD0\x90]\nLast=37623.5\n" // [ДАТА], UTF-8
-          "[\xA8\xEB\xEA\xE0]\nLast=37624.5\n");               // [Ёлка], windows-1251
+          "[\xC4\xC0\xD2\xC0]\nLast=37622.5\n"                               // [ДАТА], windows-1251
+          "[\xA8\xEB\xEA\xE0]\nLast=37624.5\n");                             // [Ёлка], windows-1251
+    write("utf8.ini", "[\xD0\x94\xD0\x90\xD0\xA2\xD0\x90]\nLast=37623.5\n"); // [ДАТА], UTF-8
     struct Case {
-        std::string section, expected;
+        std::string file, section, expected;
     };
     const std::vector<Case> cases = {
-        {"\xE4\xE0\xF2\xE0", "2003.01.01 12:00:00"},                 // дата
-        {"\xD0\xB4\xD0\xB0\xD1\x82\xD0\xB0", "2003.01.02 12:00:00"}, // дата
-        {"\xB8\xCB\xCA\xC0", "2003.01.03 12:00:00"},                 // ёЛКА
-        {"\xE5\xEB\xEA\xE0", "2003.01.01 00:00:01"},                 // елка: another name
+        {"names.ini", "\xE4\xE0\xF2\xE0", "2003.01.01 12:00:00"},                // дата
+        {"utf8.ini", "\xD0\xB4\xD0\xB0\xD1\x82\xD0\xB0", "2003.01.02 12:00:00"}, // дата
+        {"names.ini", "\xB8\xCB\xCA\xC0", "2003.01.03 12:00:00"},                // ёЛКА
+        {"names.ini", "\xE5\xEB\xEA\xE0", "2003.01.01 00:00:01"},                // елка: another name
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReadIniDateTimeStr(path("names.ini"), c.section, "last"), c.expected) << c.section;
+        EXPECT_EQ(ReadIniDateTimeStr(path(c.file), c.section, "last"), c.expected) << c.section;
 }
 
 TEST_F(DataFiles, DeleteFileWithoutMarker)

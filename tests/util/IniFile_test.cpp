@@ -56,19 +56,78 @@ TEST(IniFile, NamesMatchWithoutCaseAndKeepTheirSpelling)
     EXPECT_EQ(ini.ToText(), "[Window]\nMainHeight=7\nNewKey=x\n\n[Other]\nKey=y\n");
 }
 
-// Russian letters have case too, in the name's own encoding; "ё" and "е" are two letters.
+// Russian letters have case too, in the file's encoding; "ё" and "е" are two letters.
 TEST(IniFile, RussianNamesMatchWithoutCase)
 {
     IniFile ini = Parse("[\xC4\xC0\xD2\xC0]\n\xCA\xEB\xFE\xF7=1\n" // [ДАТА] Ключ=1 in windows-1251
-                        "[\xD0\x9D\xD0\x9E\xD0\x9C\xD0\x95\xD0\xA0]\nx=2\n"     // [НОМЕР] in UTF-8
-                        "[\xA8\xEB\xEA\xE0]\ny=3\n");                           // [Ёлка] in windows-1251
+                        "[\xA8\xEB\xEA\xE0]\ny=3\n");              // [Ёлка] in windows-1251
     EXPECT_EQ(ini.ReadString("\xE4\xE0\xF2\xE0", "\xEA\xCB\xDE\xD7", ""), "1"); // [дата] кЛЮЧ
-    EXPECT_EQ(ini.ReadString("\xD0\xBD\xD0\xBE\xD0\xBC\xD0\xB5\xD1\x80", "X", ""), "2"); // [номер]
-    EXPECT_EQ(ini.ReadString("\xB8\xcb\xca\xc0", "y", ""), "3");                         // [ёЛКА]
-    EXPECT_FALSE(ini.SectionExists("\xE5\xEB\xEA\xE0"));                                 // [елка]
+    EXPECT_EQ(ini.ReadString("\xB8\xcb\xca\xc0", "y", ""), "3");                // [ёЛКА]
+    EXPECT_FALSE(ini.SectionExists("\xE5\xEB\xEA\xE0"));                        // [елка]
     ini.WriteString("\xE4\xE0\xF2\xE0", "\xEA\xEB\xFE\xF7", "4");
-    EXPECT_EQ(ini.ReadSections().size(), 3u);
+    EXPECT_EQ(ini.ReadSections().size(), 2u);
     EXPECT_EQ(ini.ReadString("\xC4\xC0\xD2\xC0", "\xCA\xEB\xFE\xF7", ""), "4");
+
+    const IniFile utf8 = Parse("[\xD0\x9D\xD0\x9E\xD0\x9C\xD0\x95\xD0\xA0]\nx=2\n");      // [НОМЕР] in UTF-8
+    EXPECT_EQ(utf8.ReadString("\xD0\xBD\xD0\xBE\xD0\xBC\xD0\xB5\xD1\x80", "X", ""), "2"); // [номер]
+}
+
+// A file is UTF-8 when all of it is valid UTF-8, else windows-1251, and every name in
+// it folds by that: a windows-1251 name whose two bytes happen to be valid UTF-8
+// still matches its own lower case.
+TEST(IniFile, NamesFoldByTheEncodingOfTheWholeFile)
+{
+    const std::string upper = "\xD0\x90"; // "Рђ" in windows-1251, "А" in UTF-8
+    const std::string lower = "\xF0\x90"; // "рђ" in windows-1251
+    const IniFile cp1251 = Parse("[" + upper + "]\n" + upper + "=1\n[\xC4\xC0\xD2\xC0]\nk=2\n");
+    EXPECT_TRUE(cp1251.SectionExists(lower));
+    EXPECT_EQ(cp1251.ReadString(lower, lower, ""), "1");
+    EXPECT_EQ(cp1251.ReadString("\xE4\xE0\xF2\xE0", "K", ""), "2"); // [дата]
+
+    // The same bytes in a file that is UTF-8 throughout are "А", whose lower case is "а".
+    const IniFile utf8 = Parse("[" + upper + "]\n" + upper + "=1\n[\xD0\x94]\nk=2\n");
+    EXPECT_FALSE(utf8.SectionExists(lower));
+    EXPECT_EQ(utf8.ReadString("\xD0\xB0", "\xD0\xB0", ""), "1");
+    EXPECT_EQ(utf8.ReadString("\xD0\xB4", "K", ""), "2"); // [д]
+
+    // One windows-1251 byte anywhere, a value too, makes the whole file windows-1251:
+    // a UTF-8 name then matches by its own bytes only.
+    const IniFile mixed = Parse("[\xD0\x94]\nk=\xC4\n");
+    EXPECT_EQ(mixed.ReadString("\xD0\x94", "k", ""), "\xC4");
+    EXPECT_FALSE(mixed.SectionExists("\xD0\xB4"));
+}
+
+// What is written folds as the file read back will: a windows-1251 text written into
+// a UTF-8 ini makes it windows-1251 at once.
+TEST(IniFile, WrittenTextsFoldAsTheFileReadBack)
+{
+    const std::string utf8Section = "\xD0\x94"; // "Д" in UTF-8
+    const std::string utf8Lower = "\xD0\xB4";   // "д" in UTF-8
+    const std::string cp1251Section = "\xC4";   // "Д" in windows-1251
+    const std::string cp1251Lower = "\xE4";     // "д" in windows-1251
+    const std::vector<std::string> probes = {utf8Section, utf8Lower, cp1251Section, cp1251Lower};
+    struct Write {
+        std::string section, key, value;
+    };
+    const std::vector<std::vector<Write>> cases = {
+        {{cp1251Section, "k", "1"}},
+        {{utf8Section, "k", "1"}, {cp1251Section, "k", "2"}},
+        {{utf8Section, "k", "1"}, {"s", "k", "\xE4"}},
+        {{utf8Section, cp1251Section, "1"}},
+        {{utf8Section, "k", "1"}, {utf8Section, "\xD0\x90", "2"}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        IniFile ini = Parse("[" + utf8Section + "]\nold=0\n");
+        for (const Write& w : cases[c])
+            ini.WriteString(w.section, w.key, w.value);
+        const IniFile reread = Parse(ini.ToText());
+        for (const std::string& probe : probes) {
+            EXPECT_EQ(ini.SectionExists(probe), reread.SectionExists(probe)) << c << " " << probe;
+            for (const std::string& key : {std::string("K"), cp1251Lower, std::string("\xD0\xB0")})
+                EXPECT_EQ(ini.ReadString(probe, key, "-"), reread.ReadString(probe, key, "-"))
+                    << c << " " << probe;
+        }
+    }
 }
 
 TEST(IniFile, FirstOfTwoEqualKeysWins)
@@ -117,6 +176,18 @@ TEST(IniFile, CommentsStayInPlaceAndAreNoKeys)
     ini.WriteString("S", "a", "5");
     ini.WriteString("S", "c", "3");
     EXPECT_EQ(ini.ToText(), "; top\n[S]\na=5\n; mid=dle\nb=2\nc=3\n");
+}
+
+// Runs of comment lines, blank lines and any line ends between them, come back a
+// trimmed line each, and stay where they stood around keys, sections and dropped lines.
+TEST(IniFile, RunsOfCommentLinesComeBackLineByLine)
+{
+    IniFile ini = Parse(";a\r\n\r\n  ; b  \rdropped\n;c\n\n[S]\n;d\n\t;e\r\n\nk=1\n;f\n\n;g\n[T]\n;h\n;i");
+    EXPECT_EQ(ini.ToText(), ";a\n; b\n;c\n[S]\n;d\n;e\nk=1\n;f\n;g\n\n[T]\n;h\n;i\n");
+    EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"k"}));
+    ini.DeleteKey("S", "k");
+    ini.WriteString("S", "m", "2");
+    EXPECT_EQ(ini.ToText(), ";a\n; b\n;c\n[S]\n;d\n;e\n;f\n;g\nm=2\n\n[T]\n;h\n;i\n");
 }
 
 TEST(IniFile, OnlySemicolonLinesAreComments)

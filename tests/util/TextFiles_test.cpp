@@ -32,11 +32,16 @@ TEST(SplitTextLines, AcceptsLfCrLfAndCr)
         {"a\r\n\r\n", {"a", ""}},
         {"a\n\r\nb\rc", {"a", "", "b", "c"}},
         {"\n", {""}},
+        {"\r\r\n\n", {"", "", ""}},
     };
     for (const auto& [text, lines] : cases) {
         EXPECT_EQ(SplitTextLines(text), lines) << "text \"" << text << "\"";
         const std::vector<std::string_view> views = SplitTextLineViews(text);
         EXPECT_EQ(Lines(views.begin(), views.end()), lines) << "text \"" << text << "\"";
+        Lines streamed;
+        ForEachTextLine(text, [&](std::string_view line) { streamed.emplace_back(line); });
+        EXPECT_EQ(streamed, lines) << "text \"" << text << "\"";
+        EXPECT_EQ(TextLineCount(text), lines.size()) << "text \"" << text << "\"";
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -365,4 +366,100 @@ TEST(CropByRatioWrapped, EndsTheCutAtABlank)
                   c.expected)
             << c.numerator << "/" << c.denominator << " where " << c.where;
     EXPECT_EQ(CropByRatioWrapped("", 1, 2, 0, 0), "");
+}
+
+namespace {
+
+// splitmix64: the same numbers on every platform and library.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+};
+
+const std::string kWideSet = "WM\xD8\xC6"; // W, M, Ш, Ж
+
+// Words of letters (wide ones among them) between runs of blanks, commas and periods,
+// now and then one word longer than any width.
+std::string RandomText(Random& random)
+{
+    static const std::string letters = "abcdefgWM\xD8\xC6\xE0\xFF";
+    static const std::string marks = " ,. ";
+    const int length = random.Below(5) == 0 ? random.Below(1500) : random.Below(120);
+    std::string text;
+    while (static_cast<int>(text.size()) < length) {
+        const int kind = random.Below(10);
+        if (kind < 6) {
+            const int word = random.Below(8) == 0 ? 1 + random.Below(60) : 1 + random.Below(9);
+            for (int i = 0; i < word; ++i)
+                text += letters[static_cast<std::size_t>(random.Below(static_cast<int>(letters.size())))];
+        } else {
+            const int run = random.Below(6) == 0 ? 2 + random.Below(3) : 1;
+            for (int i = 0; i < run; ++i)
+                text += marks[static_cast<std::size_t>(random.Below(static_cast<int>(marks.size())))];
+        }
+    }
+    return text;
+}
+
+// FNV-1a over the lines, each ended by a byte no text holds, and their count.
+void Digest(std::uint64_t& hash, const Lines& lines)
+{
+    auto add = [&](unsigned char c) {
+        hash ^= c;
+        hash *= 0x100000001B3ull;
+    };
+    for (const auto& line : lines) {
+        for (unsigned char c : line)
+            add(c);
+        add(0);
+    }
+    add(static_cast<unsigned char>(lines.size() & 0xFF));
+    add(1);
+}
+
+} // namespace
+
+// Digests of the lines the wrap routines gave for seeded random texts, recorded before
+// the routines were made linear: the lines are byte for byte what they were.
+TEST(WrapText, RandomTextsGiveTheRecordedLines)
+{
+    struct Group {
+        bool simple, fromEnd, wideLetters, rebalance;
+        std::uint64_t expected;
+    };
+    const std::vector<Group> groups = {
+        {true, false, false, false, 0xBF223AE1A5A76761ull},  {true, true, false, false, 0xBB8A0293D729262Full},
+        {false, false, false, false, 0x55E01273DE736BA2ull}, {false, false, false, true, 0xE4632DDEF35A806Bull},
+        {false, false, true, false, 0xAA6A63D170CFCB18ull},  {false, false, true, true, 0xDEF263D1C474B566ull},
+        {false, true, false, false, 0x2CC408B2FD67160Dull},  {false, true, false, true, 0xDC3918E99EFBA40Full},
+        {false, true, true, false, 0x634E74C6EA81AFE4ull},   {false, true, true, true, 0xD7494935D300847Bull},
+    };
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const Group& group = groups[g];
+        Random random{g + 1};
+        std::uint64_t hash = 0xCBF29CE484222325ull;
+        for (int i = 0; i < 2000; ++i) {
+            const std::string text = RandomText(random);
+            const int width = random.Below(45);
+            Lines lines = {"left"};
+            if (group.simple) {
+                WrapTextSimple(width, random.Below(3), group.fromEnd, text, lines);
+            } else {
+                const int lineLimit = random.Below(8) - 1;
+                const int tolerance = random.Below(8);
+                const int ratioLimit = random.Below(5);
+                WrapText(width, lineLimit, tolerance, ratioLimit, group.fromEnd, group.wideLetters,
+                         group.rebalance, kWideSet, text, lines);
+            }
+            Digest(hash, lines);
+        }
+        EXPECT_EQ(hash, group.expected) << "group " << g;
+    }
 }
