@@ -903,7 +903,7 @@ TEST_F(MainFormTest, IndexReCreateKeepsTheRecordsAndRenamesNothing)
     form.TableDet.SetIndexName("Owner");
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
 
-    // Without an index file the table is set aside and back; the data stays.
+    // Without an index file the table file stays where it is and a new index is written.
     form.TableDet.Close();
     std::filesystem::remove(Path("Vostrel.mdx"));
     const std::string data = Read("Vostrel.dbf");
@@ -911,7 +911,7 @@ TEST_F(MainFormTest, IndexReCreateKeepsTheRecordsAndRenamesNothing)
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
     EXPECT_TRUE(Exists("Vostrel.mdx"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), filesBefore);
-    EXPECT_EQ(Read("Vostrel.dbf").substr(32), data.substr(32));
+    EXPECT_EQ(Read("Vostrel.dbf"), data);
     ASSERT_TRUE(form.TableDet.Active());
     form.TableDet.SetIndexName("DateTime");
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
@@ -929,7 +929,7 @@ TEST_F(MainFormTest, IndexReCreateOnADamagedTableReportsAndKeepsItsFile)
 
     EXPECT_EQ(WithoutReasons(dialogs_.Errors), QStringList({"Error on Open DataBase!"}));
     EXPECT_EQ(Read("Vostrel.dbf"), before);
-    // Nothing is left under the name the table was set aside with.
+    // No other file takes a table's name.
     for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
         EXPECT_FALSE(name.startsWith("Vostrel") && name.endsWith(".dbf") && name != "Vostrel.dbf")
             << name.toStdString();
@@ -953,14 +953,11 @@ TEST_P(IndexReCreateCannotWrite, KeepsTheTableFileUnderItsNameAndTheTableOpen)
     if (link) {
         std::filesystem::remove(Path("Vostrel.mdx"));
         std::filesystem::create_symlink("no-such-folder/Vostrel.mdx", Path("Vostrel.mdx"));
-    } else {
-        // Without the index file, the old command set the table file aside first.
-        std::filesystem::remove(Path("Vostrel.mdx"));
     }
     const std::string before = Read("Vostrel.dbf");
     TMainForm& form = Start();
     if (!link) {
-        // An index written at the start would leave nothing to re-create.
+        // No index file and a folder that takes no new file: the index has nowhere to go.
         form.TableDet.Close();
         std::filesystem::remove(Path("Vostrel.mdx"));
         std::filesystem::permissions(Dir(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
