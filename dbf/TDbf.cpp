@@ -401,7 +401,7 @@ struct TDbf::Impl : TableLayout {
     std::vector<Tag> tags; // while open, one per usable def, same order
     bool indexDirty = false;
     std::string indexError; // why the last write of the .mdx failed
-    int orderTag = -1; // -1 = physical order
+    int orderTag = -1;      // -1 = physical order
 
     // Current order of visible records, built on demand.
     std::vector<uint32_t> order;

@@ -226,7 +226,7 @@ public:
     bool FActivated = false;
     bool FilterSplash = true;
     bool OwnerListOfOtherCopy = false;           // the table was not open at close: "Vostrel.dat" is not written
-    std::string IndexFailureTold;                // the last index write failure said: the close does not say it again
+    std::string IndexFailureTold;                // the index failure said last: the close does not repeat it
     std::vector<std::string> RegisterFieldsList; // the lines of "fields.dat"
     bool RegisterFieldsReadFailed = false;       // "fields.dat" existed but was unreadable: not replaced at exit
     TRegisterFields RegisterFields = BuiltInRegisterFields(); // the captions in force since start

@@ -271,7 +271,8 @@ void TMainForm::FormClose()
     try {
         TableDet.Close();
         // An index the start already said it could not write is not said again.
-        if (const std::string& failure = TableDet.IndexWriteError(); !failure.empty() && failure != IndexFailureTold)
+        if (const std::string& failure = TableDet.IndexWriteError();
+            !failure.empty() && failure != IndexFailureTold)
             ShowErrorBox(QString::fromUtf8(failure));
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));

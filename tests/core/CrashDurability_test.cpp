@@ -474,7 +474,9 @@ TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
         {"current index", [](const ScratchDir& d, const std::string& i) { WriteBytes(d.File("Vostrel.mdx"), i); }},
         {"no index", [](const ScratchDir&, const std::string&) {}},
         {"broken index",
-         [](const ScratchDir& d, const std::string& i) { WriteBytes(d.File("Vostrel.mdx"), std::string(i.size(), 'z')); }},
+         [](const ScratchDir& d, const std::string& i) {
+             WriteBytes(d.File("Vostrel.mdx"), std::string(i.size(), 'z'));
+         }},
         {"dangling index link",
          [](const ScratchDir& d, const std::string&) {
              fs::create_symlink("no-such-folder/Vostrel.mdx", d.File("Vostrel.mdx"));
@@ -511,8 +513,8 @@ TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
                 const bool write = ops[n - 1] == "write" || ops[n - 1] == "pwrite";
                 if (std::string(how) == "kill half" && !write)
                     continue;
-                const std::string trial =
-                    std::string(state.name) + ", " + how + " at call " + std::to_string(n) + " (" + ops[n - 1] + ")";
+                const std::string trial = std::string(state.name) + ", " + how + " at call " + std::to_string(n)
+                    + " (" + ops[n - 1] + ")";
                 ScratchDir dir;
                 prepare(dir);
                 std::vector<Env> env = {{"SKIP_SYNC", "1"}, {"LD_PRELOAD", Preload()}};
@@ -528,7 +530,8 @@ TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
                 }
                 EXPECT_TRUE(ReadBytes(dir.File("Vostrel.dbf")) == table) << trial << ": the table file changed";
                 for (const std::string& name : FolderNames(dir))
-                    EXPECT_TRUE(name == "Vostrel.dbf" || name.rfind("Vostrel.mdx", 0) == 0) << trial << ": " << name;
+                    EXPECT_TRUE(name == "Vostrel.dbf" || name.rfind("Vostrel.mdx", 0) == 0)
+                        << trial << ": " << name;
                 const Reopened after = Reopen(dir);
                 ASSERT_TRUE(after.opened) << trial << ": " << after.error;
                 EXPECT_EQ(after.rows, rows) << trial;
@@ -540,7 +543,8 @@ TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
         RunToEnd(dir.Dir(), {"reindex"});
         EXPECT_TRUE(ReadBytes(dir.File("Vostrel.dbf")) == table) << state.name;
         const bool link = std::string(state.name) == "dangling index link";
-        EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"Vostrel.dbf", link ? "Vostrel.mdx@" : "Vostrel.mdx"}))
+        EXPECT_EQ(FolderNames(dir),
+                  (std::vector<std::string>{"Vostrel.dbf", link ? "Vostrel.mdx@" : "Vostrel.mdx"}))
             << state.name;
         if (!link) {
             EXPECT_TRUE(ReadBytes(dir.File("Vostrel.mdx")) == index) << state.name;

@@ -548,7 +548,8 @@ protected:
         if (std::filesystem::is_symlink(path))
             return "link to " + std::filesystem::read_symlink(path).string()
                 + (std::filesystem::exists(path) ? " (there)" : " (not there)");
-        return std::to_string(static_cast<int>(std::filesystem::status(path).permissions())) + " " + Read("Vostrel.mdx");
+        return std::to_string(static_cast<int>(std::filesystem::status(path).permissions())) + " "
+            + Read("Vostrel.mdx");
     }
 
     // The records the table file counts, read without writing anything.
@@ -578,9 +579,9 @@ TEST_P(UnwritableIndex, TheTableOpensTheCommandsWorkAndExitEndsWithTheRecordsOnD
     {
         TMainForm& form = Start();
         for (int i = 0; i < kRecords; ++i)
-            AddRecord(form.TableDet, {"70000" + std::to_string(i % 4), "2008.01.1" + std::to_string(i % 10) + " 00:00:00",
-                                      "9160000" + std::to_string(100 + i), "", "1", "2", "60", "1", "0.50", "0.00",
-                                      "0.50", ""});
+            AddRecord(form.TableDet,
+                      {"70000" + std::to_string(i % 4), "2008.01.1" + std::to_string(i % 10) + " 00:00:00",
+                       "9160000" + std::to_string(100 + i), "", "1", "2", "60", "1", "0.50", "0.00", "0.50", ""});
         form.TableDet.Commit();
         Stop();
     }
@@ -588,8 +589,9 @@ TEST_P(UnwritableIndex, TheTableOpensTheCommandsWorkAndExitEndsWithTheRecordsOnD
         // The index of a session that ended without writing it: it lacks the last record.
         const std::string old = Read("Vostrel.mdx");
         TMainForm& form = Start();
-        AddRecord(form.TableDet, {"700009", "2008.02.01 00:00:00", "9161111111", "", "1", "2", "60", "1", "0.50",
-                                  "0.00", "0.50", ""});
+        AddRecord(
+            form.TableDet,
+            {"700009", "2008.02.01 00:00:00", "9161111111", "", "1", "2", "60", "1", "0.50", "0.00", "0.50", ""});
         form.TableDet.Commit();
         Stop();
         Write("Vostrel.mdx", old);
@@ -598,9 +600,9 @@ TEST_P(UnwritableIndex, TheTableOpensTheCommandsWorkAndExitEndsWithTheRecordsOnD
         std::filesystem::remove(Path("Vostrel.mdx"));
         std::filesystem::create_symlink("no-such-folder/Vostrel.mdx", Path("Vostrel.mdx"));
     } else {
-        std::filesystem::permissions(Path("Vostrel.mdx"), std::filesystem::perms::owner_read
-                                                              | std::filesystem::perms::group_read
-                                                              | std::filesystem::perms::others_read);
+        std::filesystem::permissions(Path("Vostrel.mdx"),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                                         | std::filesystem::perms::others_read);
     }
     const std::string indexBefore = IndexState();
     const int64_t records = RecordsOnDisk();
@@ -656,11 +658,11 @@ TEST_P(UnwritableIndex, TheTableOpensTheCommandsWorkAndExitEndsWithTheRecordsOnD
     EXPECT_EQ(IndexState(), indexBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnwritableIndex,
-                         ::testing::Values(UnwritableIndexCase{"StaleReadOnly", UnwritableIndexKind::StaleReadOnly},
-                                           UnwritableIndexCase{"CurrentReadOnly",
-                                                               UnwritableIndexKind::CurrentReadOnly},
-                                           UnwritableIndexCase{"DanglingLink", UnwritableIndexKind::DanglingLink}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableIndex,
+    ::testing::Values(UnwritableIndexCase{"StaleReadOnly", UnwritableIndexKind::StaleReadOnly},
+                      UnwritableIndexCase{"CurrentReadOnly", UnwritableIndexKind::CurrentReadOnly},
+                      UnwritableIndexCase{"DanglingLink", UnwritableIndexKind::DanglingLink}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -940,13 +940,15 @@ TEST_F(MainFormTest, IndexReCreateOnADamagedTableReportsAndKeepsItsFile)
 // bytes, the table stays open with every record, and the failure is said with its reason.
 enum class IndexReCreateObstacle { DanglingIndexLink, ReadOnlyFolder };
 
-class IndexReCreateCannotWrite : public MainFormTest, public ::testing::WithParamInterface<IndexReCreateObstacle> {};
+class IndexReCreateCannotWrite : public MainFormTest,
+                                 public ::testing::WithParamInterface<IndexReCreateObstacle> {};
 
 TEST_P(IndexReCreateCannotWrite, KeepsTheTableFileUnderItsNameAndTheTableOpen)
 {
     std::vector<Record> records;
     for (int i = 0; i < 50; ++i)
-        records.push_back(Call("7000" + std::to_string(10 + i % 7), "2008.02.0" + std::to_string(1 + i % 9) + " 00:00:00",
+        records.push_back(Call("7000" + std::to_string(10 + i % 7),
+                               "2008.02.0" + std::to_string(1 + i % 9) + " 00:00:00",
                                "91600" + std::to_string(10000 + i)));
     MakeTable(records);
     const bool link = GetParam() == IndexReCreateObstacle::DanglingIndexLink;
@@ -960,7 +962,8 @@ TEST_P(IndexReCreateCannotWrite, KeepsTheTableFileUnderItsNameAndTheTableOpen)
         // No index file and a folder that takes no new file: the index has nowhere to go.
         form.TableDet.Close();
         std::filesystem::remove(Path("Vostrel.mdx"));
-        std::filesystem::permissions(Dir(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(Dir(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         if (::access(Dir().c_str(), W_OK) == 0) {
             std::filesystem::permissions(Dir(), std::filesystem::perms::owner_all);
             GTEST_SKIP() << "a read-only folder is writable to this user";
@@ -999,7 +1002,7 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, IndexReCreateCannotWrite,
                                            IndexReCreateObstacle::ReadOnlyFolder),
                          [](const auto& info) {
                              return info.param == IndexReCreateObstacle::DanglingIndexLink ? "DanglingIndexLink"
-                                                                                             : "ReadOnlyFolder";
+                                                                                           : "ReadOnlyFolder";
                          });
 
 TEST(FileDialogFilters, StoredListsBecomeQtFilters)
