@@ -3,10 +3,9 @@
 // A command is "import:<bill file>" (the bill's import, then Commit), "delete:<recNo>"
 // (the grid's Delete on that record, then Commit) or "reindex" (the index re-creation). The
 // table is created when missing, opened and given both tags as at the program's start, except
-// before a first command "reindex", which finds it closed. It says "open" once the table is
-// open and "done <i> <record count>" after each command (for "reindex" also "index error:"
-// and its reason when the index was not written); "hold" then waits to be killed, "close"
-// closes.
+// before a first command "reindex", which finds it closed. It says "open" once it is ready and
+// "done <i> <record count>" after each command (for "reindex" first "index error:" and the
+// reason when the index was not written); "hold" then waits to be killed, "close" closes.
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
 #include "app/core/NameValueLookup.h"
