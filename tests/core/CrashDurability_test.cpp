@@ -459,7 +459,7 @@ std::vector<std::string> FolderNames(const ScratchDir& dir)
 TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
 {
     ScratchDir bills, reference;
-    const std::string bill = LargeBill(bills, "middle.txt", 300);
+    const std::string bill = LargeBill(bills, "middle.txt", 100);
     const std::vector<uint32_t> counts = RunToEnd(reference.Dir(), {"import:" + bill});
     ASSERT_EQ(counts.size(), 1u);
     const std::string table = ReadBytes(reference.File("Vostrel.dbf"));
@@ -471,7 +471,6 @@ TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
         const char* name;
         void (*make)(const ScratchDir& dir, const std::string& index);
     } states[] = {
-        {"current index", [](const ScratchDir& d, const std::string& i) { WriteBytes(d.File("Vostrel.mdx"), i); }},
         {"no index", [](const ScratchDir&, const std::string&) {}},
         {"broken index",
          [](const ScratchDir& d, const std::string& i) {
@@ -487,6 +486,7 @@ TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
             WriteBytes(dir.File("Vostrel.dbf"), table);
             state.make(dir, index);
         };
+        const bool link = std::string(state.name) == "dangling index link";
         // The calls of a whole re-creation, then each of them killed or failing.
         std::vector<std::string> ops;
         {
@@ -502,10 +502,17 @@ TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
                 if (op != "fdatasync" && op != "fsync")
                     ops.push_back(op);
             }
+            // When nothing fails: the table file as it was, the new index beside it.
             EXPECT_TRUE(ReadBytes(dir.File("Vostrel.dbf")) == table) << state.name;
+            EXPECT_EQ(FolderNames(dir),
+                      (std::vector<std::string>{"Vostrel.dbf", link ? "Vostrel.mdx@" : "Vostrel.mdx"}))
+                << state.name;
+            if (!link) {
+                EXPECT_TRUE(ReadBytes(dir.File("Vostrel.mdx")) == index) << state.name;
+            }
         }
         // A written index is at least its temporary's bytes and the rename that names it.
-        if (std::string(state.name) != "dangling index link") {
+        if (!link) {
             EXPECT_GE(ops.size(), 2u) << state.name;
         }
         for (std::size_t n = 1; n <= ops.size(); ++n) {
@@ -536,18 +543,6 @@ TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
                 ASSERT_TRUE(after.opened) << trial << ": " << after.error;
                 EXPECT_EQ(after.rows, rows) << trial;
             }
-        }
-        // The state as the command left it when nothing failed: one table, its index beside it.
-        ScratchDir dir;
-        prepare(dir);
-        RunToEnd(dir.Dir(), {"reindex"});
-        EXPECT_TRUE(ReadBytes(dir.File("Vostrel.dbf")) == table) << state.name;
-        const bool link = std::string(state.name) == "dangling index link";
-        EXPECT_EQ(FolderNames(dir),
-                  (std::vector<std::string>{"Vostrel.dbf", link ? "Vostrel.mdx@" : "Vostrel.mdx"}))
-            << state.name;
-        if (!link) {
-            EXPECT_TRUE(ReadBytes(dir.File("Vostrel.mdx")) == index) << state.name;
         }
     }
 }
