@@ -400,7 +400,8 @@ struct TDbf::Impl : TableLayout {
     std::vector<MdxTagDef> indexDefs;
     std::vector<Tag> tags; // while open, one per usable def, same order
     bool indexDirty = false;
-    int orderTag = -1; // -1 = physical order
+    std::string indexError; // why the last write of the .mdx failed
+    int orderTag = -1;      // -1 = physical order
 
     // Current order of visible records, built on demand.
     std::vector<uint32_t> order;
@@ -1044,6 +1045,7 @@ void TDbf::Open()
     if (!readOnly_)
         OpenStep(path, [&] { MarkEndAfterCountedRecords(d.fd, path, header.RecordsEnd(), header.fileSize); });
     d.TakeHeader(path, std::move(header));
+    d.indexError.clear();
     LoadStoredTags();
     guard.Keep();
     ++modificationCount_;
@@ -1053,7 +1055,9 @@ void TDbf::Open()
 }
 
 // The tags of the production index: a stored tag is taken only when it is exactly what a
-// rebuild would give; the others are rebuilt, once the stored file's bytes are let go.
+// rebuild would give; the others are rebuilt, once the stored file's bytes are let go. The
+// .mdx is not written here: an index that cannot be written must not keep the table shut.
+// What changed waits for the next write of the index (AddIndex, FlushIndex, Flush, Close).
 void TDbf::LoadStoredTags()
 {
     Impl& d = *d_;
@@ -1069,9 +1073,8 @@ void TDbf::LoadStoredTags()
         tag->SortAll(d.count);
         d.indexDirty = true;
     }
-    if (d.indexDirty && !d.tags.empty() && !readOnly_)
-        FlushIndex();
-    d.indexDirty = false;
+    if (d.tags.empty() || readOnly_)
+        d.indexDirty = false;
     d.orderTag = d.TagIndex(indexName_);
     if (d.orderTag < 0)
         indexName_.clear();
@@ -1086,8 +1089,14 @@ void TDbf::Close()
     if (d.state != State::Browse)
         Post();
     d.FlushAppends();
-    if (d.indexDirty)
-        FlushIndex();
+    if (d.indexDirty) {
+        try {
+            FlushIndex();
+        } catch (const EDbfError&) {
+            // The table closes all the same: IndexWriteError says why, and the next open
+            // rebuilds what the file lacks.
+        }
+    }
     ::close(d.fd);
     d.fd = -1;
     d.tags.clear();
@@ -1116,9 +1125,12 @@ void TDbf::FlushIndex()
     const std::string bytes = BuildMdx(base, d.languageId, d.TagData());
     // The index is replaced as every other file is: its mode, owner and links stay.
     std::string reason;
-    if (!WriteFileAtomically(IndexFileName(), bytes, &reason))
-        throw EDbfError("Cannot write index file " + IndexFileName() + ": " + reason);
+    if (!WriteFileAtomically(IndexFileName(), bytes, &reason)) {
+        d.indexError = "Cannot write index file " + IndexFileName() + ": " + reason;
+        throw EDbfError(d.indexError);
+    }
     d.indexDirty = false;
+    d.indexError.clear();
     if (!d.productionFlag && !d.tags.empty()) {
         unsigned char flag = 0;
         PReadExact(d.fd, &flag, 1, 28, d.path);
@@ -1161,14 +1173,15 @@ void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>>& ta
         d.indexDefs.clear();
         for (const Tag& t : d.tags)
             d.indexDefs.push_back({t.name, t.expression});
-        // Only when it would change: a new or redefined tag, records changed since it was
-        // last written, or no production index on disk at all.
-        if (changed || d.indexDirty || !d.productionFlag || !FileExists(IndexFileName()))
-            FlushIndex();
+        // The tags in memory are whole whether or not the file can be written.
         if (orderChanged) {
             d.InvalidateOrder();
             ++modificationCount_;
         }
+        // Only when it would change: a new or redefined tag, records changed since it was
+        // last written, or no production index on disk at all.
+        if (changed || d.indexDirty || !d.productionFlag || !FileExists(IndexFileName()))
+            FlushIndex();
     };
     try {
         for (const auto& [tagName, expression] : tagsAndExpressions) {
@@ -1215,6 +1228,40 @@ void TDbf::AddIndexes(const std::vector<std::pair<std::string, std::string>>& ta
         throw;
     }
     write();
+}
+
+void TDbf::RebuildIndexes(const std::vector<std::pair<std::string, std::string>>& tagsAndExpressions)
+{
+    if (!Active())
+        throw EDbfError("Table is not open");
+    RequireWritable(*this);
+    Post();
+    Impl& d = *d_;
+    d.tags.clear();
+    d.indexDefs.clear();
+    d.orderTag = -1;
+    d.InvalidateOrder();
+    ++modificationCount_;
+    // The order chosen before comes back when its tag is among the new ones.
+    const auto restoreOrder = [&] {
+        d.orderTag = d.TagIndex(indexName_);
+        if (d.orderTag < 0)
+            indexName_.clear();
+        d.InvalidateOrder();
+        ++modificationCount_;
+    };
+    try {
+        AddIndexes(tagsAndExpressions);
+    } catch (...) {
+        restoreOrder();
+        throw;
+    }
+    restoreOrder();
+}
+
+const std::string& TDbf::IndexWriteError() const
+{
+    return d_->indexError;
 }
 
 void TDbf::UpdateIndexDefs()

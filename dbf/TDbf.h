@@ -322,8 +322,13 @@ public:
     // For the .mdx:
     // a stored tag is used only when it matches the records exactly, otherwise it is rebuilt;
     // a missing .mdx is rebuilt when its tags are known (from UpdateIndexDefs or AddIndex).
+    // Open never writes the .mdx: tags it rebuilt are written by the next AddIndex, FlushIndex,
+    // Flush or Close, so an index file that cannot be written never keeps the table shut.
     void Open();
-    void Close(); // posts a pending edit, writes changed tags, closes the file
+    // Posts a pending edit, writes the records held back and the changed tags, and closes the
+    // file. An index file that cannot be written does not keep the table open and throws
+    // nothing: IndexWriteError says why.
+    void Close();
     bool Active() const;
     // Opens the files without writing to them: no repair, no index written, no changes.
     bool ReadOnly() const { return readOnly_; }
@@ -339,6 +344,13 @@ public:
                   TIndexOptions options = TIndexOptions::None);
     // The same for several tags (name, field), the .mdx written at most once for all of them.
     void AddIndexes(const std::vector<std::pair<std::string, std::string>>& tagsAndExpressions);
+    // Drops every tag (also those of other programs) and builds the given ones anew from the
+    // records, then writes the .mdx once. When the file cannot be written the new tags still
+    // serve the table's orders, and the error is thrown.
+    void RebuildIndexes(const std::vector<std::pair<std::string, std::string>>& tagsAndExpressions);
+    // Why the last write of the .mdx failed (its file name and reason); empty after a write
+    // that succeeded and at Open.
+    const std::string& IndexWriteError() const;
     void UpdateIndexDefs(); // reads the tag list from the .mdx (a broken file gives none)
     void ClearIndexDefs();
     int IndexDefsCount() const;

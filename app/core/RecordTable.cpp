@@ -2,21 +2,9 @@
 
 #include "app/core/CodePages.h"
 #include "dbf/TDbf.h"
-#include "util/Paths.h"
 #include "util/TextFiles.h"
 
 #include <cctype>
-#include <filesystem>
-
-namespace {
-
-void AddRecordIndexTags(TDbf& table)
-{
-    table.AddIndex("Owner", "Owner");
-    table.AddIndex("DateTime", "DateTime");
-}
-
-} // namespace
 
 std::string RecordTableExtension(const std::string& dbType)
 {
@@ -68,50 +56,22 @@ void DefineRecordTable(TDbf& table, const TSettings& settings, bool createAndOpe
     }
 }
 
-TIndexReCreation ReCreateRecordIndex(TDbf& table, const TSettings& settings, const std::string& stamp)
+TIndexReCreation ReCreateRecordIndex(TDbf& table, const TSettings& settings)
 {
-    const std::string path = table.FilePath();
-    const std::string tableFile = JoinPath(path, RecordTableName(settings.DB_Type));
-    const std::string indexFile = JoinPath(path, kRecordIndexFileName);
-    TIndexReCreation done;
-    std::string asideFile;
-    try {
-        if (!PathExists(indexFile)) {
-            // A new table brings a new index; the records stay in the old file.
-            asideFile = JoinPath(path, "Vostrel" + stamp + "." + RecordTableExtension(settings.DB_Type));
-            if (PathExists(tableFile)) {
-                std::filesystem::rename(tableFile, asideFile);
-                done.TableSetAside = true;
-            }
-            if (!PathExists(JoinPath(path, table.TableName()))) {
-                DefineRecordTable(table, settings, true);
-                table.Close();
-                if (PathExists(asideFile)) {
-                    DeleteFileByName(tableFile);
-                    std::filesystem::rename(asideFile, tableFile);
-                }
-            }
-        }
-        bool missing = false;
-        if (PathExists(indexFile)) {
-            table.ClearIndexDefs();
-            AddRecordIndexTags(table);
-            if (PathExists(indexFile))
-                table.UpdateIndexDefs();
-        } else {
-            missing = true;
-        }
+    if (table.Active())
+        table.Close();
+    // The table file is only opened: whatever happens to the index, the records stay in it
+    // under its name. Only a missing one is made, as at the first start.
+    if (PathExists(table.FullTableFileName()))
         table.Open();
-        if (missing)
-            AddRecordIndexTags(table);
-        done.IndexFileMissing = !PathExists(indexFile);
-    } catch (...) {
-        // The user's data file never stays under the aside name.
-        if (!asideFile.empty() && PathExists(asideFile) && !PathExists(tableFile)) {
-            std::error_code ignored;
-            std::filesystem::rename(asideFile, tableFile, ignored);
-        }
-        throw;
+    else
+        DefineRecordTable(table, settings, true);
+    TIndexReCreation done;
+    try {
+        table.RebuildIndexes({{"Owner", "Owner"}, {"DateTime", "DateTime"}});
+    } catch (const EDbfError& error) {
+        done.IndexError = error.what();
     }
+    done.IndexFileMissing = !PathExists(table.IndexFileName());
     return done;
 }

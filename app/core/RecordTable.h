@@ -56,16 +56,15 @@ void DefineRecordTable(TDbf& table, const TSettings& settings, bool createAndOpe
 
 // What the index re-creation did.
 struct TIndexReCreation {
-    // The index file was missing: the table file went aside under the stamp's
-    // name while a new table and index were made, and came back.
-    bool TableSetAside = false;
-    // The index file is still missing at the end.
+    // Why the new index could not be written (the table is open with its tags all the same);
+    // empty when it was.
+    std::string IndexError;
+    // The index file is missing at the end.
     bool IndexFileMissing = false;
 };
 
-// Rebuilds the table's two tags (`table` closed, its path and name set) and
-// leaves the table open. Without an index file the table file is first set
-// aside as "Vostrel", `stamp`, "." and the settings' extension, a fresh table
-// is created under its name for the index to come from, and the old file then
-// takes its name back. An error puts the file back as well and is rethrown.
-TIndexReCreation ReCreateRecordIndex(TDbf& table, const TSettings& settings, const std::string& stamp);
+// Rebuilds the table's two tags from its records (`table` with its path and name set) and
+// writes them as a new index file, leaving the table open. The table file is never moved or
+// rewritten; a missing one is created from the settings first. A table that cannot be opened
+// or created throws; an index that cannot be written is told in the result.
+TIndexReCreation ReCreateRecordIndex(TDbf& table, const TSettings& settings);

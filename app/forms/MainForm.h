@@ -229,6 +229,7 @@ public:
     bool FilterSplash = true;
     bool OwnerListOfOtherCopy = false;           // the table was not open at close: "Vostrel.dat" is not written
     bool TableInUseAtLastOpen = false;           // the last open failed: another copy holds the table
+    std::string IndexFailureTold;                // the index failure said last: the close does not repeat it
     std::vector<std::string> RegisterFieldsList; // the lines of "fields.dat"
     bool RegisterFieldsReadFailed = false;       // "fields.dat" existed but was unreadable: not replaced at exit
     TRegisterFields RegisterFields = BuiltInRegisterFields(); // the captions in force since start

@@ -280,6 +280,10 @@ void TMainForm::FormClose()
         TableInUseAtLastOpen = false;
     try {
         TableDet.Close();
+        // An index the start already said it could not write is not said again.
+        if (const std::string& failure = TableDet.IndexWriteError();
+            !failure.empty() && failure != IndexFailureTold)
+            ShowErrorBox(QString::fromUtf8(failure));
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));
     }

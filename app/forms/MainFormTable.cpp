@@ -107,6 +107,7 @@ bool TMainForm::OpenRecordTableAtActivation()
             ShowErrorBox(QStringLiteral("Index not Created or Not Write to Disk"));
     } catch (const std::exception& error) {
         ShowErrorBox(WithReason(QStringLiteral("AddIndex Error"), error));
+        IndexFailureTold = TableDet.IndexWriteError();
     }
 
     DataSource->Reload();
@@ -227,12 +228,16 @@ void TMainForm::mnDBReOpenClick()
 
 void TMainForm::mnDBIndexReCreateClick()
 {
-    if (TableDet.Active())
-        TableDet.Close();
     SetDataSourceEnabled(false);
     try {
-        if (ReCreateRecordIndex(TableDet, Settings, CurrentDayNumberText()).IndexFileMissing)
-            ShowErrorBox(QStringLiteral("Index not Re-Created or Not Write to Disk"));
+        const TIndexReCreation done = ReCreateRecordIndex(TableDet, Settings);
+        const QString notWritten = QStringLiteral("Index not Re-Created or Not Write to Disk");
+        if (!done.IndexError.empty()) {
+            ShowErrorBox(notWritten + QStringLiteral("\n") + QString::fromUtf8(done.IndexError));
+            IndexFailureTold = done.IndexError;
+        } else if (done.IndexFileMissing) {
+            ShowErrorBox(notWritten);
+        }
         SetDataSourceEnabled(true);
     } catch (const std::exception& error) {
         ShowErrorBox(WithReason(QStringLiteral("Error on Open DataBase!"), error));

@@ -434,3 +434,115 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite)
     // Each import's commit has that one point, killed before and in the middle of its write.
     EXPECT_EQ(betweenCountAndFlagKills, 4);
 }
+
+namespace {
+
+// The file names of a folder other than the index's temporaries, with "@" after a link.
+std::vector<std::string> FolderNames(const ScratchDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Dir())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Vostrel.mdx.tmp", 0) == 0)
+            continue;
+        names.push_back(name + (entry.is_symlink() ? "@" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// The index re-creation killed at each of its writes, and with each of its writes failing in
+// turn, over every state of the index it may meet: the table file keeps its name and its bytes
+// through all of them, nothing else takes a table's name, and the next open finds every record.
+TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
+{
+    ScratchDir bills, reference;
+    const std::string bill = LargeBill(bills, "middle.txt", 100);
+    const std::vector<uint32_t> counts = RunToEnd(reference.Dir(), {"import:" + bill});
+    ASSERT_EQ(counts.size(), 1u);
+    const std::string table = ReadBytes(reference.File("Vostrel.dbf"));
+    const std::string index = ReadBytes(reference.File("Vostrel.mdx"));
+    const std::vector<std::string> rows = Reopen(reference).rows;
+    ASSERT_EQ(rows.size(), counts[0]);
+
+    const struct {
+        const char* name;
+        void (*make)(const ScratchDir& dir, const std::string& index);
+    } states[] = {
+        {"no index", [](const ScratchDir&, const std::string&) {}},
+        {"broken index",
+         [](const ScratchDir& d, const std::string& i) {
+             WriteBytes(d.File("Vostrel.mdx"), std::string(i.size(), 'z'));
+         }},
+        {"dangling index link",
+         [](const ScratchDir& d, const std::string&) {
+             fs::create_symlink("no-such-folder/Vostrel.mdx", d.File("Vostrel.mdx"));
+         }},
+    };
+    for (const auto& state : states) {
+        const auto prepare = [&](const ScratchDir& dir) {
+            WriteBytes(dir.File("Vostrel.dbf"), table);
+            state.make(dir, index);
+        };
+        const bool link = std::string(state.name) == "dangling index link";
+        // The calls of a whole re-creation, then each of them killed or failing.
+        std::vector<std::string> ops;
+        {
+            ScratchDir dir, logDir;
+            prepare(dir);
+            const std::string log = logDir.File("writes.log");
+            RunToEnd(dir.Dir(), {"reindex"}, {{"WRITE_LOG", log}, {"LD_PRELOAD", Preload()}});
+            for (const std::string& line : ReadLinesOf(log)) {
+                std::istringstream in(line);
+                long n;
+                std::string op;
+                in >> n >> op;
+                if (op != "fdatasync" && op != "fsync")
+                    ops.push_back(op);
+            }
+            // When nothing fails: the table file as it was, the new index beside it.
+            EXPECT_TRUE(ReadBytes(dir.File("Vostrel.dbf")) == table) << state.name;
+            EXPECT_EQ(FolderNames(dir),
+                      (std::vector<std::string>{"Vostrel.dbf", link ? "Vostrel.mdx@" : "Vostrel.mdx"}))
+                << state.name;
+            if (!link) {
+                EXPECT_TRUE(ReadBytes(dir.File("Vostrel.mdx")) == index) << state.name;
+            }
+        }
+        // A written index is at least its temporary's bytes and the rename that names it.
+        if (!link) {
+            EXPECT_GE(ops.size(), 2u) << state.name;
+        }
+        for (std::size_t n = 1; n <= ops.size(); ++n) {
+            for (const char* how : {"kill half", "kill before", "fail"}) {
+                const bool write = ops[n - 1] == "write" || ops[n - 1] == "pwrite";
+                if (std::string(how) == "kill half" && !write)
+                    continue;
+                const std::string trial = std::string(state.name) + ", " + how + " at call " + std::to_string(n)
+                    + " (" + ops[n - 1] + ")";
+                ScratchDir dir;
+                prepare(dir);
+                std::vector<Env> env = {{"SKIP_SYNC", "1"}, {"LD_PRELOAD", Preload()}};
+                if (std::string(how) == "fail") {
+                    env.push_back({"FAIL_AT_WRITE", std::to_string(n)});
+                } else {
+                    env.push_back({"KILL_AT_WRITE", std::to_string(n)});
+                    env.push_back({"KILL_MODE", std::string(how) == "kill half" ? "half" : "before"});
+                }
+                {
+                    Driver driver(dir.Dir(), "close", {"reindex"}, env);
+                    driver.Wait();
+                }
+                EXPECT_TRUE(ReadBytes(dir.File("Vostrel.dbf")) == table) << trial << ": the table file changed";
+                for (const std::string& name : FolderNames(dir))
+                    EXPECT_TRUE(name == "Vostrel.dbf" || name.rfind("Vostrel.mdx", 0) == 0)
+                        << trial << ": " << name;
+                const Reopened after = Reopen(dir);
+                ASSERT_TRUE(after.opened) << trial << ": " << after.error;
+                EXPECT_EQ(after.rows, rows) << trial;
+            }
+        }
+    }
+}

@@ -178,7 +178,7 @@ TEST_P(FormatsUnderLocale, FormatNumberGeneralSevenDigits)
 
 TEST_P(FormatsUnderLocale, FormatNumberWithFifteenDigitsKeepsThePoint)
 {
-    // The day-number stamp of a file set aside: up to 15 significant digits, always ".".
+    // A day-number stamp: up to 15 significant digits, always ".".
     const std::pair<double, const char*> cases[] = {
         {45657.5, "45657.5"},
         {45657.0 + 1.0 / 3, "45657.3333333333"},

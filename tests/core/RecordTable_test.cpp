@@ -172,87 +172,119 @@ TEST_F(RecordTableFiles, RefusedWidthLeavesTheDefinitionsAndWritesNoFile)
     EXPECT_FALSE(Exists("Vostrel.dbf"));
 }
 
-TEST_F(RecordTableFiles, IndexReCreationWithAnIndexFileSetsNothingAside)
+TEST_F(RecordTableFiles, IndexReCreationWithAnIndexFileRenamesNothing)
 {
     MakeTable({"700002", "700001"});
     const std::vector<std::string> filesBefore = FileNames(dir.Dir());
+    const std::string tableBefore = Read(Path("Vostrel.dbf"));
 
-    const TIndexReCreation done = ReCreateRecordIndex(table, settings, "46000.5");
+    const TIndexReCreation done = ReCreateRecordIndex(table, settings);
 
-    EXPECT_FALSE(done.TableSetAside);
+    EXPECT_EQ(done.IndexError, "");
     EXPECT_FALSE(done.IndexFileMissing);
     EXPECT_EQ(FileNames(dir.Dir()), filesBefore);
+    EXPECT_EQ(Read(Path("Vostrel.dbf")), tableBefore);
     ASSERT_TRUE(table.Active());
     EXPECT_EQ(OwnersInOrder("Owner"), (std::vector<std::string>{"700001", "700002"}));
 }
 
-TEST_F(RecordTableFiles, IndexReCreationWithoutAnIndexFileBringsTheTableBack)
+// A broken index, or none: the new one is built from the records, and the table file is
+// only read, never moved.
+TEST_F(RecordTableFiles, IndexReCreationBuildsTheIndexFromTheTableFileInPlace)
 {
-    MakeTable({"700002", "700001"});
-    std::filesystem::remove(Path(kRecordIndexFileName));
-    const std::string records = Read(Path("Vostrel.dbf")).substr(32);
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken index" : "no index");
+        for (const std::string& name : FileNames(dir.Dir()))
+            std::filesystem::remove(Path(name));
+        MakeTable({"700002", "700001"});
+        if (broken)
+            Write(Path(kRecordIndexFileName), std::string(3000, 'z'));
+        else
+            std::filesystem::remove(Path(kRecordIndexFileName));
+        const std::string tableBefore = Read(Path("Vostrel.dbf"));
 
-    const TIndexReCreation done = ReCreateRecordIndex(table, settings, "46000.5");
+        const TIndexReCreation done = ReCreateRecordIndex(table, settings);
 
-    EXPECT_TRUE(done.TableSetAside);
-    EXPECT_FALSE(done.IndexFileMissing);
-    EXPECT_EQ(FileNames(dir.Dir()), (std::vector<std::string>{"Vostrel.dbf", "Vostrel.mdx"}));
-    EXPECT_EQ(Read(Path("Vostrel.dbf")).substr(32), records);
-    ASSERT_TRUE(table.Active());
-    EXPECT_EQ(OwnersInOrder("DateTime"), (std::vector<std::string>{"700002", "700001"}));
-    EXPECT_EQ(OwnersInOrder("Owner"), (std::vector<std::string>{"700001", "700002"}));
+        EXPECT_EQ(done.IndexError, "");
+        EXPECT_FALSE(done.IndexFileMissing);
+        EXPECT_EQ(FileNames(dir.Dir()), (std::vector<std::string>{"Vostrel.dbf", "Vostrel.mdx"}));
+        EXPECT_EQ(Read(Path("Vostrel.dbf")), tableBefore);
+        ASSERT_TRUE(table.Active());
+        EXPECT_EQ(OwnersInOrder("DateTime"), (std::vector<std::string>{"700002", "700001"}));
+        EXPECT_EQ(OwnersInOrder("Owner"), (std::vector<std::string>{"700001", "700002"}));
+        table.Close();
+        TDbf again;
+        again.SetFilePath(dir.Dir());
+        again.SetTableName("Vostrel.dbf");
+        again.UpdateIndexDefs();
+        EXPECT_EQ(again.IndexDefsCount(), 2);
+    }
 }
 
 TEST_F(RecordTableFiles, IndexReCreationWithoutAnyFilesMakesAnEmptyTable)
 {
-    const TIndexReCreation done = ReCreateRecordIndex(table, settings, "46000.5");
+    const TIndexReCreation done = ReCreateRecordIndex(table, settings);
 
-    EXPECT_FALSE(done.TableSetAside);
+    EXPECT_EQ(done.IndexError, "");
     EXPECT_FALSE(done.IndexFileMissing);
     EXPECT_EQ(FileNames(dir.Dir()), (std::vector<std::string>{"Vostrel.dbf", "Vostrel.mdx"}));
     ASSERT_TRUE(table.Active());
     EXPECT_EQ(table.RecordCount(), 0);
 }
 
-TEST_F(RecordTableFiles, IndexReCreationFailuresLeaveTheTableFileUnderItsName)
+// An index file that cannot be written: the table is open with the new tags, the failure is
+// told, and the link stays a link.
+TEST_F(RecordTableFiles, IndexReCreationThatCannotWriteTheIndexKeepsTheTableOpen)
 {
-    const struct {
-        const char* name;
-        bool damaged; // else the settings refuse a width when the new table is made
-    } cases[] = {{"damaged table", true}, {"refused width", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const std::string& name : FileNames(dir.Dir()))
-            std::filesystem::remove(Path(name));
-        settings = TSettings();
-        if (c.damaged) {
-            Write(Path("Vostrel.dbf"), std::string(400, 'x') + "this is no dBase table\n");
-        } else {
-            MakeTable({"700001"});
-            std::filesystem::remove(Path(kRecordIndexFileName));
-            settings.Abonent_Field = 300;
-        }
-        const std::string before = Read(Path("Vostrel.dbf"));
+    MakeTable({"700002", "700003", "700001"});
+    std::filesystem::remove(Path(kRecordIndexFileName));
+    std::filesystem::create_symlink("no-such-folder/Vostrel.mdx", Path(kRecordIndexFileName));
+    const std::string tableBefore = Read(Path("Vostrel.dbf"));
 
-        EXPECT_THROW(ReCreateRecordIndex(table, settings, "46000.5"), std::exception);
+    const TIndexReCreation done = ReCreateRecordIndex(table, settings);
 
-        EXPECT_EQ(Read(Path("Vostrel.dbf")), before);
-        EXPECT_FALSE(Exists("Vostrel46000.5.dbf"));
-        EXPECT_FALSE(table.Active());
-    }
+    EXPECT_NE(done.IndexError.find("Vostrel.mdx"), std::string::npos) << done.IndexError;
+    EXPECT_TRUE(done.IndexFileMissing);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path(kRecordIndexFileName)));
+    EXPECT_EQ(Read(Path("Vostrel.dbf")), tableBefore);
+    ASSERT_TRUE(table.Active());
+    EXPECT_EQ(OwnersInOrder("Owner"), (std::vector<std::string>{"700001", "700002", "700003"}));
+    EXPECT_NO_THROW(table.Close());
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(table.IndexWriteError(), done.IndexError);
 }
 
-TEST_F(RecordTableFiles, IndexReCreationSetsAsideUnderTheSafeExtension)
+TEST_F(RecordTableFiles, IndexReCreationFailuresLeaveTheTableFileUnderItsName)
 {
-    // A table type that cannot be an extension is set aside as "dbf" too, never as a path.
+    // A table file that is no table is left as it is, the table closed.
+    Write(Path("Vostrel.dbf"), std::string(400, 'x') + "this is no dBase table\n");
+    const std::string before = Read(Path("Vostrel.dbf"));
+    EXPECT_THROW(ReCreateRecordIndex(table, settings), EDbfError);
+    EXPECT_EQ(Read(Path("Vostrel.dbf")), before);
+    EXPECT_EQ(FileNames(dir.Dir()), (std::vector<std::string>{"Vostrel.dbf"}));
+    EXPECT_FALSE(table.Active());
+
+    // Without a table file, one the settings cannot define is not made.
+    std::filesystem::remove(Path("Vostrel.dbf"));
+    settings.Abonent_Field = 300;
+    EXPECT_THROW(ReCreateRecordIndex(table, settings), EDbfError);
+    EXPECT_TRUE(FileNames(dir.Dir()).empty());
+    EXPECT_FALSE(table.Active());
+}
+
+TEST_F(RecordTableFiles, IndexReCreationUsesNoWidthOfTheSettingsForAnExistingTable)
+{
+    // The table file holds its own fields: widths and types in the settings change nothing.
     settings.DB_Type = "../x";
     table.SetTableName(RecordTableName(settings.DB_Type));
     MakeTable({"700001"});
-    std::filesystem::remove(Path(kRecordIndexFileName));
-    settings.Owner_Field = 0; // the new table fails: the file must come back from the aside name
+    settings.Owner_Field = 0;
+    const std::string before = Read(Path("Vostrel.dbf"));
 
-    EXPECT_THROW(ReCreateRecordIndex(table, settings, "46000.5"), EDbfError);
+    const TIndexReCreation done = ReCreateRecordIndex(table, settings);
 
-    EXPECT_EQ(FileNames(dir.Dir()), (std::vector<std::string>{"Vostrel.dbf"}));
+    EXPECT_EQ(done.IndexError, "");
+    EXPECT_EQ(FileNames(dir.Dir()), (std::vector<std::string>{"Vostrel.dbf", "Vostrel.mdx"}));
+    EXPECT_EQ(Read(Path("Vostrel.dbf")), before);
     EXPECT_FALSE(std::filesystem::exists(dir.Dir() + "../x"));
 }

@@ -648,6 +648,7 @@ void ExpectPerlReadsTheIndex(const ScratchDir& dir, TDbf& t)
 
 } // namespace
 
+// Rebuilt in memory by the open, written by the close: the open itself writes no index.
 TEST(MissingIndex, IsRebuiltAtOpenWhenTheTagsAreKnown)
 {
     ScratchDir dir;
@@ -657,9 +658,78 @@ TEST(MissingIndex, IsRebuiltAtOpenWhenTheTagsAreKnown)
     t.Close();
     fs::remove(dir.File("Vostrel.mdx"));
     t.Open();
+    EXPECT_FALSE(fs::exists(dir.File("Vostrel.mdx")));
+    ExpectExactOrders(t);
+    t.Close();
     EXPECT_TRUE(fs::exists(dir.File("Vostrel.mdx")));
+    t.Open();
     ExpectExactOrders(t);
     ExpectPerlReadsTheIndex(dir, t);
+}
+
+// An index file that may not be written (a stale one made read-only, a link to a folder that
+// is not there): the table opens with exact orders, every write of the index says why, the
+// records are stored, and Close closes without throwing. The file stays as it was.
+TEST(UnwritableIndex, NeverKeepsTheTableShutAndStaysAsItWas)
+{
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "dangling link" : "stale read-only file");
+        ScratchDir dir;
+        std::string stale;
+        {
+            TDbf t;
+            CreateOpenWithTags(t, dir);
+            FillTable(t);
+            t.Close();
+            stale = ReadBytes(dir.File("Vostrel.mdx"));
+            t.Open();
+            AppendRecord(t, {"70000", "2023.01.01 10:00:00", "late"});
+        }
+        if (link) {
+            fs::remove(dir.File("Vostrel.mdx"));
+            fs::create_symlink("no-such-folder/Vostrel.mdx", dir.File("Vostrel.mdx"));
+        } else {
+            WriteBytes(dir.File("Vostrel.mdx"), stale);
+            fs::permissions(dir.File("Vostrel.mdx"), fs::perms::owner_read | fs::perms::group_read);
+        }
+        const auto indexAsItWas = [&] {
+            if (link)
+                return fs::is_symlink(dir.File("Vostrel.mdx")) && !fs::exists(dir.File("Vostrel.mdx"));
+            return ReadBytes(dir.File("Vostrel.mdx")) == stale
+                && fs::status(dir.File("Vostrel.mdx")).permissions()
+                == (fs::perms::owner_read | fs::perms::group_read);
+        };
+
+        TDbf t;
+        t.SetFilePath(dir.Dir());
+        t.SetTableName("Vostrel.dbf");
+        t.SetExclusive(true);
+        t.UpdateIndexDefs();
+        ASSERT_NO_THROW(t.Open());
+        EXPECT_EQ(t.IndexWriteError(), "");
+        try {
+            t.AddIndexes({{"Owner", "Owner"}, {"DateTime", "DateTime"}});
+            ADD_FAILURE() << "the index write did not fail";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(t.IndexWriteError(), e.what());
+            EXPECT_NE(t.IndexWriteError().find("Vostrel.mdx: "), std::string::npos) << t.IndexWriteError();
+        }
+        ExpectExactOrders(t);
+        AppendRecord(t, {"70003", "2023.01.02 10:00:00", "new"});
+        t.Commit();
+        ExpectExactOrders(t);
+        EXPECT_NO_THROW(t.Close());
+        EXPECT_FALSE(t.Active());
+        EXPECT_NE(t.IndexWriteError(), "");
+        EXPECT_TRUE(indexAsItWas());
+
+        t.SetReadOnly(true);
+        t.Open();
+        EXPECT_EQ(t.RecordCount(), 402);
+        ExpectExactOrders(t);
+        t.Close();
+        EXPECT_TRUE(indexAsItWas());
+    }
 }
 
 TEST(MissingIndex, AStartLikeTheProgramsCreatesIt)

@@ -13,6 +13,7 @@
 #include "tests/core/ListsTestUtil.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -609,5 +610,145 @@ TEST_F(ImportCommandTest, SummaryThatCannotBeWrittenIsSaidAndTheImportGoesOn)
     EXPECT_EQ(form.TableDet.RecordCount(), 6);
     EXPECT_TRUE(std::filesystem::is_directory(Bill("0123456789-[2009.Januar].sum")));
 }
+
+// An index file the program may not write: a stale one made read-only, an up-to-date one
+// made read-only, and a link to a folder that does not exist.
+enum class UnwritableIndexKind { StaleReadOnly, CurrentReadOnly, DanglingLink };
+
+struct UnwritableIndexCase {
+    const char* name;
+    UnwritableIndexKind kind;
+};
+
+void PrintTo(const UnwritableIndexCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnwritableIndex : public ImportCommandTest, public ::testing::WithParamInterface<UnwritableIndexCase> {
+protected:
+    // What the index file is: its bytes and mode, or the link and where it points.
+    std::string IndexState() const
+    {
+        const std::string path = Path("Vostrel.mdx");
+        if (std::filesystem::is_symlink(path))
+            return "link to " + std::filesystem::read_symlink(path).string()
+                + (std::filesystem::exists(path) ? " (there)" : " (not there)");
+        return std::to_string(static_cast<int>(std::filesystem::status(path).permissions())) + " "
+            + Read("Vostrel.mdx");
+    }
+
+    // The records the table file counts, read without writing anything.
+    int64_t RecordsOnDisk() const
+    {
+        TDbf table;
+        table.SetFilePath(Dir());
+        table.SetTableName("Vostrel.dbf");
+        table.SetReadOnly(true);
+        table.Open();
+        return table.RecordCount();
+    }
+
+    static int Count(const QStringList& texts, const QString& start)
+    {
+        int n = 0;
+        for (const QString& text : texts)
+            n += text.startsWith(start) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_P(UnwritableIndex, TheTableOpensTheCommandsWorkAndExitEndsWithTheRecordsOnDisk)
+{
+    const UnwritableIndexKind kind = GetParam().kind;
+    constexpr int kRecords = 40;
+    {
+        TMainForm& form = Start();
+        for (int i = 0; i < kRecords; ++i)
+            AddRecord(form.TableDet,
+                      {"70000" + std::to_string(i % 4), "2008.01.1" + std::to_string(i % 10) + " 00:00:00",
+                       "9160000" + std::to_string(100 + i), "", "1", "2", "60", "1", "0.50", "0.00", "0.50", ""});
+        form.TableDet.Commit();
+        Stop();
+    }
+    if (kind == UnwritableIndexKind::StaleReadOnly) {
+        // The index of a session that ended without writing it: it lacks the last record.
+        const std::string old = Read("Vostrel.mdx");
+        TMainForm& form = Start();
+        AddRecord(
+            form.TableDet,
+            {"700009", "2008.02.01 00:00:00", "9161111111", "", "1", "2", "60", "1", "0.50", "0.00", "0.50", ""});
+        form.TableDet.Commit();
+        Stop();
+        Write("Vostrel.mdx", old);
+    }
+    if (kind == UnwritableIndexKind::DanglingLink) {
+        std::filesystem::remove(Path("Vostrel.mdx"));
+        std::filesystem::create_symlink("no-such-folder/Vostrel.mdx", Path("Vostrel.mdx"));
+    } else {
+        std::filesystem::permissions(Path("Vostrel.mdx"),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                                         | std::filesystem::perms::others_read);
+    }
+    const std::string indexBefore = IndexState();
+    const int64_t records = RecordsOnDisk();
+    dialogs_.Errors.clear();
+
+    TMainForm& form = Start();
+    ASSERT_TRUE(form.TableDet.Active()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_TRUE(dialogs_.Questions.isEmpty()) << dialogs_.Questions.join('|').toStdString();
+    // An index that has to be written says so once, with its reason; a current one needs no write.
+    const int startErrors = kind == UnwritableIndexKind::CurrentReadOnly ? 0 : 1;
+    ASSERT_EQ(dialogs_.Errors.size(), startErrors) << dialogs_.Errors.join('|').toStdString();
+    if (startErrors == 1) {
+        EXPECT_TRUE(dialogs_.Errors[0].startsWith("AddIndex Error\n")) << dialogs_.Errors[0].toStdString();
+        EXPECT_TRUE(dialogs_.Errors[0].contains("Vostrel.mdx")) << dialogs_.Errors[0].toStdString();
+    }
+    EXPECT_EQ(form.TableDet.RecordCount(), records);
+
+    Import("one-owner.txt");
+    EXPECT_EQ(form.TableDet.RecordCount(), records + 6);
+    EXPECT_EQ(RecordsOnDisk(), records + 6);
+    // The filter by owner walks the Owner tag kept in memory.
+    form.chkbFilterOwner->setChecked(true);
+    form.edFilterOwner->setEditText("0123456789");
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(form.stFilterRecCount->text(), "6");
+    form.edFilterOwner->setEditText("700001");
+    form.btnCheckedDataFilterClick();
+    EXPECT_EQ(form.stFilterRecCount->text(), "10");
+    EXPECT_EQ(dialogs_.Errors.size(), startErrors) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(IndexState(), indexBefore);
+
+    EXPECT_NO_THROW(Stop());
+    // The write at exit fails too; it is said when the start did not say it already.
+    const int exitErrors = kind == UnwritableIndexKind::CurrentReadOnly ? 1 : 0;
+    ASSERT_EQ(dialogs_.Errors.size(), startErrors + exitErrors) << dialogs_.Errors.join('|').toStdString();
+    if (exitErrors == 1) {
+        EXPECT_TRUE(dialogs_.Errors.last().contains("Vostrel.mdx: the file is read-only"))
+            << dialogs_.Errors.last().toStdString();
+    }
+    EXPECT_EQ(IndexState(), indexBefore);
+    EXPECT_EQ(RecordsOnDisk(), records + 6);
+
+    // The next start finds every record; the index, stale now in every case, is said once.
+    dialogs_.Errors.clear();
+    TMainForm& again = Start();
+    ASSERT_TRUE(again.TableDet.Active());
+    EXPECT_EQ(again.TableDet.RecordCount(), records + 6);
+    ASSERT_EQ(dialogs_.Errors.size(), 1) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_TRUE(dialogs_.Errors[0].startsWith("AddIndex Error\n")) << dialogs_.Errors[0].toStdString();
+    EXPECT_TRUE(dialogs_.Questions.isEmpty());
+    EXPECT_NO_THROW(Stop());
+    EXPECT_EQ(dialogs_.Errors.size(), 1) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(IndexState(), indexBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableIndex,
+    ::testing::Values(UnwritableIndexCase{"StaleReadOnly", UnwritableIndexKind::StaleReadOnly},
+                      UnwritableIndexCase{"CurrentReadOnly", UnwritableIndexKind::CurrentReadOnly},
+                      UnwritableIndexCase{"DanglingLink", UnwritableIndexKind::DanglingLink}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -900,7 +903,7 @@ TEST_F(MainFormTest, IndexReCreateKeepsTheRecordsAndRenamesNothing)
     form.TableDet.SetIndexName("Owner");
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
 
-    // Without an index file the table is set aside and back; the data stays.
+    // Without an index file the table file stays where it is and a new index is written.
     form.TableDet.Close();
     std::filesystem::remove(Path("Vostrel.mdx"));
     const std::string data = Read("Vostrel.dbf");
@@ -908,7 +911,7 @@ TEST_F(MainFormTest, IndexReCreateKeepsTheRecordsAndRenamesNothing)
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
     EXPECT_TRUE(Exists("Vostrel.mdx"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), filesBefore);
-    EXPECT_EQ(Read("Vostrel.dbf").substr(32), data.substr(32));
+    EXPECT_EQ(Read("Vostrel.dbf"), data);
     ASSERT_TRUE(form.TableDet.Active());
     form.TableDet.SetIndexName("DateTime");
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
@@ -926,12 +929,81 @@ TEST_F(MainFormTest, IndexReCreateOnADamagedTableReportsAndKeepsItsFile)
 
     EXPECT_EQ(WithoutReasons(dialogs_.Errors), QStringList({"Error on Open DataBase!"}));
     EXPECT_EQ(Read("Vostrel.dbf"), before);
-    // Nothing is left under the name the table was set aside with.
+    // No other file takes a table's name.
     for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
         EXPECT_FALSE(name.startsWith("Vostrel") && name.endsWith(".dbf") && name != "Vostrel.dbf")
             << name.toStdString();
     EXPECT_TRUE(form.DataSource->Enabled());
 }
+
+// The re-creation when the index cannot be written: the table file keeps its name and its
+// bytes, the table stays open with every record, and the failure is said with its reason.
+enum class IndexReCreateObstacle { DanglingIndexLink, ReadOnlyFolder };
+
+class IndexReCreateCannotWrite : public MainFormTest,
+                                 public ::testing::WithParamInterface<IndexReCreateObstacle> {};
+
+TEST_P(IndexReCreateCannotWrite, KeepsTheTableFileUnderItsNameAndTheTableOpen)
+{
+    std::vector<Record> records;
+    for (int i = 0; i < 50; ++i)
+        records.push_back(Call("7000" + std::to_string(10 + i % 7),
+                               "2008.02.0" + std::to_string(1 + i % 9) + " 00:00:00",
+                               "91600" + std::to_string(10000 + i)));
+    MakeTable(records);
+    const bool link = GetParam() == IndexReCreateObstacle::DanglingIndexLink;
+    if (link) {
+        std::filesystem::remove(Path("Vostrel.mdx"));
+        std::filesystem::create_symlink("no-such-folder/Vostrel.mdx", Path("Vostrel.mdx"));
+    }
+    const std::string before = Read("Vostrel.dbf");
+    TMainForm& form = Start();
+    if (!link) {
+        // No index file and a folder that takes no new file: the index has nowhere to go.
+        form.TableDet.Close();
+        std::filesystem::remove(Path("Vostrel.mdx"));
+        std::filesystem::permissions(Dir(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        if (::access(Dir().c_str(), W_OK) == 0) {
+            std::filesystem::permissions(Dir(), std::filesystem::perms::owner_all);
+            GTEST_SKIP() << "a read-only folder is writable to this user";
+        }
+    }
+    const QStringList files = QDir(dir_.path()).entryList(QDir::Files | QDir::System);
+    dialogs_.Errors.clear();
+
+    form.mnDBIndexReCreateClick();
+
+    std::filesystem::permissions(Dir(), std::filesystem::perms::owner_all);
+    ASSERT_EQ(dialogs_.Errors.size(), 1) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_TRUE(dialogs_.Errors[0].startsWith("Index not Re-Created or Not Write to Disk\n"))
+        << dialogs_.Errors[0].toStdString();
+    EXPECT_TRUE(Read("Vostrel.dbf") == before) << "the table file changed";
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System).join('|').toStdString(),
+              files.join('|').toStdString());
+    EXPECT_EQ(std::filesystem::is_symlink(Path("Vostrel.mdx")), link);
+    ASSERT_TRUE(form.TableDet.Active());
+    EXPECT_EQ(form.TableDet.RecordCount(), 50);
+    form.TableDet.SetIndexName("Owner");
+    const std::vector<std::string> owners = Owners(form.TableDet);
+    EXPECT_EQ(owners.size(), 50u);
+    EXPECT_TRUE(std::is_sorted(owners.begin(), owners.end()));
+    EXPECT_TRUE(form.DataSource->Enabled());
+    Stop();
+    EXPECT_TRUE(Read("Vostrel.dbf").substr(32) == before.substr(32)) << "the records changed";
+
+    TMainForm& again = Start();
+    ASSERT_TRUE(again.TableDet.Active());
+    EXPECT_EQ(again.TableDet.RecordCount(), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, IndexReCreateCannotWrite,
+                         ::testing::Values(IndexReCreateObstacle::DanglingIndexLink,
+                                           IndexReCreateObstacle::ReadOnlyFolder),
+                         [](const auto& info) {
+                             return info.param == IndexReCreateObstacle::DanglingIndexLink ? "DanglingIndexLink"
+                                                                                           : "ReadOnlyFolder";
+                         });
 
 TEST(FileDialogFilters, StoredListsBecomeQtFilters)
 {

@@ -1,12 +1,15 @@
 // Runs record-table commands the way the program does, for the crash tests that kill it:
 //   import_driver <dataDir> <hold|close> <command>...
-// A command is "import:<bill file>" (the bill's import, then Commit) or "delete:<recNo>"
-// (the grid's Delete on that record, then Commit). The table is created when missing, opened
-// and given both tags as at the program's start. It says "open" once the table is open and
-// "done <i> <record count>" after each command; "hold" then waits to be killed, "close" closes.
+// A command is "import:<bill file>" (the bill's import, then Commit), "delete:<recNo>"
+// (the grid's Delete on that record, then Commit) or "reindex" (the index re-creation). The
+// table is created when missing, opened and given both tags as at the program's start, except
+// before a first command "reindex", which finds it closed. It says "open" once it is ready and
+// "done <i> <record count>" after each command (for "reindex" first "index error:" and the
+// reason when the index was not written); "hold" then waits to be killed, "close" closes.
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
 #include "app/core/NameValueLookup.h"
+#include "app/core/RecordTable.h"
 #include "app/core/RegisterFields.h"
 #include "dbf/TDbf.h"
 #include "util/TextFiles.h"
@@ -26,7 +29,7 @@ void Say(const std::string& line)
     std::fflush(stdout);
 }
 
-void OpenAsTheProgram(TDbf& table, const std::string& dir)
+void OpenAsTheProgram(TDbf& table, const std::string& dir, bool open)
 {
     static const std::pair<const char*, int> fields[] = {
         {"Owner", 12}, {"DateTime", 19}, {"Number", 12}, {"Abonent", 100}, {"Code", 30}, {"Type", 30},
@@ -39,6 +42,8 @@ void OpenAsTheProgram(TDbf& table, const std::string& dir)
         table.FieldDefs().Add(name, static_cast<uint16_t>(width), true);
     table.SetExclusive(true);
     table.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    if (!open)
+        return;
     table.UpdateIndexDefs();
     table.Open();
     table.AddIndex("Owner", "Owner");
@@ -55,7 +60,7 @@ int main(int argc, char** argv)
     }
     try {
         TDbf table;
-        OpenAsTheProgram(table, argv[1]);
+        OpenAsTheProgram(table, argv[1], argc < 4 || std::string(argv[3]) != "reindex");
         Say("open");
         for (int i = 3; i < argc; ++i) {
             const std::string command = argv[i];
@@ -77,6 +82,10 @@ int main(int argc, char** argv)
                 table.GoToPosition(std::stoll(command.substr(7)) - 1);
                 table.Delete();
                 table.Commit();
+            } else if (command == "reindex") {
+                const TIndexReCreation done = ReCreateRecordIndex(table, TSettings());
+                if (!done.IndexError.empty())
+                    Say("index error: " + done.IndexError);
             } else {
                 throw std::runtime_error("unknown command " + command);
             }

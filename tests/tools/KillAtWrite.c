@@ -5,9 +5,12 @@
  *                     any other call is not done; then the process gets SIGKILL.
  *   WRITE_LOG=path    each counted call, and each sync, is logged there as one line.
  *   SKIP_SYNC=1       syncs return at once (a killed process loses nothing the kernel holds).
+ *   FAIL_AT_WRITE=N   the N-th counted call is not done and fails with EIO, as on a failing disk;
+ *                     the process goes on.
  * Counted: write, pwrite on regular files; ftruncate; rename; link; unlink. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -38,12 +41,25 @@ static void log_line(const char *what, long n, size_t bytes) {
     close(fd);
 }
 
-/* 0: go on; 1: this call is the last (half of it for a write). */
+/* 0: go on; 1: this call is the last (half of it for a write). A call chosen to fail
+ * returns here as going on; its wrapper then asks fails(). */
+static int failing;
+
 static int last_call(const char *what, size_t bytes) {
     ++counted;
     log_line(what, counted, bytes);
+    const char *fail = getenv("FAIL_AT_WRITE");
+    failing = fail != NULL && atol(fail) == counted;
     const char *at = getenv("KILL_AT_WRITE");
     return at != NULL && atol(at) == counted;
+}
+
+/* Whether the call just counted is the one to fail; errno is then EIO. */
+static int fails(void) {
+    if (!failing) return 0;
+    failing = 0;
+    errno = EIO;
+    return 1;
 }
 
 static int half_mode(void) {
@@ -62,6 +78,7 @@ ssize_t write(int fd, const void *buf, size_t n) {
         if (half_mode()) (void)real(fd, buf, n / 2);
         die();
     }
+    if (regular(fd) && fails()) return -1;
     return real(fd, buf, n);
 }
 
@@ -71,6 +88,7 @@ static ssize_t counted_pwrite(const char *name, int fd, const void *buf, size_t 
         if (half_mode()) (void)real(fd, buf, n / 2, offset);
         die();
     }
+    if (regular(fd) && fails()) return -1;
     return real(fd, buf, n, offset);
 }
 
@@ -80,30 +98,35 @@ ssize_t pwrite64(int fd, const void *buf, size_t n, off_t offset) { return count
 int ftruncate(int fd, off_t length) {
     int (*real)(int, off_t) = next_fn("ftruncate");
     if (last_call("ftruncate", (size_t)length)) die();
+    if (fails()) return -1;
     return real(fd, length);
 }
 
 int ftruncate64(int fd, off_t length) {
     int (*real)(int, off_t) = next_fn("ftruncate64");
     if (last_call("ftruncate", (size_t)length)) die();
+    if (fails()) return -1;
     return real(fd, length);
 }
 
 int rename(const char *from, const char *to) {
     int (*real)(const char *, const char *) = next_fn("rename");
     if (last_call("rename", 0)) die();
+    if (fails()) return -1;
     return real(from, to);
 }
 
 int link(const char *from, const char *to) {
     int (*real)(const char *, const char *) = next_fn("link");
     if (last_call("link", 0)) die();
+    if (fails()) return -1;
     return real(from, to);
 }
 
 int unlink(const char *path) {
     int (*real)(const char *) = next_fn("unlink");
     if (last_call("unlink", 0)) die();
+    if (fails()) return -1;
     return real(path);
 }
 
