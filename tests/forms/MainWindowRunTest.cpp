@@ -1,6 +1,6 @@
 // The program's start outside any event handler: an error there must be said, not abort.
-#include "app/forms/MainForm.h"
 #include "app/forms/MainWindowRun.h"
+#include "app/forms/MainForm.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -49,8 +49,12 @@ TEST(MainWindowRun, AnErrorWhileTheWindowIsMadeIsShownAndEndsTheProgramWithOne)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString() + "/";
-    { std::ofstream(folder + "abonents.dat") << "[Abonents]\n"; }
-    { std::ofstream(folder + "codetype.dat") << "G=GSM\n"; }
+    {
+        std::ofstream(folder + "abonents.dat") << "[Abonents]\n";
+    }
+    {
+        std::ofstream(folder + "codetype.dat") << "G=GSM\n";
+    }
     std::error_code error;
     std::filesystem::resize_file(folder + "codetype.dat", std::uintmax_t{1} << 43, error);
     if (error)
