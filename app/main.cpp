@@ -1,12 +1,10 @@
 // The program's entry: the application object, the main window and the event loop.
 #include "app/forms/DesignFonts.h"
 #include "app/forms/Dialogs.h"
-#include "app/forms/MainForm.h"
+#include "app/forms/MainWindowRun.h"
 
 #include <QApplication>
 #include <QIcon>
-
-#include <exception>
 
 namespace {
 
@@ -18,14 +16,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& error) {
-            ShowErrorBox(QString::fromUtf8(error.what()));
-        } catch (...) {
-            ShowErrorBox(QStringLiteral("Unknown error"));
-        }
-        return false;
+        bool handled = false;
+        RunGuarded([&] { handled = QApplication::notify(receiver, event); });
+        return handled;
     }
 };
 
@@ -40,13 +33,7 @@ int MainProgram(int argc, char* argv[])
     application.setApplicationName(QStringLiteral("Vostrel Detalization"));
     UseDesignFonts();
 
-    int result = 0;
-    {
-        TMainForm window;
-        window.show();
-        result = application.exec();
-    }
-    return result;
+    return RunMainWindow(application);
 }
 
 int main(int argc, char* argv[])

@@ -8,7 +8,8 @@
 TPieceWorkers::TPieceWorkers(std::size_t pieceCount, unsigned helpers, TesterMaker makeTester)
     : count_(pieceCount),
       makeTester_(std::move(makeTester)),
-      done_(pieceCount, 0)
+      done_(pieceCount, 0),
+      errors_(pieceCount)
 {
     for (unsigned i = 0; i < helpers; ++i) {
         try {
@@ -45,6 +46,8 @@ void TPieceWorkers::Get(std::size_t i)
         }
     }
     ready_.wait(lock, [this, i] { return done_[i] != 0; });
+    if (errors_[i])
+        std::rethrow_exception(errors_[i]);
 }
 
 void TPieceWorkers::NeedNoMoreThan(std::int64_t last)
@@ -57,7 +60,7 @@ void TPieceWorkers::Work()
     std::optional<Tester> test;
     try {
         test.emplace(makeTester_());
-    } catch (const std::exception&) {
+    } catch (...) {
         return; // this helper takes no piece; the others and the calling thread do
     }
     for (;;) {
@@ -68,11 +71,18 @@ void TPieceWorkers::Work()
                 return;
             i = taken_++;
         }
-        if ((*test)(i))
-            NeedNoMoreThan(static_cast<std::int64_t>(i));
+        std::exception_ptr error;
+        try {
+            if ((*test)(i))
+                NeedNoMoreThan(static_cast<std::int64_t>(i));
+        } catch (...) {
+            error = std::current_exception();
+            NeedNoMoreThan(static_cast<std::int64_t>(i)); // the scan ends at this piece
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             done_[i] = 1;
+            errors_[i] = error;
         }
         ready_.notify_all();
     }

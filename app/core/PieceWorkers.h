@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -25,7 +26,8 @@ public:
     TPieceWorkers(const TPieceWorkers&) = delete;
     TPieceWorkers& operator=(const TPieceWorkers&) = delete;
 
-    // Returns once piece i is tested: waits for its helper, or tests it here.
+    // Returns once piece i is tested: waits for its helper, or tests it here. An error
+    // of the piece's test is thrown here, whichever thread tested it.
     void Get(std::size_t i);
     // No piece after `last` will be handed out.
     void NeedNoMoreThan(std::int64_t last);
@@ -42,6 +44,9 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<char> done_; // per piece, under mutex_
-    std::size_t taken_ = 0;  // pieces handed to a thread, from the first
+    // A helper's test that threw, per piece, under mutex_: an error escaping a thread would
+    // end the process.
+    std::vector<std::exception_ptr> errors_;
+    std::size_t taken_ = 0; // pieces handed to a thread, from the first
     std::atomic<std::int64_t> needed_{INT64_MAX};
 };

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -52,6 +53,22 @@ void ShowMessageBox(const QString& text);
 void ShowErrorBox(const QString& text);
 // A question with the buttons Yes and No; true when the answer is Yes.
 bool AskYesNo(const QString& text);
+
+// Runs the handler; an error that escapes it is shown in an error box with its own message
+// instead of ending the program. False when one escaped.
+template <typename Handler>
+bool RunGuarded(Handler&& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowErrorBox(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
 
 // The file dialogs; false when cancelled. See TFileDialog.
 bool GetOpenFileNameDlg(TFileDialog& dialog, QWidget* parent = nullptr);

@@ -161,19 +161,6 @@ QAction* MakeSeparator(QMenu* menu, const QString& name)
     return action;
 }
 
-// An error that escapes a command is shown with its own message; the window goes on.
-template <typename Handler>
-void RunGuarded(Handler&& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowErrorBox(QString::fromUtf8(error.what()));
-    } catch (...) {
-        ShowErrorBox(QStringLiteral("Unknown error"));
-    }
-}
-
 // The grid's row indicator: a narrow bar that marks the current row, as a data
 // grid shows it, instead of row numbers that would take the width of a column.
 class TRowIndicator : public QHeaderView {
