@@ -1032,7 +1032,8 @@ void TDbf::Open()
     if (tableName_.empty())
         throw EDbfError("No table name given");
     const std::string path = FullTableFileName();
-    if (openMode_ == TDbfOpenMode::omAutoCreate && !FileExists(path)) {
+    // Read-only, nothing is created: a missing table fails the open.
+    if (openMode_ == TDbfOpenMode::omAutoCreate && !readOnly_ && !FileExists(path)) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
             CreateTable();

@@ -325,7 +325,8 @@ public:
     void Open();
     void Close(); // posts a pending edit, writes changed tags, closes the file
     bool Active() const;
-    // Opens the files without writing to them: no repair, no index written, no changes.
+    // Opens the files without writing to them: no repair, no index written, no changes, and
+    // a missing table is not created whatever the open mode.
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value); // only while closed
     // Whole records the file held after the counted ones when it was opened: not part of the

@@ -490,6 +490,19 @@ INSTANTIATE_TEST_SUITE_P(
                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Read-only, a missing table stays missing, also when the open mode would create it.
+TEST(ReadOnlyOpen, NeverCreatesAMissingTable)
+{
+    ScratchDir dir;
+    TDbf t;
+    DefineRecordTable(t, dir);
+    t.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    t.SetReadOnly(true);
+    EXPECT_THROW(t.Open(), EDbfError);
+    EXPECT_FALSE(t.Active());
+    EXPECT_TRUE(fs::is_empty(dir.Dir()));
+}
+
 // The end of a command: the records it appended and the count naming them are in the file
 // while the table stays open, the deletion flag of a record it deleted too.
 TEST(AppendLayout, CommitLeavesTheTableWholeOnDisk)
