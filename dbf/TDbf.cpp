@@ -1041,6 +1041,8 @@ void TDbf::Open()
     Impl::OpenGuard guard(d, OpenTableFile(path, readOnly_));
     if (exclusive_)
         LockTableFile(d.fd, path);
+    if (exclusive_ && !readOnly_)
+        RemoveStaleTemporariesOfTable();
     TableHeader header = ReadTableHeader(d.fd, path);
     if (!readOnly_)
         OpenStep(path, [&] { MarkEndAfterCountedRecords(d.fd, path, header.RecordsEnd(), header.fileSize); });
@@ -1051,6 +1053,16 @@ void TDbf::Open()
     d.EnsureOrder();
     d.SetCurrent(d.order.empty() ? -1 : 0);
     d.eof = d.order.empty();
+}
+
+// A kill in the middle of replacing or creating one of the table's files leaves its temporary
+// beside it. Only the table's holder removes them: no other copy writes the table's files
+// meanwhile, and a temporary whose writer still runs (a copy creating the table before it
+// asks for it) is kept.
+void TDbf::RemoveStaleTemporariesOfTable() const
+{
+    RemoveStaleTemporaries(FullTableFileName());
+    RemoveStaleTemporaries(IndexFileName());
 }
 
 // The tags of the production index: a stored tag is taken only when it is exactly what a

@@ -404,7 +404,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 
-    void LoadStoredTags(); // part of Open
+    void LoadStoredTags();                      // part of Open
+    void RemoveStaleTemporariesOfTable() const; // part of Open, while holding the table
 
     std::string filePath_;
     std::string tableName_;

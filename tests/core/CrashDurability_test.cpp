@@ -210,6 +210,16 @@ void ExpectWholeCommands(const std::string& dbf, const std::vector<uint32_t>& en
     EXPECT_TRUE(asReference || asAlternative) << trial << ": a record differs from the one written without a kill";
 }
 
+// The names of the folder's files that a write's temporary would have.
+std::vector<std::string> Temporaries(const ScratchDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Dir()))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
 } // namespace
 
 // The command returned, then the program was killed: the next start finds every record.
@@ -414,6 +424,8 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite)
             const Reopened after = Reopen(dir);
             ASSERT_TRUE(after.opened) << trial << ": " << after.error;
             ExpectWholeCommands(dir.File("Vostrel.dbf"), ends, finalBytes, beforeDelete, trial);
+            // What the killed write of a file left beside it is gone once the table is held again.
+            EXPECT_EQ(Temporaries(dir), std::vector<std::string>{}) << trial;
 
             std::vector<std::string> dbfread;
             for (const std::string& line : DbfreadDump(dir.File("Vostrel.dbf")))

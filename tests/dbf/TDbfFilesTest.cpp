@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dbftest;
 
@@ -501,6 +503,65 @@ TEST(ReadOnlyOpen, NeverCreatesAMissingTable)
     EXPECT_THROW(t.Open(), EDbfError);
     EXPECT_FALSE(t.Active());
     EXPECT_TRUE(fs::is_empty(dir.Dir()));
+}
+
+namespace {
+
+// The id of a process that has ended (and was waited for).
+std::string EndedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return std::to_string(pid);
+}
+
+std::vector<std::string> Entries(const ScratchDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Dir()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// What a killed replacement of the index or creation of the table left beside them is removed
+// by the table's next holder; an open that does not hold the table, or reads only, leaves it.
+TEST(StaleTemporaries, AreRemovedWhenTheTableIsNextHeld)
+{
+    ScratchDir dir;
+    WriteSmallTable(dir, 3);
+    const std::string dead = EndedProcess();
+    const std::vector<std::string> stale = {"Vostrel.dbf.tmp" + dead + "_0", "Vostrel.mdx.tmp" + dead + "_4"};
+    const std::vector<std::string> others = {"Vostrel.mdx.tmp" + std::to_string(::getppid()) + "_1",
+                                             "Vostrel.ndx.tmp" + dead + "_0", "Vostrel.mdx.tmp" + dead + "_4.old",
+                                             "Vostrel.mdx.tmp"};
+    for (const std::string& name : stale)
+        WriteBytes(dir.File(name), "left by a kill");
+    for (const std::string& name : others)
+        WriteBytes(dir.File(name), "not ours to remove");
+    const std::vector<std::string> all = Entries(dir);
+
+    for (const bool readOnly : {false, true}) {
+        TDbf t;
+        t.SetFilePath(dir.Dir());
+        t.SetTableName("Vostrel.dbf");
+        t.SetReadOnly(readOnly);
+        t.SetExclusive(readOnly);
+        t.Open();
+        EXPECT_EQ(Entries(dir), all) << (readOnly ? "read-only" : "shared");
+    }
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.RecordCount(), 3);
+    std::vector<std::string> kept = all;
+    for (const std::string& name : stale)
+        kept.erase(std::find(kept.begin(), kept.end(), name));
+    EXPECT_EQ(Entries(dir), kept);
 }
 
 // The end of a command: the records it appended and the count naming them are in the file
