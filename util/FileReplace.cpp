@@ -188,14 +188,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     return true;
 }
 
-TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason)
+TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason,
+                                 const std::string& permissionsOf)
 {
     if (path.empty()) {
         Fail(reason, "no file name given");
         return TFileCreate::Failed;
     }
+    struct stat like {};
+    const struct stat* keep = !permissionsOf.empty() && ::stat(permissionsOf.c_str(), &like) == 0 ? &like : nullptr;
     int err = 0;
-    const std::string temp = WriteSyncedTemp(path, bytes, nullptr, err);
+    const std::string temp = WriteSyncedTemp(path, bytes, keep, err);
     if (temp.empty()) {
         Fail(reason, std::strerror(err));
         return TFileCreate::Failed;
@@ -219,7 +222,7 @@ TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes
     // A file system without hard links: created in place, which may leave a
     // short file after a crash but still never replaces one.
     ::unlink(temp.c_str());
-    if (!WriteNewFile(path, bytes, nullptr, err)) {
+    if (!WriteNewFile(path, bytes, keep, err)) {
         if (err == EEXIST)
             return TFileCreate::Exists;
         Fail(reason, std::strerror(err));

@@ -22,7 +22,9 @@ enum class TFileCreate { Created, Exists, Failed };
 // Creates `path` holding `bytes` the same way, so that it never shows under its
 // name with fewer bytes, also after a crash. An existing file (or link) of that
 // name is never replaced: `Exists`, nothing written. `Failed` sets `reason`.
-TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
+// With `permissionsOf`, the new file takes that file's permissions (and owner, where allowed).
+TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason = nullptr,
+                                 const std::string& permissionsOf = {});
 
 // Removes what a replacement or creation of `path` left behind when its process was killed:
 // the temporary files these routines name after `path` (beside it, and beside the file its
