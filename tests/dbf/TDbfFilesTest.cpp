@@ -332,31 +332,6 @@ std::vector<std::string> PastRecordsFiles(const ScratchDir& dir)
     return files;
 }
 
-// Readers' "R"/"D" lines of the records in `bytes` (whole records of the given field widths).
-std::vector<std::string> RecordLines(const std::string& bytes, const std::vector<int>& widths)
-{
-    std::size_t length = 1;
-    for (int w : widths)
-        length += static_cast<std::size_t>(w);
-    std::vector<std::string> active, deleted;
-    for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
-        std::string line = bytes[at] == '*' ? "D " : "R ";
-        std::size_t field = at + 1;
-        for (std::size_t i = 0; i < widths.size(); ++i) {
-            if (i)
-                line += "|";
-            // Readers give a field without its trailing blanks.
-            std::string value = bytes.substr(field, static_cast<std::size_t>(widths[i]));
-            value.erase(value.find_last_not_of(' ') + 1);
-            line += Hex(value);
-            field += static_cast<std::size_t>(widths[i]);
-        }
-        (bytes[at] == '*' ? deleted : active).push_back(line);
-    }
-    active.insert(active.end(), deleted.begin(), deleted.end());
-    return active;
-}
-
 std::vector<int> RecordWidths()
 {
     std::vector<int> widths;
