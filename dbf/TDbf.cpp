@@ -4,6 +4,7 @@
 #include "dbf/MdxFile.h"
 #include "util/FileReplace.h"
 #include "util/Paths.h"
+#include "util/Searching.h"
 #include "util/TextFiles.h"
 #include "util/Utf8Text.h"
 
@@ -299,11 +300,6 @@ std::string PastRecordsFileName(std::string_view tableName, const std::string& s
         + std::string(tableName.substr(cut));
 }
 
-bool IsDigits(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Whether `name` is one that PastRecordsFileName gives for the table.
 bool IsPastRecordsFileName(std::string_view name, std::string_view tableName)
 {
@@ -316,9 +312,9 @@ bool IsPastRecordsFileName(std::string_view name, std::string_view tableName)
         return false;
     const std::string_view stamp = name.substr(head.size(), name.size() - head.size() - ext.size());
     // "<8 digits>-<6 digits>", then maybe "-<n>".
-    if (stamp.size() < 15 || !IsDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !IsDigits(stamp.substr(9, 6)))
+    if (stamp.size() < 15 || !AllDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !AllDigits(stamp.substr(9, 6)))
         return false;
-    return stamp.size() == 15 || (stamp[15] == '-' && IsDigits(stamp.substr(16)));
+    return stamp.size() == 15 || (stamp[15] == '-' && AllDigits(stamp.substr(16)));
 }
 
 std::string LocalTimeStamp()

@@ -1,6 +1,7 @@
 #include "util/FileReplace.h"
 
-#include <algorithm>
+#include "util/Searching.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -109,12 +110,6 @@ std::string TemporaryName(const std::string& target, unsigned number)
     return target + std::string(kTempInfix) + std::to_string(::getpid()) + "_" + std::to_string(number);
 }
 
-bool AllDigits(std::string_view text)
-{
-    return !text.empty() && text.size() <= 18
-        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The target and the process of a temporary's name; false for any other name.
 bool ParseTemporaryName(std::string_view name, std::string_view& target, long long& pid)
 {
@@ -123,7 +118,7 @@ bool ParseTemporaryName(std::string_view name, std::string_view& target, long lo
         return false;
     const std::string_view rest = name.substr(infix + kTempInfix.size());
     const std::size_t underscore = rest.find('_');
-    if (underscore == std::string_view::npos || !AllDigits(rest.substr(0, underscore))
+    if (underscore == std::string_view::npos || underscore > 18 || !AllDigits(rest.substr(0, underscore))
         || !AllDigits(rest.substr(underscore + 1)))
         return false;
     target = name.substr(0, infix);
@@ -196,7 +191,8 @@ TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes
         return TFileCreate::Failed;
     }
     struct stat like {};
-    const struct stat* keep = !permissionsOf.empty() && ::stat(permissionsOf.c_str(), &like) == 0 ? &like : nullptr;
+    const struct stat* keep =
+        !permissionsOf.empty() && ::stat(permissionsOf.c_str(), &like) == 0 ? &like : nullptr;
     int err = 0;
     const std::string temp = WriteSyncedTemp(path, bytes, keep, err);
     if (temp.empty()) {

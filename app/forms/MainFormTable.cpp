@@ -115,7 +115,8 @@ bool TMainForm::OpenRecordTableAtActivation()
     // Records found after the counted ones went to a table of their own and left the table
     // file, so the user hears of them once.
     if (const std::int64_t past = TableDet.RecordsPastCount(); past > 0)
-        ShowMessageBox(RecordsPastCountText(past, TableDet.RecordsPastCountFile(), TableDet.RecordsPastCountError()));
+        ShowMessageBox(
+            RecordsPastCountText(past, TableDet.RecordsPastCountFile(), TableDet.RecordsPastCountError()));
 
     try {
         // Both tags brought up to date, the index file written once at most.

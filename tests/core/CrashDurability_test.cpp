@@ -491,7 +491,8 @@ TEST(CrashDurability, AKilledCommitKeepsTheDeletionOfItsFirstNewRecord)
     std::vector<int> widths;
     for (const auto& field : RecordFields())
         widths.push_back(field.second);
-    const std::string commandRecords = finalBytes.substr(kHeader + ends[0] * kRecord, (ends[1] - ends[0]) * kRecord);
+    const std::string commandRecords =
+        finalBytes.substr(kHeader + ends[0] * kRecord, (ends[1] - ends[0]) * kRecord);
 
     for (const bool beforeCount : {false, true}) {
         for (const char* mode : {"before", "half"}) {

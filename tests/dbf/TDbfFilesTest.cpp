@@ -3,10 +3,10 @@
 #include "DbfTestUtil.h"
 
 #include <algorithm>
-#include <functional>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sys/resource.h>
@@ -348,7 +348,8 @@ void ExpectPastRecordsTable(const std::string& file, const std::string& table, c
 {
     const std::string bytes = ReadBytes(file);
     const std::string original = ReadBytes(table);
-    const std::size_t headerLength = static_cast<unsigned char>(original[8]) | static_cast<unsigned char>(original[9]) << 8;
+    const std::size_t headerLength =
+        static_cast<unsigned char>(original[8]) | static_cast<unsigned char>(original[9]) << 8;
     ASSERT_EQ(bytes.size(), headerLength + records.size() + 1) << file;
     EXPECT_EQ(Hex(bytes.substr(headerLength, records.size())), Hex(records)) << file;
     EXPECT_EQ(bytes.back(), '\x1a');
@@ -356,7 +357,8 @@ void ExpectPastRecordsTable(const std::string& file, const std::string& table, c
     EXPECT_EQ(bytes.substr(29, headerLength - 29), original.substr(29, headerLength - 29)) << file;
     EXPECT_EQ(bytes[0], original[0]);
     EXPECT_EQ(static_cast<unsigned char>(bytes[28]) & 1, 0);
-    const std::size_t recordLength = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    const std::size_t recordLength =
+        static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
     const std::size_t count = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
     EXPECT_EQ(count * recordLength, records.size());
     std::vector<std::string> dbfread;
@@ -416,26 +418,26 @@ std::string Rec(const std::string& owner)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InterruptedAppendTest,
-    ::testing::Values(LeftOver{"WholeRecordsAndTheirMarker", Rec("GHOST1") + Rec("GHOST2") + "\x1a", "\x1a", 2,
-                               Rec("GHOST1") + Rec("GHOST2")},
-                      LeftOver{"WholeRecordsNoMarker", Rec("GHOST1") + Rec("GHOST2"), "\x1a", 2,
-                               Rec("GHOST1") + Rec("GHOST2")},
-                      LeftOver{"DeletedRecords", Rec("GHOST1") + "*" + Rec("GHOST2").substr(1), "\x1a", 2,
-                               Rec("GHOST1") + "*" + Rec("GHOST2").substr(1)},
-                      // A torn record is no record: it goes with the cut.
-                      LeftOver{"TornRecord", Rec("GHOST1") + Rec("GHOST2").substr(0, 100), "\x1a", 1, Rec("GHOST1")},
-                      LeftOver{"TornFirstRecord", Rec("GHOST1").substr(0, 1), "\x1a", 0, ""},
-                      LeftOver{"NothingAfterTheRecords", "", "\x1a", 0, ""},
-                      // What a killed command of this component leaves: its marker kept in the first
-                      // slot, and after its last marker a '*' when that first record was deleted.
-                      LeftOver{"KilledCommand", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", "\x1a", 2,
-                               Rec("GHOST1") + Rec("GHOST2")},
-                      LeftOver{"KilledCommandThatDeletedItsFirstRecord",
-                               "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a*", "\x1a", 2,
-                               "*" + Rec("GHOST1").substr(1) + Rec("GHOST2")},
-                      // Whole records of another writer after the marker are records past the count too.
-                      LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a", 1,
-                               " " + Rec("OTHER").substr(0, 338)}),
+    ::testing::Values(
+        LeftOver{"WholeRecordsAndTheirMarker", Rec("GHOST1") + Rec("GHOST2") + "\x1a", "\x1a", 2,
+                 Rec("GHOST1") + Rec("GHOST2")},
+        LeftOver{"WholeRecordsNoMarker", Rec("GHOST1") + Rec("GHOST2"), "\x1a", 2, Rec("GHOST1") + Rec("GHOST2")},
+        LeftOver{"DeletedRecords", Rec("GHOST1") + "*" + Rec("GHOST2").substr(1), "\x1a", 2,
+                 Rec("GHOST1") + "*" + Rec("GHOST2").substr(1)},
+        // A torn record is no record: it goes with the cut.
+        LeftOver{"TornRecord", Rec("GHOST1") + Rec("GHOST2").substr(0, 100), "\x1a", 1, Rec("GHOST1")},
+        LeftOver{"TornFirstRecord", Rec("GHOST1").substr(0, 1), "\x1a", 0, ""},
+        LeftOver{"NothingAfterTheRecords", "", "\x1a", 0, ""},
+        // What a killed command of this component leaves: its marker kept in the first
+        // slot, and after its last marker a '*' when that first record was deleted.
+        LeftOver{"KilledCommand", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", "\x1a", 2,
+                 Rec("GHOST1") + Rec("GHOST2")},
+        LeftOver{"KilledCommandThatDeletedItsFirstRecord",
+                 "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a*", "\x1a", 2,
+                 "*" + Rec("GHOST1").substr(1) + Rec("GHOST2")},
+        // Whole records of another writer after the marker are records past the count too.
+        LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a", 1,
+                 " " + Rec("OTHER").substr(0, 338)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
@@ -693,8 +695,10 @@ TEST(StaleTemporaries, AreRemovedWhenTheTableIsNextHeld)
                                             "Vostrel-past-20260101-101010.dbf.tmp" + dead + "_2",
                                             "Vostrel-past-20260101-101010-3.dbf.tmp" + dead + "_0"};
     const std::vector<std::string> others = {"Vostrel.mdx.tmp" + std::to_string(::getppid()) + "_1",
-                                             "Vostrel.ndx.tmp" + dead + "_0", "Vostrel.mdx.tmp" + dead + "_4.old",
-                                             "Vostrel.mdx.tmp", "Vostrel-past-notes.dbf.tmp" + dead + "_0",
+                                             "Vostrel.ndx.tmp" + dead + "_0",
+                                             "Vostrel.mdx.tmp" + dead + "_4.old",
+                                             "Vostrel.mdx.tmp",
+                                             "Vostrel-past-notes.dbf.tmp" + dead + "_0",
                                              "Vostrel-past-20260101-101010.txt.tmp" + dead + "_0"};
     for (const std::string& name : stale)
         WriteBytes(dir.File(name), "left by a kill");

@@ -31,13 +31,13 @@
 #include <array>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -171,10 +171,11 @@ TEST_F(MainFormTest, RecordsPastTheCountAreKeptAndSaidOnceAtStart)
     ASSERT_EQ(pastFiles().count(), 1) << pastFiles().join('|').toStdString();
     const std::string past = Path(pastFiles()[0].toStdString());
     ASSERT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
-    EXPECT_TRUE(dialogs_.Messages[0].contains(QStringLiteral("3 records were written after the table's last record")))
+    EXPECT_TRUE(
+        dialogs_.Messages[0].contains(QStringLiteral("3 records were written after the table's last record")))
         << dialogs_.Messages[0].toStdString();
-    EXPECT_TRUE(dialogs_.Messages[0].contains(QStringLiteral("They were kept in the file \"%1\".")
-                                                  .arg(QString::fromStdString(past))))
+    EXPECT_TRUE(dialogs_.Messages[0].contains(
+        QStringLiteral("They were kept in the file \"%1\".").arg(QString::fromStdString(past))))
         << dialogs_.Messages[0].toStdString();
     EXPECT_EQ(form.TableDet.RecordCount(), 2);
     EXPECT_EQ(Read("Vostrel.dbf"), bytes.substr(0, 417 + 2 * 339) + "\x1a");

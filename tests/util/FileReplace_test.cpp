@@ -233,18 +233,18 @@ TEST_F(FileReplace, StaleTemporariesOfTheFileAreRemovedAndNothingElse)
     write("sub/real.mdx", "index");
     fs::create_symlink("sub/real.mdx", path("Vostrel.mdx"));
     const std::vector<std::pair<std::string, bool>> files = {
-        {"Vostrel.mdx.tmp" + dead + "_3", true},        // beside the link: a creation's
-        {"sub/real.mdx.tmp" + dead + "_0", true},       // beside the link's file: a replacement's
-        {"Vostrel.mdx.tmp" + self + "_12", true},       // this process writes none now
-        {"Vostrel.mdx.tmp" + running + "_1", false},    // a running process may be writing it
-        {"Vostrel.mdx.tmp", false},                     // names of other kinds
+        {"Vostrel.mdx.tmp" + dead + "_3", true},     // beside the link: a creation's
+        {"sub/real.mdx.tmp" + dead + "_0", true},    // beside the link's file: a replacement's
+        {"Vostrel.mdx.tmp" + self + "_12", true},    // this process writes none now
+        {"Vostrel.mdx.tmp" + running + "_1", false}, // a running process may be writing it
+        {"Vostrel.mdx.tmp", false},                  // names of other kinds
         {"Vostrel.mdx.tmp" + dead, false},
         {"Vostrel.mdx.tmp" + dead + "_x", false},
         {"Vostrel.mdx.tmp" + dead + "_3.bak", false},
         {"Vostrel.mdx.tmp_" + dead, false},
         {"Vostrel.mdxtmp" + dead + "_3", false},
-        {"Vostrel.dbf.tmp" + dead + "_0", false},        // another file's
-        {"sub/Vostrel.mdx.tmp" + dead + "_0", false},   // a file of that name in another folder
+        {"Vostrel.dbf.tmp" + dead + "_0", false},     // another file's
+        {"sub/Vostrel.mdx.tmp" + dead + "_0", false}, // a file of that name in another folder
         {"xVostrel.mdx.tmp" + dead + "_0", false},
     };
     for (const auto& [name, removed] : files)
