@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -333,6 +334,28 @@ struct PastRecords {
     std::string error; // why they could not be written, or not cut off
 };
 
+// An earlier table of the records past the count of table `name` in `dir` that holds `bytes`
+// (its header's date aside); empty when there is none.
+std::string KeptRecordsPastCount(const std::string& dir, const std::string& name, const std::string& bytes)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
+        const std::string file = entry.path().filename().string();
+        if (!IsPastRecordsFileName(file, name) || !entry.is_regular_file(error)
+            || entry.file_size(error) != bytes.size())
+            continue;
+        try {
+            const std::string kept = ReadWholeFile(dir + file);
+            if (kept.size() == bytes.size() && kept.compare(0, 1, bytes, 0, 1) == 0
+                && kept.compare(4, std::string::npos, bytes, 4, std::string::npos) == 0)
+                return dir + file;
+        } catch (const std::exception&) {
+            // An unreadable file is not taken for it.
+        }
+    }
+    return {};
+}
+
 // Writes the `records` whole records past the count into a new table beside the table: the
 // table's header and fields, those records and an end marker, synced before its name shows. A
 // slot that still holds the end marker in its flag (a killed command's first) gets the flag
@@ -367,6 +390,9 @@ std::string WriteRecordsPastCount(int fd, const std::string& path, const TableHe
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = path.substr(dir.size());
+    // A kill after the table was written but before the cut: the records are kept already.
+    if (const std::string kept = KeptRecordsPastCount(dir, name, bytes); !kept.empty())
+        return kept;
     const std::string stamp = LocalTimeStamp();
     for (int n = 1; n <= 100; ++n) {
         const std::string candidate = dir + PastRecordsFileName(name, stamp, n);

@@ -508,6 +508,33 @@ TEST(RecordsPastCount, GoToATableOfTheirOwnAndAreCutOffOnce)
     EXPECT_EQ(ReadBytes(past), pastBytes);
 }
 
+// Killed after the table of the records was written but before they were cut off: the next
+// open finds them kept already, and cuts them off without a second copy.
+TEST(RecordsPastCount, KeptBeforeAKillAreNotKeptTwice)
+{
+    ScratchDir dir;
+    WriteSmallTable(dir, 50);
+    const std::string dbf = dir.File("Vostrel.dbf");
+    SetHeaderCount(dbf, 10);
+    const std::string before = ReadBytes(dbf);
+    std::string past;
+    {
+        TDbf t;
+        OpenExisting(t, dir);
+        past = t.RecordsPastCountFile();
+    }
+    const std::string kept = ReadBytes(past);
+    WriteBytes(dbf, before);
+
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.RecordsPastCount(), 40);
+    EXPECT_EQ(t.RecordsPastCountFile(), past);
+    EXPECT_EQ(PastRecordsFiles(dir), std::vector<std::string>{past});
+    EXPECT_EQ(ReadBytes(past), kept);
+    EXPECT_EQ(ReadBytes(dbf).size(), 97u + 10 * 32 + 1);
+}
+
 // A file of the name taken is never replaced: the next name is used.
 TEST(RecordsPastCount, NeverReplaceAFileOfTheirName)
 {
