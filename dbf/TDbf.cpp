@@ -339,19 +339,19 @@ struct PastRecords {
 std::string KeptRecordsPastCount(const std::string& dir, const std::string& name, const std::string& bytes)
 {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
-        const std::string file = entry.path().filename().string();
-        if (!IsPastRecordsFileName(file, name) || !entry.is_regular_file(error)
-            || entry.file_size(error) != bytes.size())
-            continue;
-        try {
+    try {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
+            const std::string file = entry.path().filename().string();
+            if (!IsPastRecordsFileName(file, name) || !entry.is_regular_file(error)
+                || entry.file_size(error) != bytes.size())
+                continue;
             const std::string kept = ReadWholeFile(dir + file);
             if (kept.size() == bytes.size() && kept.compare(0, 1, bytes, 0, 1) == 0
                 && kept.compare(4, std::string::npos, bytes, 4, std::string::npos) == 0)
                 return dir + file;
-        } catch (const std::exception&) {
-            // An unreadable file is not taken for it.
         }
+    } catch (const std::exception&) {
+        // A folder or file that cannot be read holds no earlier copy: a new one is written.
     }
     return {};
 }
