@@ -4,6 +4,7 @@
 #include "dbf/MdxFile.h"
 #include "util/FileReplace.h"
 #include "util/Paths.h"
+#include "util/Searching.h"
 #include "util/TextFiles.h"
 #include "util/Utf8Text.h"
 
@@ -11,7 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -274,6 +277,155 @@ void LockTableFile(int fd, const std::string& path)
     FailOpen(path, ErrnoText(error));
 }
 
+// The deletion flag of the first record a command appended while its slot still holds the end
+// marker (the command was killed before its end). Deleting that record puts a '*' right after
+// the end marker that closes the written records, and each later batch of the command puts it
+// after its own marker: a file that ends, at a record's boundary, in the marker and that '*'
+// had its first new record deleted.
+char FirstNewRecordFlag(int fd, const TableHeader& t, const std::string& path)
+{
+    if (t.fileSize < t.RecordsEnd() + 2 || (t.fileSize - 2 - t.headerLength) % t.recordLength != 0)
+        return kActive;
+    unsigned char tail[2] = {0, 0};
+    PReadExact(fd, tail, 2, t.fileSize - 2, path);
+    return tail[0] == kEndOfFile && tail[1] == kDeleted ? kDeleted : kActive;
+}
+
+// "Vostrel.dbf" with "-past-<stamp>" before its extension, and "-<n>" after the stamp from
+// the second on: the file that takes the records found past the count.
+std::string PastRecordsFileName(std::string_view tableName, const std::string& stamp, int n)
+{
+    const std::size_t dot = tableName.rfind('.');
+    const std::size_t cut = dot == std::string_view::npos || dot == 0 ? tableName.size() : dot;
+    return std::string(tableName.substr(0, cut)) + "-past-" + stamp + (n > 1 ? "-" + std::to_string(n) : "")
+        + std::string(tableName.substr(cut));
+}
+
+// Whether `name` is one that PastRecordsFileName gives for the table.
+bool IsPastRecordsFileName(std::string_view name, std::string_view tableName)
+{
+    const std::string sample = PastRecordsFileName(tableName, "", 1); // "Vostrel-past-.dbf"
+    const std::size_t stampAt = sample.find("-past-") + 6;
+    const std::string_view head = std::string_view(sample).substr(0, stampAt);
+    const std::string_view ext = std::string_view(sample).substr(stampAt);
+    if (name.size() < head.size() + ext.size() || name.substr(0, head.size()) != head
+        || name.substr(name.size() - ext.size()) != ext)
+        return false;
+    const std::string_view stamp = name.substr(head.size(), name.size() - head.size() - ext.size());
+    // "<8 digits>-<6 digits>", then maybe "-<n>".
+    if (stamp.size() < 15 || !AllDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !AllDigits(stamp.substr(9, 6)))
+        return false;
+    return stamp.size() == 15 || (stamp[15] == '-' && AllDigits(stamp.substr(16)));
+}
+
+std::string LocalTimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// What an open made of whole records it found past the count.
+struct PastRecords {
+    std::string file;  // the table they were written to; empty when not written
+    std::string error; // why they could not be written, or not cut off
+};
+
+// An earlier table of the records past the count of table `name` in `dir` that holds `bytes`
+// (its header's date aside); empty when there is none.
+std::string KeptRecordsPastCount(const std::string& dir, const std::string& name, const std::string& bytes)
+{
+    std::error_code error;
+    try {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
+            const std::string file = entry.path().filename().string();
+            if (!IsPastRecordsFileName(file, name) || !entry.is_regular_file(error)
+                || entry.file_size(error) != bytes.size())
+                continue;
+            const std::string kept = ReadWholeFile(dir + file);
+            if (kept.size() == bytes.size() && kept.compare(0, 1, bytes, 0, 1) == 0
+                && kept.compare(4, std::string::npos, bytes, 4, std::string::npos) == 0)
+                return dir + file;
+        }
+    } catch (const std::exception&) {
+        // A folder or file that cannot be read holds no earlier copy: a new one is written.
+    }
+    return {};
+}
+
+// Writes the `records` whole records past the count into a new table beside the table: the
+// table's header and fields, those records and an end marker, synced before its name shows. A
+// slot that still holds the end marker in its flag (a killed command's first) gets the flag
+// the command had given it. Returns the new file's path, or empty with `reason` set.
+std::string WriteRecordsPastCount(int fd, const std::string& path, const TableHeader& t, uint64_t records,
+                                  char firstFlag, std::string& reason)
+{
+    if (records > UINT32_MAX) {
+        reason = "there are too many of them for one table";
+        return {};
+    }
+    std::string bytes;
+    try {
+        bytes.resize(t.headerLength + records * t.recordLength + 1);
+        PReadExact(fd, bytes.data(), t.headerLength, 0, path);
+        PReadExact(fd, bytes.data() + t.headerLength, records * t.recordLength, t.RecordsEnd(), path);
+    } catch (const std::exception& e) {
+        reason = e.what();
+        return {};
+    }
+    auto* h = reinterpret_cast<unsigned char*>(bytes.data());
+    TodayBytes(h + 1);
+    PutU32(h + 4, static_cast<uint32_t>(records));
+    h[28] &= static_cast<unsigned char>(~1u); // no production index of its own
+    for (uint64_t i = 0; i < records; ++i) {
+        char& flag = bytes[t.headerLength + i * t.recordLength];
+        if (flag == static_cast<char>(kEndOfFile))
+            flag = i == 0 ? firstFlag : kActive;
+    }
+    bytes.back() = static_cast<char>(kEndOfFile);
+
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = path.substr(dir.size());
+    // A kill after the table was written but before the cut: the records are kept already.
+    if (const std::string kept = KeptRecordsPastCount(dir, name, bytes); !kept.empty())
+        return kept;
+    const std::string stamp = LocalTimeStamp();
+    for (int n = 1; n <= 100; ++n) {
+        const std::string candidate = dir + PastRecordsFileName(name, stamp, n);
+        switch (CreateFileAtomically(candidate, bytes, &reason, path)) {
+        case TFileCreate::Created:
+            return candidate;
+        case TFileCreate::Exists:
+            continue;
+        case TFileCreate::Failed:
+            return {};
+        }
+    }
+    reason = "every file name for them is taken";
+    return {};
+}
+
+// Ends the table right after its counted records, as MarkEndAfterCountedRecords does. When
+// whole records lie past the count (a killed command's, or another program's), they are first
+// written to a table of their own, and then cut off the file; when that table cannot be
+// written, nothing is cut and they stay behind the marker.
+PastRecords SettleRecordsPastCount(int fd, const std::string& path, const TableHeader& t, char firstFlag)
+{
+    PastRecords past;
+    const uint64_t end = t.RecordsEnd();
+    const uint64_t records = t.fileSize > end ? (t.fileSize - end) / t.recordLength : 0;
+    if (records > 0)
+        past.file = WriteRecordsPastCount(fd, path, t, records, firstFlag, past.error);
+    MarkEndAfterCountedRecords(fd, path, end, t.fileSize);
+    if (!past.file.empty() && (::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fdatasync(fd) != 0))
+        past.error = "they could not be cut off the table file: " + ErrnoText(errno);
+    return past;
+}
+
 } // namespace
 
 // One index tag held in memory while the table is open: the key of every record and the
@@ -395,6 +547,8 @@ struct TDbf::Impl : TableLayout {
     std::vector<unsigned char> deleted; // per record, 1 = marked deleted
     bool headerDateWritten = false;
     uint64_t recordsPastCount = 0; // whole records found after the counted ones at Open
+    PastRecords pastRecords;       // where Open put them
+    char firstNewFlag = kActive;   // the flag of a killed command's first record, see FirstNewRecordFlag
 
     // Index tags (defs survive Close, like the component's index definitions).
     std::vector<MdxTagDef> indexDefs;
@@ -537,10 +691,15 @@ struct TDbf::Impl : TableLayout {
         });
         // A kill between Commit's count and flag leaves the end marker in a counted record's
         // flag: readers that stop at it would end the table there. The record was synced
-        // before the count named it.
-        if (writable && !flaggedAsEnd.empty()) {
-            for (uint32_t r : flaggedAsEnd)
-                PWriteExact(fd, &kActive, 1, RecordOffset(r), path);
+        // before the count named it; it gets the flag the commit would have written.
+        if (flaggedAsEnd.empty())
+            return;
+        deleted[flaggedAsEnd.front() - 1] = firstNewFlag == kDeleted ? 1 : 0;
+        if (writable) {
+            for (uint32_t r : flaggedAsEnd) {
+                const char flag = deleted[r - 1] ? kDeleted : kActive;
+                PWriteExact(fd, &flag, 1, RecordOffset(r), path);
+            }
             Sync();
         }
     }
@@ -659,23 +818,32 @@ struct TDbf::Impl : TableLayout {
         if (writtenCount == count)
             return;
         const std::size_t skip = writtenCount == headerCount ? 1 : 0;
+        const std::size_t records = appendBuffer.size();
         appendBuffer.push_back(static_cast<char>(kEndOfFile));
+        // A deleted first new record: its flag is not on disk yet (see FirstNewRecordFlag).
+        if (headerCount < writtenCount && deleted[headerCount])
+            appendBuffer.push_back(kDeleted);
         unsynced = true;
         try {
             PWriteExact(fd, appendBuffer.data() + skip, appendBuffer.size() - skip,
                         RecordOffset(writtenCount + 1) + skip, path);
         } catch (...) {
-            appendBuffer.pop_back();
+            appendBuffer.resize(records);
             throw;
         }
         writtenCount = count;
         appendBuffer.clear();
     }
     // Writes over bytes of a written record, from byte `at` of it. The first record past the
-    // header count keeps the end marker in its first byte until FlushAppends.
+    // header count keeps the end marker in its first byte until FlushAppends; when it is
+    // deleted, a '*' right after the marker that closes the written records tells so.
     void WriteRecordBytes(uint32_t recNo, std::size_t at, const char* bytes, std::size_t size)
     {
         if (recNo == headerCount + 1 && at == 0) {
+            if (bytes[0] == kDeleted) {
+                unsynced = true;
+                PWriteExact(fd, &kDeleted, 1, RecordOffset(writtenCount + 1) + 1, path);
+            }
             ++at;
             ++bytes;
             --size;
@@ -955,6 +1123,16 @@ int64_t TDbf::RecordsPastCount() const
     return Active() ? static_cast<int64_t>(d_->recordsPastCount) : 0;
 }
 
+const std::string& TDbf::RecordsPastCountFile() const
+{
+    return Active() ? d_->pastRecords.file : kNoName;
+}
+
+const std::string& TDbf::RecordsPastCountError() const
+{
+    return Active() ? d_->pastRecords.error : kNoName;
+}
+
 static void RequireWritable(const TDbf& t)
 {
     if (t.ReadOnly())
@@ -1033,7 +1211,8 @@ void TDbf::Open()
     if (tableName_.empty())
         throw EDbfError("No table name given");
     const std::string path = FullTableFileName();
-    if (openMode_ == TDbfOpenMode::omAutoCreate && !FileExists(path)) {
+    // Read-only, nothing is created: a missing table fails the open.
+    if (openMode_ == TDbfOpenMode::omAutoCreate && !readOnly_ && !FileExists(path)) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
             CreateTable();
@@ -1041,17 +1220,41 @@ void TDbf::Open()
     Impl::OpenGuard guard(d, OpenTableFile(path, readOnly_));
     if (exclusive_)
         LockTableFile(d.fd, path);
+    if (exclusive_ && !readOnly_)
+        RemoveStaleTemporariesOfTable();
     TableHeader header = ReadTableHeader(d.fd, path);
-    if (!readOnly_)
-        OpenStep(path, [&] { MarkEndAfterCountedRecords(d.fd, path, header.RecordsEnd(), header.fileSize); });
+    char firstNewFlag = kActive;
+    PastRecords past;
+    OpenStep(path, [&] {
+        firstNewFlag = FirstNewRecordFlag(d.fd, header, path);
+        if (!readOnly_)
+            past = SettleRecordsPastCount(d.fd, path, header, firstNewFlag);
+    });
     d.TakeHeader(path, std::move(header));
     d.indexError.clear();
+    d.firstNewFlag = firstNewFlag;
+    d.pastRecords = std::move(past);
     LoadStoredTags();
     guard.Keep();
     ++modificationCount_;
     d.EnsureOrder();
     d.SetCurrent(d.order.empty() ? -1 : 0);
     d.eof = d.order.empty();
+}
+
+// A kill in the middle of replacing or creating one of the table's files leaves its temporary
+// beside it. Only the table's holder removes them: no other copy writes the table's files
+// meanwhile, and a temporary whose writer still runs (a copy creating the table before it
+// asks for it) is kept.
+void TDbf::RemoveStaleTemporariesOfTable() const
+{
+    RemoveStaleTemporaries(FullTableFileName());
+    RemoveStaleTemporaries(IndexFileName());
+    const std::string path = FullTableFileName();
+    const std::size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    RemoveStaleTemporariesIn(path.substr(0, path.size() - name.size()),
+                             [&name](std::string_view target) { return IsPastRecordsFileName(target, name); });
 }
 
 // The tags of the production index: a stored tag is taken only when it is exactly what a

@@ -314,11 +314,15 @@ public:
     bool Exclusive() const { return exclusive_; }
     void SetExclusive(bool value); // only while closed
     // Reads the table (a damaged or truncated file throws and is left as it is) and its .mdx.
-    // The file is never shortened: bytes past the counted records stay, behind an end marker
-    // that Open puts right after the counted ones when it is not there, so readers that go by
-    // the marker and readers that go by the count list the same records (RecordsPastCount
-    // tells how many whole records lie there). A counted record whose deletion flag is still
-    // the end marker (a kill inside Commit) gets its flag. Read-only, none of this is written.
+    // Open puts an end marker right after the counted records when it is not there, so readers
+    // that go by the marker and readers that go by the count list the same records. Whole
+    // records past the count (a killed command's, or another program's; RecordsPastCount
+    // tells how many) are written to a table of their own beside this one
+    // (RecordsPastCountFile), and only then cut off this file; when that table cannot be
+    // written they stay behind the marker, and RecordsPastCountError says why. A counted
+    // record whose deletion flag is still the end marker (a kill inside Commit) gets the flag
+    // the commit would have written. Held for sole access, Open removes the temporaries that
+    // killed writes of the table's files left. Read-only, none of this is written.
     // For the .mdx:
     // a stored tag is used only when it matches the records exactly, otherwise it is rebuilt;
     // a missing .mdx is rebuilt when its tags are known (from UpdateIndexDefs or AddIndex).
@@ -330,12 +334,19 @@ public:
     // nothing: IndexWriteError says why.
     void Close();
     bool Active() const;
-    // Opens the files without writing to them: no repair, no index written, no changes.
+    // Opens the files without writing to them: no repair, no index written, no changes, and
+    // a missing table is not created whatever the open mode.
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value); // only while closed
     // Whole records the file held after the counted ones when it was opened: not part of the
-    // table; the next append writes over them.
+    // table.
     int64_t RecordsPastCount() const;
+    // The table file Open wrote them to, beside this one ("<name>-past-<stamp>.dbf"); empty
+    // when there were none, the open was read-only, or it could not be written.
+    const std::string& RecordsPastCountFile() const;
+    // Why they could not be written (then they stay in the file, behind the end marker), or
+    // could not be cut off the file once written; empty when all went well.
+    const std::string& RecordsPastCountError() const;
 
     // --- production index --------------------------------------------------------------------
     // Adds the tag (or brings it up to date with all records when it exists) and writes the
@@ -415,7 +426,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 
-    void LoadStoredTags(); // part of Open
+    void LoadStoredTags();                      // part of Open
+    void RemoveStaleTemporariesOfTable() const; // part of Open, while holding the table
 
     std::string filePath_;
     std::string tableName_;

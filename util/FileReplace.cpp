@@ -1,10 +1,14 @@
 #include "util/FileReplace.h"
 
+#include "util/Searching.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +101,40 @@ bool WriteNewFile(const std::string& name, std::string_view bytes, const struct 
     return ok;
 }
 
+// A temporary file is named "<target>.tmp<pid>_<n>": the process that writes it, and a
+// number of its own.
+constexpr std::string_view kTempInfix = ".tmp";
+
+std::string TemporaryName(const std::string& target, unsigned number)
+{
+    return target + std::string(kTempInfix) + std::to_string(::getpid()) + "_" + std::to_string(number);
+}
+
+// The target and the process of a temporary's name; false for any other name.
+bool ParseTemporaryName(std::string_view name, std::string_view& target, long long& pid)
+{
+    const std::size_t infix = name.rfind(kTempInfix);
+    if (infix == std::string_view::npos || infix == 0)
+        return false;
+    const std::string_view rest = name.substr(infix + kTempInfix.size());
+    const std::size_t underscore = rest.find('_');
+    if (underscore == std::string_view::npos || underscore > 18 || !AllDigits(rest.substr(0, underscore))
+        || !AllDigits(rest.substr(underscore + 1)))
+        return false;
+    target = name.substr(0, infix);
+    pid = std::stoll(std::string(rest.substr(0, underscore)));
+    return true;
+}
+
+// Whether process `pid` runs (this one's own temporaries are never in use while a caller
+// asks: its writes end before they return).
+bool ProcessRuns(long long pid)
+{
+    if (pid <= 0 || pid > INT_MAX || pid == ::getpid())
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 // Writes `bytes` into a new file beside `target` under a name no one else
 // uses. The temporary file's name, or empty with `err` set.
 std::string WriteSyncedTemp(const std::string& target, std::string_view bytes, const struct stat* keep, int& err)
@@ -104,7 +142,7 @@ std::string WriteSyncedTemp(const std::string& target, std::string_view bytes, c
     static std::atomic<unsigned> counter{0};
     err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-        std::string temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        std::string temp = TemporaryName(target, counter++);
         if (WriteNewFile(temp, bytes, keep, err))
             return temp;
     }
@@ -145,14 +183,18 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     return true;
 }
 
-TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason)
+TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason,
+                                 const std::string& permissionsOf)
 {
     if (path.empty()) {
         Fail(reason, "no file name given");
         return TFileCreate::Failed;
     }
+    struct stat like {};
+    const struct stat* keep =
+        !permissionsOf.empty() && ::stat(permissionsOf.c_str(), &like) == 0 ? &like : nullptr;
     int err = 0;
-    const std::string temp = WriteSyncedTemp(path, bytes, nullptr, err);
+    const std::string temp = WriteSyncedTemp(path, bytes, keep, err);
     if (temp.empty()) {
         Fail(reason, std::strerror(err));
         return TFileCreate::Failed;
@@ -176,7 +218,7 @@ TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes
     // A file system without hard links: created in place, which may leave a
     // short file after a crash but still never replaces one.
     ::unlink(temp.c_str());
-    if (!WriteNewFile(path, bytes, nullptr, err)) {
+    if (!WriteNewFile(path, bytes, keep, err)) {
         if (err == EEXIST)
             return TFileCreate::Exists;
         Fail(reason, std::strerror(err));
@@ -184,4 +226,43 @@ TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes
     }
     SyncDirectory(DirectoryOf(path));
     return TFileCreate::Created;
+}
+
+void RemoveStaleTemporariesIn(const std::string& directory, const std::function<bool(std::string_view)>& isTarget)
+{
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr)
+        return;
+    std::string prefix = directory;
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        std::string_view target;
+        long long pid = 0;
+        if (!ParseTemporaryName(name, target, pid) || !isTarget(target) || ProcessRuns(pid))
+            continue;
+        // These routines write temporaries as regular files only.
+        const std::string path = prefix + std::string(name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+void RemoveStaleTemporaries(const std::string& path)
+{
+    const auto removeBeside = [](const std::string& file) {
+        const std::string dir = DirectoryOf(file);
+        const std::string name = file.substr(dir.size());
+        RemoveStaleTemporariesIn(dir, [&name](std::string_view target) { return target == name; });
+    };
+    if (path.empty())
+        return;
+    // A creation writes beside the name, a replacement beside the file the name's links lead to.
+    removeBeside(path);
+    const std::string target = FinalTarget(path);
+    if (!target.empty() && target != path)
+        removeBeside(target);
 }

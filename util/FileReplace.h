@@ -2,6 +2,7 @@
 // Replacing a file's contents as a whole, the one way every file the program
 // keeps is rewritten, and creating a new one the same way.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,4 +22,16 @@ enum class TFileCreate { Created, Exists, Failed };
 // Creates `path` holding `bytes` the same way, so that it never shows under its
 // name with fewer bytes, also after a crash. An existing file (or link) of that
 // name is never replaced: `Exists`, nothing written. `Failed` sets `reason`.
-TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
+// With `permissionsOf`, the new file takes that file's permissions (and owner, where allowed).
+TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason = nullptr,
+                                 const std::string& permissionsOf = {});
+
+// Removes what a replacement or creation of `path` left behind when its process was killed:
+// the temporary files these routines name after `path` (beside it, and beside the file its
+// links name) whose process no longer runs. Nothing else is touched: not a file of another
+// name, not a link, not a temporary of a running process. Call it only while holding the
+// file against other writers of it. Failures are ignored: a temporary left stays harmless.
+void RemoveStaleTemporaries(const std::string& path);
+
+// The same for the temporaries in `directory` of every file name `isTarget` accepts.
+void RemoveStaleTemporariesIn(const std::string& directory, const std::function<bool(std::string_view)>& isTarget);

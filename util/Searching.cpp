@@ -212,6 +212,16 @@ int FirstDigitPos(const std::string& text)
     return 0;
 }
 
+bool AllDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (!isDigit(c))
+            return false;
+    return true;
+}
+
 int CountLowerCyr(const std::string& text)
 {
     int count = 0;

@@ -31,6 +31,8 @@ bool StartsWithText(const std::string& prefix, const std::string& text, bool tri
 
 // The position of the first decimal digit; 0 when there is none.
 int FirstDigitPos(const std::string& text);
+// Whether the text is one or more decimal digits and nothing else.
+bool AllDigits(std::string_view text);
 // The small Russian letters "а".."я" and "ё".
 int CountLowerCyr(const std::string& text);
 // An empty set counts the wide letters.

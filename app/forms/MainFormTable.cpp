@@ -40,6 +40,30 @@ QString WithReason(const QString& text, const std::exception& error)
     return text + QStringLiteral("\n") + QString::fromUtf8(error.what());
 }
 
+// What the open made of `past` records it found after the table's last record: kept in
+// `file`, or (with `error`) left in the table file.
+QString RecordsPastCountText(std::int64_t past, const std::string& file, const std::string& error)
+{
+    QString text = past == 1 ? QStringLiteral("An earlier command was interrupted, or another program changed the "
+                                              "table: 1 record was written after the table's last record. It is "
+                                              "not part of the table.")
+                             : QStringLiteral("An earlier command was interrupted, or another program changed the "
+                                              "table: %1 records were written after the table's last record. They "
+                                              "are not part of the table.")
+                                   .arg(past);
+    if (!file.empty()) {
+        text += (past == 1 ? QStringLiteral("\nIt was kept in the file \"%1\".")
+                           : QStringLiteral("\nThey were kept in the file \"%1\"."))
+                    .arg(QString::fromStdString(file));
+        if (!error.empty())
+            text += QStringLiteral("\nThe table file still holds them: ") + QString::fromStdString(error);
+    } else if (!error.empty()) {
+        text += QStringLiteral("\nThey could not be kept in a file of their own, so they stay in the table file: ")
+            + QString::fromStdString(error);
+    }
+    return text;
+}
+
 } // namespace
 
 void TMainForm::CreateRecordTable(TDbf& table, bool createAndOpen, bool detachGrid)
@@ -89,16 +113,11 @@ bool TMainForm::OpenRecordTableAtActivation()
         SetDataSourceEnabled(true);
         failed = true;
     }
-    // Records left after the counted ones stay in the file; the user hears of them once.
+    // Records found after the counted ones went to a table of their own and left the table
+    // file, so the user hears of them once.
     if (const std::int64_t past = TableDet.RecordsPastCount(); past > 0)
-        ShowMessageBox(past == 1
-                           ? QStringLiteral("An earlier command was interrupted, or another program changed the "
-                                            "table: 1 record written after the table's last record is not part "
-                                            "of the table.")
-                           : QStringLiteral("An earlier command was interrupted, or another program changed the "
-                                            "table: %1 records written after the table's last record are not "
-                                            "part of the table.")
-                                 .arg(past));
+        ShowMessageBox(
+            RecordsPastCountText(past, TableDet.RecordsPastCountFile(), TableDet.RecordsPastCountError()));
 
     try {
         // Both tags brought up to date, the index file written once at most.

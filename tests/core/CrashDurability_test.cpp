@@ -145,6 +145,8 @@ struct Reopened {
     std::string error;
     int64_t count = 0;
     std::vector<std::string> rows; // "R hex|hex..." in physical order
+    int64_t pastCount = 0;         // whole records found past the count
+    std::string pastFile;          // the table they went to
 };
 
 // `readOnly`: the file as it is, nothing repaired or written.
@@ -162,6 +164,8 @@ Reopened Reopen(const ScratchDir& dir, bool readOnly = false)
         t.Open();
         r.opened = true;
         r.count = t.RecordCount();
+        r.pastCount = t.RecordsPastCount();
+        r.pastFile = t.RecordsPastCountFile();
         t.SetIndexName("");
         for (t.First(); !t.Eof(); t.Next()) {
             std::string line = "R ";
@@ -208,6 +212,16 @@ void ExpectWholeCommands(const std::string& dbf, const std::vector<uint32_t>& en
     const bool asReference = records == Records(reference, count);
     const bool asAlternative = !alternative.empty() && records == Records(alternative, count);
     EXPECT_TRUE(asReference || asAlternative) << trial << ": a record differs from the one written without a kill";
+}
+
+// The names of the folder's files that a write's temporary would have.
+std::vector<std::string> Temporaries(const ScratchDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Dir()))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
 }
 
 } // namespace
@@ -414,6 +428,8 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite)
             const Reopened after = Reopen(dir);
             ASSERT_TRUE(after.opened) << trial << ": " << after.error;
             ExpectWholeCommands(dir.File("Vostrel.dbf"), ends, finalBytes, beforeDelete, trial);
+            // What the killed write of a file left beside it is gone once the table is held again.
+            EXPECT_EQ(Temporaries(dir), std::vector<std::string>{}) << trial;
 
             std::vector<std::string> dbfread;
             for (const std::string& line : DbfreadDump(dir.File("Vostrel.dbf")))
@@ -543,6 +559,98 @@ TEST(CrashDurability, IndexReCreationKeepsTheTableFileAtEveryKillAndFailure)
                 ASSERT_TRUE(after.opened) << trial << ": " << after.error;
                 EXPECT_EQ(after.rows, rows) << trial;
             }
+        }
+    }
+}
+
+// A command that appends and deletes its first new record, killed in its commit. Between the
+// count and that record's flag: the open gives it the flag the commit would have written.
+// Before the count: the first open puts the command's records, that one deleted, in a table of
+// their own and cuts them off the table; the next open finds none.
+TEST(CrashDurability, AKilledCommitKeepsTheDeletionOfItsFirstNewRecord)
+{
+    ScratchDir bills, reference, referenceFirst;
+    const std::string bill = std::string(VOSTREL_TEST_DATA) + "/bills/one-owner.txt";
+    const std::vector<std::string> commands = {"import:" + bill, "import-delete-first:" + bill};
+    const std::string log = bills.File("writes.log");
+    const std::vector<uint32_t> ends =
+        RunToEnd(reference.Dir(), commands, {{"WRITE_LOG", log}, {"LD_PRELOAD", Preload()}});
+    ASSERT_EQ(ends.size(), 2u);
+    ASSERT_GT(ends[1], ends[0] + 1);
+    const std::string finalBytes = ReadBytes(reference.File("Vostrel.dbf"));
+    ASSERT_EQ(finalBytes[kHeader + ends[0] * kRecord], '*');
+    const std::vector<std::string> finalRows = Reopen(reference).rows;
+    ASSERT_EQ(finalRows.size(), ends[1] - 1);
+    RunToEnd(referenceFirst.Dir(), {commands[0]});
+    const std::vector<std::string> firstRows = Reopen(referenceFirst).rows;
+
+    // The second commit's count (7 bytes) and the flag write right after it.
+    std::vector<long> countCalls;
+    long counted = 0;
+    for (const std::string& line : ReadLinesOf(log)) {
+        std::istringstream in(line);
+        long n;
+        std::string op;
+        std::size_t bytes = 0;
+        in >> n >> op >> bytes;
+        if (op == "fdatasync" || op == "fsync")
+            continue;
+        ++counted;
+        if (op == "pwrite" && bytes == 7)
+            countCalls.push_back(counted);
+    }
+    ASSERT_EQ(countCalls.size(), 2u);
+    std::vector<int> widths;
+    for (const auto& field : RecordFields())
+        widths.push_back(field.second);
+    const std::string commandRecords =
+        finalBytes.substr(kHeader + ends[0] * kRecord, (ends[1] - ends[0]) * kRecord);
+
+    for (const bool beforeCount : {false, true}) {
+        for (const char* mode : {"before", "half"}) {
+            const std::string trial =
+                std::string(beforeCount ? "before the count" : "between count and flag") + " (" + mode + ")";
+            ScratchDir dir;
+            {
+                Driver driver(dir.Dir(), "close", commands,
+                              {{"KILL_AT_WRITE", std::to_string(countCalls[1] + (beforeCount ? 0 : 1))},
+                               {"KILL_MODE", mode},
+                               {"SKIP_SYNC", "1"},
+                               {"LD_PRELOAD", Preload()}});
+                const int status = driver.Wait();
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << trial;
+            }
+            const std::string dbf = dir.File("Vostrel.dbf");
+            const std::string left = ReadBytes(dbf);
+            const uint32_t count = beforeCount ? ends[0] : ends[1];
+            ASSERT_EQ(HeaderCount(left), count) << trial;
+            // Read-only, as the kill left it: the same records as after the open.
+            EXPECT_EQ(Reopen(dir, true).rows, beforeCount ? firstRows : finalRows) << trial;
+
+            const Reopened first = Reopen(dir);
+            ASSERT_TRUE(first.opened) << trial << ": " << first.error;
+            EXPECT_EQ(first.count, count) << trial;
+            EXPECT_EQ(first.rows, beforeCount ? firstRows : finalRows) << trial;
+            const std::string opened = ReadBytes(dbf);
+            EXPECT_EQ(Records(opened, count), Records(finalBytes, count)) << trial;
+            EXPECT_EQ(DbfreadRecords(dbf), XBaseDump(dbf)) << trial;
+            if (beforeCount) {
+                // The bytes past the count, but for the flag the commit had not yet written.
+                const std::string past = left.substr(kHeader + count * kRecord, commandRecords.size());
+                EXPECT_EQ(past.substr(1), commandRecords.substr(1)) << trial;
+                EXPECT_EQ(first.pastCount, ends[1] - ends[0]) << trial;
+                ASSERT_FALSE(first.pastFile.empty()) << trial;
+                EXPECT_EQ(DbfreadRecords(first.pastFile), RecordLines(commandRecords, widths)) << trial;
+                EXPECT_EQ(XBaseDump(first.pastFile), RecordLines(commandRecords, widths)) << trial;
+                EXPECT_EQ(opened.size(), kHeader + count * kRecord + 1) << trial;
+            } else {
+                EXPECT_EQ(first.pastCount, 0) << trial;
+            }
+            const Reopened second = Reopen(dir);
+            EXPECT_EQ(second.pastCount, 0) << trial;
+            EXPECT_EQ(second.pastFile, "") << trial;
+            EXPECT_EQ(second.rows, first.rows) << trial;
+            EXPECT_EQ(ReadBytes(dbf), opened) << trial;
         }
     }
 }

@@ -108,6 +108,31 @@ inline std::string Hex(std::string_view bytes)
     return out;
 }
 
+// Readers' "R"/"D" lines of the records in `bytes` (whole records of the given field widths).
+inline std::vector<std::string> RecordLines(const std::string& bytes, const std::vector<int>& widths)
+{
+    std::size_t length = 1;
+    for (int w : widths)
+        length += static_cast<std::size_t>(w);
+    std::vector<std::string> active, deleted;
+    for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+        std::string line = bytes[at] == '*' ? "D " : "R ";
+        std::size_t field = at + 1;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            if (i)
+                line += "|";
+            // Readers give a field without its trailing blanks.
+            std::string value = bytes.substr(field, static_cast<std::size_t>(widths[i]));
+            value.erase(value.find_last_not_of(' ') + 1);
+            line += Hex(value);
+            field += static_cast<std::size_t>(widths[i]);
+        }
+        (bytes[at] == '*' ? deleted : active).push_back(line);
+    }
+    active.insert(active.end(), deleted.begin(), deleted.end());
+    return active;
+}
+
 // Joins texts (avoids a false -Wrestrict warning of GCC 12 on literal + std::string).
 template <class... Parts>
 std::string Cat(const Parts&... parts)

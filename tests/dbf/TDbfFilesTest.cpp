@@ -3,8 +3,16 @@
 #include "DbfTestUtil.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 #include <functional>
+#include <regex>
 #include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dbftest;
 
@@ -35,6 +43,33 @@ std::vector<int64_t> PerlActiveOrder(const std::string& mdx, const std::string& 
             out.push_back(recNo);
     }
     return out;
+}
+
+// "Vostrel-past-<8 digits>-<6 digits>[-<n>].dbf"
+bool IsPastName(const std::string& name)
+{
+    static const std::regex pattern("Vostrel-past-[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.dbf");
+    return std::regex_match(name, pattern);
+}
+
+// The id of a process that has ended (and was waited for).
+std::string EndedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return std::to_string(pid);
+}
+
+std::vector<std::string> Entries(const ScratchDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Dir()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void OpenExisting(TDbf& t, const ScratchDir& dir)
@@ -249,14 +284,15 @@ TEST(InterruptedAppend, ARecordWrittenBeforeTheCountIsIgnoredAndOverwritten)
 }
 
 // What a killed append (or another program) can leave after the counted records, and what the
-// next open makes of it: nothing is cut off, and the end marker lies right after the counted
-// records, so that readers going by the marker and readers going by the count list the same
-// records. The whole records there are told, and the next append writes over them.
+// next open makes of it: the whole records there go to a table of their own beside the table,
+// then the file ends right after the counted records and their end marker, so that readers
+// going by the marker and readers going by the count list the same records.
 struct LeftOver {
     const char* name;
-    std::string after;      // bytes after the 5 counted records of the sample (its marker removed)
-    std::string expectTail; // what follows the counted records once the table was opened
-    int64_t pastCount;      // whole records the component finds there
+    std::string after;       // bytes after the 5 counted records of the sample (its marker removed)
+    std::string expectTail;  // what follows the counted records once the table was opened
+    int64_t pastCount;       // whole records the component finds there
+    std::string pastRecords; // the records of the table they go to
 };
 
 void PrintTo(const LeftOver& c, std::ostream* os)
@@ -283,6 +319,58 @@ void ExpectReadersAgree(const std::string& dbf, const std::vector<std::string>& 
     EXPECT_EQ(xbase.size(), records);
 }
 
+namespace {
+
+// The tables beside the table that hold records found past its count.
+std::vector<std::string> PastRecordsFiles(const ScratchDir& dir)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.Dir()))
+        if (entry.path().filename().string().rfind("Vostrel-past-", 0) == 0)
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<int> RecordWidths()
+{
+    std::vector<int> widths;
+    for (const auto& field : RecordFields())
+        widths.push_back(field.second);
+    return widths;
+}
+
+// The table beside `table` that holds the records past its count: its fields and header are
+// the table's (count, date and production index flag aside), and both readers find exactly
+// `records` in it.
+void ExpectPastRecordsTable(const std::string& file, const std::string& table, const std::string& records,
+                            const std::vector<int>& widths)
+{
+    const std::string bytes = ReadBytes(file);
+    const std::string original = ReadBytes(table);
+    const std::size_t headerLength =
+        static_cast<unsigned char>(original[8]) | static_cast<unsigned char>(original[9]) << 8;
+    ASSERT_EQ(bytes.size(), headerLength + records.size() + 1) << file;
+    EXPECT_EQ(Hex(bytes.substr(headerLength, records.size())), Hex(records)) << file;
+    EXPECT_EQ(bytes.back(), '\x1a');
+    EXPECT_EQ(bytes.substr(8, 20), original.substr(8, 20)) << file;
+    EXPECT_EQ(bytes.substr(29, headerLength - 29), original.substr(29, headerLength - 29)) << file;
+    EXPECT_EQ(bytes[0], original[0]);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[28]) & 1, 0);
+    const std::size_t recordLength =
+        static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    const std::size_t count = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
+    EXPECT_EQ(count * recordLength, records.size());
+    std::vector<std::string> dbfread;
+    for (const std::string& line : DbfreadDump(file))
+        if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0)
+            dbfread.push_back(line);
+    EXPECT_EQ(dbfread, RecordLines(records, widths)) << file;
+    EXPECT_EQ(XBaseDump(file), RecordLines(records, widths)) << file;
+}
+
+} // namespace
+
 TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecordsAndKeepsTheRest)
 {
     ScratchDir dir;
@@ -301,6 +389,15 @@ TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecordsAndKeepsTheR
     EXPECT_EQ(opened.substr(0, counted.size()), counted);
     EXPECT_EQ(Hex(opened.substr(counted.size())), Hex(GetParam().expectTail));
     ExpectReadersAgree(dir.File("Vostrel.dbf"), FieldHexRows(t), 5);
+    if (GetParam().pastRecords.empty()) {
+        EXPECT_EQ(PastRecordsFiles(dir), std::vector<std::string>{});
+        EXPECT_EQ(t.RecordsPastCountFile(), "");
+    } else {
+        ASSERT_EQ(PastRecordsFiles(dir), std::vector<std::string>{t.RecordsPastCountFile()});
+        ExpectPastRecordsTable(t.RecordsPastCountFile(), dir.File("Vostrel.dbf"), GetParam().pastRecords,
+                               RecordWidths());
+    }
+    EXPECT_EQ(t.RecordsPastCountError(), "");
 
     // The next append goes right after the counted records, its marker after it.
     AppendRecord(t, {"700100"});
@@ -321,19 +418,26 @@ std::string Rec(const std::string& owner)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InterruptedAppendTest,
-    ::testing::Values(LeftOver{"WholeRecordsAndTheirMarker", Rec("GHOST1") + Rec("GHOST2") + "\x1a",
-                               "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", 2},
-                      LeftOver{"WholeRecordsNoMarker", Rec("GHOST1") + Rec("GHOST2"),
-                               "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2"), 2},
-                      LeftOver{"TornRecord", Rec("GHOST1") + Rec("GHOST2").substr(0, 100),
-                               "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2").substr(0, 100), 1},
-                      LeftOver{"TornFirstRecord", Rec("GHOST1").substr(0, 1), "\x1a", 0},
-                      LeftOver{"NothingAfterTheRecords", "", "\x1a", 0},
-                      // What a killed command of this component leaves: its marker kept in the first slot.
-                      LeftOver{"KilledCommand", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a",
-                               "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", 2},
-                      // A marker in place is the table's end; what other writers left after it stays.
-                      LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a" + Rec("OTHER"), 1}),
+    ::testing::Values(
+        LeftOver{"WholeRecordsAndTheirMarker", Rec("GHOST1") + Rec("GHOST2") + "\x1a", "\x1a", 2,
+                 Rec("GHOST1") + Rec("GHOST2")},
+        LeftOver{"WholeRecordsNoMarker", Rec("GHOST1") + Rec("GHOST2"), "\x1a", 2, Rec("GHOST1") + Rec("GHOST2")},
+        LeftOver{"DeletedRecords", Rec("GHOST1") + "*" + Rec("GHOST2").substr(1), "\x1a", 2,
+                 Rec("GHOST1") + "*" + Rec("GHOST2").substr(1)},
+        // A torn record is no record: it goes with the cut.
+        LeftOver{"TornRecord", Rec("GHOST1") + Rec("GHOST2").substr(0, 100), "\x1a", 1, Rec("GHOST1")},
+        LeftOver{"TornFirstRecord", Rec("GHOST1").substr(0, 1), "\x1a", 0, ""},
+        LeftOver{"NothingAfterTheRecords", "", "\x1a", 0, ""},
+        // What a killed command of this component leaves: its marker kept in the first
+        // slot, and after its last marker a '*' when that first record was deleted.
+        LeftOver{"KilledCommand", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", "\x1a", 2,
+                 Rec("GHOST1") + Rec("GHOST2")},
+        LeftOver{"KilledCommandThatDeletedItsFirstRecord",
+                 "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a*", "\x1a", 2,
+                 "*" + Rec("GHOST1").substr(1) + Rec("GHOST2")},
+        // Whole records of another writer after the marker are records past the count too.
+        LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a", 1,
+                 " " + Rec("OTHER").substr(0, 338)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
@@ -364,14 +468,15 @@ void SetHeaderCount(const std::string& dbf, uint32_t count)
 } // namespace
 
 // A count that names fewer records than the file holds (damaged, or written by another
-// program): opening keeps every byte, says how many whole records lie past the count, and the
-// next append writes over them.
-TEST(RecordsPastCount, AreKeptBehindTheMarkerToldAndOverwrittenByTheNextAppend)
+// program): the first open puts the records past the count in a table of their own beside the
+// table, with the table's permissions, and cuts them off; the next open finds none.
+TEST(RecordsPastCount, GoToATableOfTheirOwnAndAreCutOffOnce)
 {
     ScratchDir dir;
     WriteSmallTable(dir, 50);
     const std::string dbf = dir.File("Vostrel.dbf");
     SetHeaderCount(dbf, 10);
+    ::chmod(dbf.c_str(), 0640);
     const std::string before = ReadBytes(dbf);
     ASSERT_EQ(before.size(), 1698u);
 
@@ -379,24 +484,118 @@ TEST(RecordsPastCount, AreKeptBehindTheMarkerToldAndOverwrittenByTheNextAppend)
     OpenExisting(t, dir);
     EXPECT_EQ(t.RecordCount(), 10);
     EXPECT_EQ(t.RecordsPastCount(), 40);
-    std::string expected = before;
-    expected[97 + 10 * 32] = '\x1a';
-    EXPECT_EQ(Hex(ReadBytes(dbf)), Hex(expected));
+    EXPECT_EQ(t.RecordsPastCountError(), "");
+    ASSERT_EQ(PastRecordsFiles(dir), std::vector<std::string>{t.RecordsPastCountFile()});
+    const std::string past = t.RecordsPastCountFile();
+    EXPECT_TRUE(IsPastName(fs::path(past).filename().string())) << past;
+    ExpectPastRecordsTable(past, dbf, before.substr(97 + 10 * 32, 40 * 32), {12, 19});
+    EXPECT_EQ(fs::status(past).permissions(), static_cast<fs::perms>(0640));
+    EXPECT_EQ(Hex(ReadBytes(dbf)), Hex(before.substr(0, 97 + 10 * 32) + "\x1a"));
     ExpectReadersAgree(dbf, FieldHexRows(t), 10);
 
     AppendRecord(t, {"NEW", "2025.02.02 00:00:00"});
     t.Commit();
-    const std::string after = ReadBytes(dbf);
-    EXPECT_EQ(after.size(), 1698u);
-    EXPECT_EQ(after.substr(97 + 10 * 32, 4), " NEW");
-    EXPECT_EQ(after[97 + 11 * 32], '\x1a');
     ExpectReadersAgree(dbf, FieldHexRows(t), 11);
     t.Close();
 
+    const std::string pastBytes = ReadBytes(past);
     TDbf again;
     OpenExisting(again, dir);
     EXPECT_EQ(again.RecordCount(), 11);
-    EXPECT_EQ(again.RecordsPastCount(), 39);
+    EXPECT_EQ(again.RecordsPastCount(), 0);
+    EXPECT_EQ(again.RecordsPastCountFile(), "");
+    EXPECT_EQ(PastRecordsFiles(dir), std::vector<std::string>{past});
+    EXPECT_EQ(ReadBytes(past), pastBytes);
+}
+
+// Killed after the table of the records was written but before they were cut off: the next
+// open finds them kept already, and cuts them off without a second copy.
+TEST(RecordsPastCount, KeptBeforeAKillAreNotKeptTwice)
+{
+    ScratchDir dir;
+    WriteSmallTable(dir, 50);
+    const std::string dbf = dir.File("Vostrel.dbf");
+    SetHeaderCount(dbf, 10);
+    const std::string before = ReadBytes(dbf);
+    std::string past;
+    {
+        TDbf t;
+        OpenExisting(t, dir);
+        past = t.RecordsPastCountFile();
+    }
+    const std::string kept = ReadBytes(past);
+    WriteBytes(dbf, before);
+
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.RecordsPastCount(), 40);
+    EXPECT_EQ(t.RecordsPastCountFile(), past);
+    EXPECT_EQ(PastRecordsFiles(dir), std::vector<std::string>{past});
+    EXPECT_EQ(ReadBytes(past), kept);
+    EXPECT_EQ(ReadBytes(dbf).size(), 97u + 10 * 32 + 1);
+}
+
+// A file of the name taken is never replaced: the next name is used.
+TEST(RecordsPastCount, NeverReplaceAFileOfTheirName)
+{
+    ScratchDir dir;
+    WriteSmallTable(dir, 12);
+    SetHeaderCount(dir.File("Vostrel.dbf"), 10);
+    // Every name the open could choose in the next seconds, but the last of each.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t at = now; at < now + 5; ++at) {
+        std::tm local{};
+        ::localtime_r(&at, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        for (int n = 1; n < 100; ++n)
+            WriteBytes(dir.File(Cat("Vostrel-past-", stamp, n > 1 ? "-" + std::to_string(n) : "", ".dbf")),
+                       "a user's");
+    }
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.RecordsPastCount(), 2);
+    EXPECT_EQ(t.RecordsPastCountError(), "");
+    const std::string past = t.RecordsPastCountFile();
+    EXPECT_NE(past.find("-100.dbf"), std::string::npos) << past;
+    EXPECT_EQ(ReadBytes(past).size(), 97u + 2 * 32 + 1);
+    for (const std::string& file : PastRecordsFiles(dir))
+        if (file != past) {
+            EXPECT_EQ(ReadBytes(file), "a user's") << file;
+        }
+}
+
+// When the table for the records cannot be written, nothing is cut, and the open says why.
+TEST(RecordsPastCount, StayInTheFileWhenTheirTableCannotBeWritten)
+{
+    ScratchDir dir;
+    WriteSmallTable(dir, 50);
+    const std::string dbf = dir.File("Vostrel.dbf");
+    SetHeaderCount(dbf, 10);
+    const std::string before = ReadBytes(dbf);
+
+    // Files may not grow past 1000 bytes: the table of 40 records would.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    TDbf t;
+    OpenExisting(t, dir);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_EQ(t.RecordCount(), 10);
+    EXPECT_EQ(t.RecordsPastCount(), 40);
+    EXPECT_EQ(t.RecordsPastCountFile(), "");
+    EXPECT_EQ(t.RecordsPastCountError(), std::strerror(EFBIG));
+    EXPECT_EQ(PastRecordsFiles(dir), std::vector<std::string>{});
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"Vostrel.dbf"});
+    std::string expected = before;
+    expected[97 + 10 * 32] = '\x1a';
+    EXPECT_EQ(Hex(ReadBytes(dbf)), Hex(expected));
+    ExpectReadersAgree(dbf, FieldHexRows(t), 10);
 }
 
 // A kill between Commit's header count and the first new record's flag leaves that flag the
@@ -449,6 +648,8 @@ TEST_P(ReadOnlyOpenTest, ReadsTheFileAsItIsAndWritesNothing)
     const std::string before = ReadBytes(dbf);
     const bool hadIndex = fs::exists(dir.File("Vostrel.mdx"));
     const std::string mdxBefore = hadIndex ? ReadBytes(dir.File("Vostrel.mdx")) : "";
+    const std::vector<std::string> entries = Entries(dir);
+    t.SetExclusive(true);
     t.Open();
     EXPECT_EQ(t.RecordCount(), GetParam().records);
     EXPECT_EQ(t.VisibleCount(), GetParam().visible);
@@ -459,6 +660,7 @@ TEST_P(ReadOnlyOpenTest, ReadsTheFileAsItIsAndWritesNothing)
     t.Commit();
     t.Close();
     EXPECT_EQ(Hex(ReadBytes(dbf)), Hex(before));
+    EXPECT_EQ(Entries(dir), entries);
     EXPECT_EQ(fs::exists(dir.File("Vostrel.mdx")), hadIndex);
     if (hadIndex) {
         EXPECT_EQ(ReadBytes(dir.File("Vostrel.mdx")), mdxBefore);
@@ -481,6 +683,12 @@ INSTANTIATE_TEST_SUITE_P(
                                        WriteBytes(d.File("Vostrel.dbf"), b);
                                    },
                                    5, 4},
+                      ReadOnlyCase{"StaleTemporaries",
+                                   [](const ScratchDir& d) {
+                                       CopySample("ours-5rec", d);
+                                       WriteBytes(d.File("Vostrel.mdx.tmp" + EndedProcess() + "_0"), "left");
+                                   },
+                                   5, 4},
                       ReadOnlyCase{"IndexMissing", [](const ScratchDir& d) { CopySample("ours-5rec", d); }, 5, 4,
                                    [](const ScratchDir& d) { fs::remove(d.File("Vostrel.mdx")); }},
                       ReadOnlyCase{"IndexDamaged", [](const ScratchDir& d) { CopySample("ours-5rec", d); }, 5, 4,
@@ -489,6 +697,59 @@ INSTANTIATE_TEST_SUITE_P(
                                                   ReadBytes(d.File("Vostrel.mdx")).substr(0, 3000));
                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Read-only, a missing table stays missing, also when the open mode would create it.
+TEST(ReadOnlyOpen, NeverCreatesAMissingTable)
+{
+    ScratchDir dir;
+    TDbf t;
+    DefineRecordTable(t, dir);
+    t.SetOpenMode(TDbfOpenMode::omAutoCreate);
+    t.SetReadOnly(true);
+    EXPECT_THROW(t.Open(), EDbfError);
+    EXPECT_FALSE(t.Active());
+    EXPECT_TRUE(fs::is_empty(dir.Dir()));
+}
+
+// What a killed replacement of the index or creation of the table left beside them is removed
+// by the table's next holder; an open that does not hold the table, or reads only, leaves it.
+TEST(StaleTemporaries, AreRemovedWhenTheTableIsNextHeld)
+{
+    ScratchDir dir;
+    WriteSmallTable(dir, 3);
+    const std::string dead = EndedProcess();
+    const std::vector<std::string> stale = {"Vostrel.dbf.tmp" + dead + "_0", "Vostrel.mdx.tmp" + dead + "_4",
+                                            "Vostrel-past-20260101-101010.dbf.tmp" + dead + "_2",
+                                            "Vostrel-past-20260101-101010-3.dbf.tmp" + dead + "_0"};
+    const std::vector<std::string> others = {"Vostrel.mdx.tmp" + std::to_string(::getppid()) + "_1",
+                                             "Vostrel.ndx.tmp" + dead + "_0",
+                                             "Vostrel.mdx.tmp" + dead + "_4.old",
+                                             "Vostrel.mdx.tmp",
+                                             "Vostrel-past-notes.dbf.tmp" + dead + "_0",
+                                             "Vostrel-past-20260101-101010.txt.tmp" + dead + "_0"};
+    for (const std::string& name : stale)
+        WriteBytes(dir.File(name), "left by a kill");
+    for (const std::string& name : others)
+        WriteBytes(dir.File(name), "not ours to remove");
+    const std::vector<std::string> all = Entries(dir);
+
+    for (const bool readOnly : {false, true}) {
+        TDbf t;
+        t.SetFilePath(dir.Dir());
+        t.SetTableName("Vostrel.dbf");
+        t.SetReadOnly(readOnly);
+        t.SetExclusive(readOnly);
+        t.Open();
+        EXPECT_EQ(Entries(dir), all) << (readOnly ? "read-only" : "shared");
+    }
+    TDbf t;
+    OpenExisting(t, dir);
+    EXPECT_EQ(t.RecordCount(), 3);
+    std::vector<std::string> kept = all;
+    for (const std::string& name : stale)
+        kept.erase(std::find(kept.begin(), kept.end(), name));
+    EXPECT_EQ(Entries(dir), kept);
+}
 
 // The end of a command: the records it appended and the count naming them are in the file
 // while the table stays open, the deletion flag of a record it deleted too.
@@ -540,10 +801,14 @@ TEST(AppendLayout, TheFirstNewRecordGetsItsFlagOnlyAtTheCommit)
         std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
         EXPECT_EQ(bytes[417], '\x1a') << deleteIt;
         EXPECT_EQ(bytes.substr(418, 7), deleteIt ? "70001  " : "CHANGED") << deleteIt;
+        // Meanwhile a '*' after the end marker tells that the first new record is deleted.
+        EXPECT_EQ(bytes.back(), deleteIt ? '*' : '\x1a') << deleteIt;
+        EXPECT_EQ((bytes.size() - (deleteIt ? 2 : 1) - 417) % 339, 0u) << deleteIt;
+        EXPECT_EQ(bytes[bytes.size() - (deleteIt ? 2 : 1)], '\x1a') << deleteIt;
         t.Commit();
         bytes = ReadBytes(dir.File("Vostrel.dbf"));
         EXPECT_EQ(bytes[417], deleteIt ? '*' : ' ') << deleteIt;
-        EXPECT_EQ(bytes.size(), 417u + 1000 * 339 + 1);
+        EXPECT_EQ(bytes.size(), 417u + 1000 * 339 + (deleteIt ? 2 : 1));
         EXPECT_EQ(t.VisibleCount(), deleteIt ? 999 : 1000);
         ExpectReadersAgree(dir.File("Vostrel.dbf"), FieldHexRows(t), 1000);
     }

@@ -30,12 +30,15 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include <unistd.h>
@@ -150,8 +153,9 @@ TEST_F(MainFormTest, BrokenIndexFileAtStartIsRebuiltWithoutAQuestion)
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
 }
 
-// Records after the ones the header counts (a command killed before its end) stay in the
-// file; the start says once how many there are, and the next append writes over them.
+// Records after the ones the header counts (a command killed before its end): the first start
+// keeps them in a table of their own beside the table, cuts them off the table file and says so
+// once, naming that file; the next start says nothing.
 TEST_F(MainFormTest, RecordsPastTheCountAreKeptAndSaidOnceAtStart)
 {
     MakeTable({Call("700001", "2008.01.01 00:00:00"), Call("700002", "2008.01.02 00:00:00"),
@@ -160,29 +164,83 @@ TEST_F(MainFormTest, RecordsPastTheCountAreKeptAndSaidOnceAtStart)
     std::string bytes = Read("Vostrel.dbf");
     bytes[4] = 2;
     Write("Vostrel.dbf", bytes);
+    const auto pastFiles = [this] {
+        return QDir(QString::fromStdString(Dir())).entryList({QStringLiteral("Vostrel-past-*.dbf")}, QDir::Files);
+    };
 
     TMainForm& form = Start();
 
     EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    ASSERT_EQ(pastFiles().count(), 1) << pastFiles().join('|').toStdString();
+    const std::string past = Path(pastFiles()[0].toStdString());
     ASSERT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
-    EXPECT_TRUE(dialogs_.Messages[0].contains(QStringLiteral("3 records written after the table's last record")))
+    EXPECT_TRUE(
+        dialogs_.Messages[0].contains(QStringLiteral("3 records were written after the table's last record")))
         << dialogs_.Messages[0].toStdString();
-    EXPECT_TRUE(dialogs_.Messages[0].contains(QStringLiteral("not part of the table")));
+    EXPECT_TRUE(dialogs_.Messages[0].contains(
+        QStringLiteral("They were kept in the file \"%1\".").arg(QString::fromStdString(past))))
+        << dialogs_.Messages[0].toStdString();
     EXPECT_EQ(form.TableDet.RecordCount(), 2);
-    EXPECT_EQ(Read("Vostrel.dbf").size(), bytes.size());
+    EXPECT_EQ(Read("Vostrel.dbf"), bytes.substr(0, 417 + 2 * 339) + "\x1a");
     form.TableDet.SetIndexName("");
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002"}));
+    {
+        TDbf kept;
+        kept.SetFilePath(Dir());
+        kept.SetTableName(pastFiles()[0].toStdString());
+        kept.SetReadOnly(true);
+        kept.Open();
+        EXPECT_EQ(Owners(kept), (std::vector<std::string>{"700003", "700004", "700005"}));
+        EXPECT_EQ(kept.FieldCount(), form.TableDet.FieldCount());
+    }
 
     AddRecord(form.TableDet, Call("700009", "2008.01.09 00:00:00"));
     form.TableDet.Commit();
     EXPECT_EQ(Owners(form.TableDet), (std::vector<std::string>{"700001", "700002", "700009"}));
     Stop();
-    EXPECT_EQ(Read("Vostrel.dbf").size(), bytes.size());
+    const std::string keptBytes = Read(pastFiles()[0].toStdString());
 
     dialogs_.Messages.clear();
     Start();
+    EXPECT_TRUE(dialogs_.Messages.isEmpty()) << dialogs_.Messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(pastFiles().count(), 1);
+    EXPECT_EQ(Read(pastFiles()[0].toStdString()), keptBytes);
+}
+
+// When the table for them cannot be written, the records stay in the table file, and the start
+// says why.
+TEST_F(MainFormTest, RecordsPastTheCountThatCannotBeKeptStayAndTheStartSaysWhy)
+{
+    std::vector<Record> records;
+    for (int i = 1; i <= 42; ++i)
+        records.push_back(Call(std::to_string(700000 + i), "2008.01.01 00:00:00"));
+    MakeTable(records);
+    std::string bytes = Read("Vostrel.dbf");
+    bytes[4] = 2;
+    Write("Vostrel.dbf", bytes);
+
+    // No file may grow past 8000 bytes: the table of 40 records would.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 8000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    TMainForm& form = Start();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_TRUE(dialogs_.Errors.isEmpty()) << dialogs_.Errors.join('|').toStdString();
     ASSERT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
-    EXPECT_TRUE(dialogs_.Messages[0].contains(QStringLiteral("2 records written after")));
+    EXPECT_TRUE(dialogs_.Messages[0].contains(QStringLiteral("40 records were written after")))
+        << dialogs_.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs_.Messages[0].endsWith(QStringLiteral("they stay in the table file: ")
+                                              + QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << dialogs_.Messages[0].toStdString();
+    EXPECT_TRUE(QDir(QString::fromStdString(Dir())).entryList({QStringLiteral("Vostrel-past-*")}).isEmpty());
+    EXPECT_EQ(form.TableDet.RecordCount(), 2);
+    EXPECT_EQ(Read("Vostrel.dbf").size(), bytes.size());
 }
 
 TEST_F(MainFormTest, RestartTakesOwnerDateAndCountersFromTheFirstRecord)

@@ -1,11 +1,12 @@
 // Runs record-table commands the way the program does, for the crash tests that kill it:
 //   import_driver <dataDir> <hold|close> <command>...
-// A command is "import:<bill file>" (the bill's import, then Commit), "delete:<recNo>"
-// (the grid's Delete on that record, then Commit) or "reindex" (the index re-creation). The
-// table is created when missing, opened and given both tags as at the program's start, except
-// before a first command "reindex", which finds it closed. It says "open" once it is ready and
-// "done <i> <record count>" after each command (for "reindex" first "index error:" and the
-// reason when the index was not written); "hold" then waits to be killed, "close" closes.
+// A command is "import:<bill file>" (the bill's import, then Commit), "import-delete-first:<bill
+// file>" (the import, the Delete of its first record, then Commit), "delete:<recNo>" (the grid's
+// Delete on that record, then Commit) or "reindex" (the index re-creation). The table is created
+// when missing, opened and given both tags as at the program's start, except before a first
+// command "reindex", which finds it closed. It says "open" once it is ready and "done <i> <record
+// count>" after each command (for "reindex" first "index error:" and the reason when the index
+// was not written); "hold" then waits to be killed, "close" closes.
 #include "app/core/BillImport.h"
 #include "app/core/CodePages.h"
 #include "app/core/NameValueLookup.h"
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -64,9 +66,8 @@ int main(int argc, char** argv)
         Say("open");
         for (int i = 3; i < argc; ++i) {
             const std::string command = argv[i];
-            if (command.rfind("import:", 0) == 0) {
+            const auto import = [&table](const std::string& file) {
                 std::vector<std::string> bill;
-                const std::string file = command.substr(7);
                 if (!ReadTextLines(file, bill))
                     throw std::runtime_error("cannot read " + file);
                 TTableImportSink sink(table);
@@ -76,6 +77,17 @@ int main(int argc, char** argv)
                     table.Commit();
                     throw;
                 }
+            };
+            if (command.rfind("import:", 0) == 0) {
+                import(command.substr(7));
+                table.Commit();
+            } else if (command.rfind("import-delete-first:", 0) == 0) {
+                const int64_t first = table.RecordCount() + 1;
+                import(command.substr(20));
+                table.SetIndexName("");
+                for (table.First(); !table.Eof() && table.RecNo() != first; table.Next()) {}
+                if (!table.Eof())
+                    table.Delete();
                 table.Commit();
             } else if (command.rfind("delete:", 0) == 0) {
                 table.SetIndexName("");

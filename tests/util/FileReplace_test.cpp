@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -207,6 +209,62 @@ TEST_F(FileReplace, CreationNeverReplacesAndLeavesNothingElse)
     EXPECT_EQ(entries(), (std::vector<std::string>{"link.dbf", "table.dbf"}));
     EXPECT_EQ(CreateFileAtomically(path("missing/table.dbf"), "x", &reason), TFileCreate::Failed);
     EXPECT_EQ(reason, std::strerror(ENOENT));
+}
+
+// The id of a process that has ended (and was waited for).
+pid_t EndedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// A kill in the middle of a write leaves its temporary; the file's next holder removes those
+// whose process ended, and nothing else of the folder.
+TEST_F(FileReplace, StaleTemporariesOfTheFileAreRemovedAndNothingElse)
+{
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string running = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+    fs::create_directory(path("sub"));
+    write("sub/real.mdx", "index");
+    fs::create_symlink("sub/real.mdx", path("Vostrel.mdx"));
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"Vostrel.mdx.tmp" + dead + "_3", true},     // beside the link: a creation's
+        {"sub/real.mdx.tmp" + dead + "_0", true},    // beside the link's file: a replacement's
+        {"Vostrel.mdx.tmp" + self + "_12", true},    // this process writes none now
+        {"Vostrel.mdx.tmp" + running + "_1", false}, // a running process may be writing it
+        {"Vostrel.mdx.tmp", false},                  // names of other kinds
+        {"Vostrel.mdx.tmp" + dead, false},
+        {"Vostrel.mdx.tmp" + dead + "_x", false},
+        {"Vostrel.mdx.tmp" + dead + "_3.bak", false},
+        {"Vostrel.mdx.tmp_" + dead, false},
+        {"Vostrel.mdxtmp" + dead + "_3", false},
+        {"Vostrel.dbf.tmp" + dead + "_0", false},     // another file's
+        {"sub/Vostrel.mdx.tmp" + dead + "_0", false}, // a file of that name in another folder
+        {"xVostrel.mdx.tmp" + dead + "_0", false},
+    };
+    for (const auto& [name, removed] : files)
+        write(name, "temporary");
+    fs::create_directory(path("Vostrel.mdx.tmp" + dead + "_7"));
+    fs::create_symlink("sub/real.mdx", path("Vostrel.mdx.tmp" + dead + "_8"));
+
+    RemoveStaleTemporaries(path("Vostrel.mdx"));
+
+    for (const auto& [name, removed] : files)
+        EXPECT_EQ(fs::exists(path(name)), !removed) << name;
+    EXPECT_TRUE(fs::is_directory(path("Vostrel.mdx.tmp" + dead + "_7")));
+    EXPECT_TRUE(fs::is_symlink(path("Vostrel.mdx.tmp" + dead + "_8")));
+    EXPECT_EQ(read("Vostrel.mdx"), "index");
+
+    // By a name rule, in one folder.
+    write("Vostrel-past-1.dbf.tmp" + dead + "_0", "temporary");
+    RemoveStaleTemporariesIn(dir_, [](std::string_view target) { return target.rfind("Vostrel-past-", 0) == 0; });
+    EXPECT_FALSE(fs::exists(path("Vostrel-past-1.dbf.tmp" + dead + "_0")));
+    EXPECT_TRUE(fs::exists(path("Vostrel.dbf.tmp" + dead + "_0")));
 }
 
 } // namespace
