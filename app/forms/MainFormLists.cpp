@@ -380,7 +380,7 @@ void TMainForm::mnRegisterFieldsClick()
 void TMainForm::LoadRegisterFields()
 {
     TRegisterFieldsLoad load = ::LoadRegisterFields(DataFile(kRegisterFieldsFileName));
-    RegisterFieldsList = std::move(load.List);
+    RegisterFieldsList = load.List.ToStrings();
     RegisterFields = load.Fields;
     RegisterFieldsReadFailed = load.ReadFailed;
 }

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
         for (int i = 3; i < argc; ++i) {
             const std::string command = argv[i];
             if (command.rfind("import:", 0) == 0) {
-                std::vector<std::string> bill;
+                TTextLines bill;
                 const std::string file = command.substr(7);
                 if (!ReadTextLines(file, bill))
                     throw std::runtime_error("cannot read " + file);
