@@ -130,6 +130,12 @@ public:
     void clear();
     // Adds a line at the end, or replaces one: the few edits a caller makes.
     void push_back(std::string_view line) { Append(line); }
+    // Room for that many lines of that many bytes in all.
+    void reserve(std::size_t lineCount, std::size_t textBytes)
+    {
+        starts_.reserve(lineCount);
+        text_.reserve(textBytes);
+    }
     void Set(std::size_t index, std::string_view line);
     // A copy of every line, for the few places that keep strings.
     std::vector<std::string> ToStrings() const;
