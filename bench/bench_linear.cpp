@@ -81,7 +81,8 @@ void ImportBill(benchmark::State& state, const std::string& text)
 {
     const TRegisterFields fields = BuiltInRegisterFields();
     for (auto _ : state) {
-        const std::vector<std::string> lines = SplitTextLines(text);
+        TTextLines lines;
+        lines.AssignText(text);
         TDiscardingSink sink;
         const TImportOutcome outcome = RunDetailImport(lines, "txt", fields, {}, {}, {}, sink);
         benchmark::DoNotOptimize(outcome.RecordsStored);

@@ -162,7 +162,7 @@ std::string MonthSummaryBill()
 // The import command's reading: the bill's lines, then the import.
 void ImportBill(const std::string& path)
 {
-    std::vector<std::string> lines;
+    TTextLines lines;
     ReadTextLines(path, lines);
     TDiscardingSink sink;
     benchmark::DoNotOptimize(
@@ -215,7 +215,7 @@ std::vector<Reader> OwnInputReaders()
          [](const std::string& path) { benchmark::DoNotOptimize(LoadRegisterFields(path).List.size()); }},
         {"opercode.dat, Vostrel.dat lines", "opercode.dat", ShortLines,
          [](const std::string& path) {
-             std::vector<std::string> lines;
+             TTextLines lines;
              ReadTextLines(path, lines);
              benchmark::DoNotOptimize(lines.size());
          }},
@@ -235,7 +235,7 @@ std::vector<Reader> OwnInputReaders()
         {"bill import, one roaming line of letters", "letters.txt", BillRoamingLineLetters, ImportBill},
         {"month summary", "summary.txt", MonthSummaryBill,
          [](const std::string& path) {
-             std::vector<std::string> lines;
+             TTextLines lines;
              ReadTextLines(path, lines);
              benchmark::DoNotOptimize(BuildMonthSummary(lines, "txt", BuiltInRegisterFields()).Lines.size());
          }},

@@ -211,7 +211,7 @@ int RunImport(const std::string& dir)
     Start(t, work);
     TTableImportSink sink(t);
     const auto t0 = std::chrono::steady_clock::now();
-    std::vector<std::string> lines;
+    TTextLines lines;
     if (!ReadTextLines(dir + "bill.txt", lines))
         return 1;
     const TImportOutcome outcome =

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.PrimaryServiceNumber = "9001234567";
     settings.modePhoneCode = (choice >> 5) & 3;
     settings.PhoneCodeTown = "343";
-    const std::vector<std::string> lines = SplitTextLines(fuzz::AsText(data + 1, size - 1));
+    TTextLines lines;
+    lines.AssignText(std::string(fuzz::AsText(data + 1, size - 1)));
 
     static const TNameValueLookup book({"9121234567=Ivanov", "3431234567=Petrov", "+79001234567=Sidorov"});
     static const TNameValueLookup codes({"G=GSM", "1=outgoing", "2=incoming"});

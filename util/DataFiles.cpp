@@ -34,7 +34,7 @@ bool firstLineOf(const std::string& name, std::string& line)
         const auto lines = ReadTextFileLines(name);
         if (lines.empty())
             return false;
-        line = lines.front();
+        line = std::string(lines.front());
         return true;
     } catch (const std::exception&) {
         return false; // unreadable counts as no first line
@@ -85,11 +85,11 @@ bool WriteVersionHeader(const std::string& fileName, const std::string& firstTex
 {
     try {
         const std::string header = firstText + ", " + secondText + " (" + CurrentDayNumberText() + ")";
-        std::vector<std::string> lines;
+        TTextLines lines;
         if (FileExists(fileName)) {
             lines = ReadTextFileLines(fileName);
             if (!lines.empty() && lines.front().find(HeaderMarker) != std::string::npos)
-                lines.front() = header;
+                lines.Set(0, header);
         } else {
             lines.push_back(header);
         }

@@ -192,14 +192,14 @@ void SplitWordsDelims(const std::string& text, const std::string& delimiters, st
 std::string FindValueContaining(const std::string& text, const std::string& fileName)
 {
     const std::string wanted = LowerCaseRu(text);
-    const std::vector<std::string> lines = ReadTextFileLines(fileName);
+    const TTextLines lines = ReadTextFileLines(fileName);
     if (wanted.empty() || lines.size() < 2)
         return {};
     // A name's value is that of its first line; a later line with the same name adds
     // nothing, because that value was already tested when its line came.
     std::unordered_set<std::string> seenNames;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        const std::string& line = lines[i];
+        const std::string line(lines[i]);
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos || eq == 0)
             continue;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
@@ -105,33 +107,161 @@ std::string ReadTextFile(const std::string& fileName)
     return data;
 }
 
-std::vector<std::string> ReadTextFileLines(const std::string& fileName)
+TTextLines::TTextLines(std::initializer_list<std::string_view> lines)
 {
-    return SplitTextLines(ReadTextFile(fileName));
+    starts_.reserve(lines.size());
+    for (std::string_view line : lines)
+        Append(line);
 }
 
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines)
+TTextLines::TTextLines(const std::vector<std::string>& lines)
+{
+    starts_.reserve(lines.size());
+    for (const std::string& line : lines)
+        Append(line);
+}
+
+void TTextLines::Append(std::string_view line)
+{
+    if (!starts_.empty())
+        text_ += '\n';
+    if (text_.size() + line.size() > UINT32_MAX)
+        throw std::length_error("The text is too large for a line list");
+    starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+    text_ += line;
+}
+
+bool TTextLines::AssignText(std::string text)
+{
+    clear();
+    if (text.size() > UINT32_MAX)
+        return false;
+    starts_.reserve(TextLineCount(text));
+    // Each line moves down over the line ends before it, followed by one line
+    // feed. A line moves only once the cut has passed it, so the cut never
+    // reads what was moved.
+    std::size_t used = 0;
+    std::string_view pending;
+    bool hasPending = false;
+    auto move = [&](std::string_view line) {
+        if (!starts_.empty())
+            text[used++] = '\n';
+        starts_.push_back(static_cast<std::uint32_t>(used));
+        std::memmove(text.data() + used, line.data(), line.size());
+        used += line.size();
+    };
+    ForEachTextLine(text, [&](std::string_view line) {
+        if (hasPending)
+            move(pending);
+        pending = line;
+        hasPending = true;
+    });
+    if (hasPending)
+        move(pending);
+    text.resize(used);
+    text_ = std::move(text);
+    return true;
+}
+
+void TTextLines::Set(std::size_t index, std::string_view line)
+{
+    const std::string_view old = at(index);
+    const std::size_t start = starts_[index];
+    const std::size_t oldSize = old.size();
+    if (text_.size() - oldSize + line.size() > UINT32_MAX)
+        throw std::length_error("The text is too large for a line list");
+    text_.replace(start, oldSize, line);
+    for (std::size_t i = index + 1; i < starts_.size(); ++i)
+        starts_[i] = static_cast<std::uint32_t>(starts_[i] - oldSize + line.size());
+}
+
+std::string_view TTextLines::at(std::size_t index) const
+{
+    if (index >= size())
+        throw std::out_of_range("No line " + std::to_string(index));
+    return (*this)[index];
+}
+
+void TTextLines::clear()
+{
+    text_.clear();
+    starts_.clear();
+}
+
+std::vector<std::string> TTextLines::ToStrings() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(size());
+    for (std::string_view line : *this)
+        lines.emplace_back(line);
+    return lines;
+}
+
+bool operator==(const TTextLines& a, const std::vector<std::string>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+TTextLines ReadTextFileLines(const std::string& fileName)
+{
+    TTextLines lines;
+    if (!lines.AssignText(ReadTextFile(fileName)))
+        throw std::runtime_error("The file \"" + fileName + "\" is too large to read as lines");
+    return lines;
+}
+
+bool ReadTextLines(const std::string& path, TTextLines& lines)
 {
     std::string bytes;
     if (!ReadFileBytes(path, bytes))
         return false;
-    lines = SplitTextLines(bytes);
-    return true;
+    return lines.AssignText(std::move(bytes));
 }
 
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, std::string* reason)
+namespace {
+
+// The lines as a file holds them: a line feed after each.
+template <class Lines>
+bool writeLines(const std::string& path, const Lines& lines, std::string* reason)
 {
     std::string bytes;
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         bytes += line;
         bytes += '\n';
     }
     return WriteFileAtomically(path, bytes, reason);
 }
 
-void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines)
+} // namespace
+
+bool WriteTextLines(const std::string& path, const TTextLines& lines, std::string* reason)
+{
+    return writeLines(path, lines, reason);
+}
+
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, std::string* reason)
+{
+    return writeLines(path, lines, reason);
+}
+
+namespace {
+
+template <class Lines>
+void writeFileLines(const std::string& fileName, const Lines& lines)
 {
     std::string reason;
     if (!WriteTextLines(fileName, lines, &reason))
         throw std::runtime_error("Unable to write file \"" + fileName + "\": " + reason);
+}
+
+} // namespace
+
+void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines)
+{
+    writeFileLines(fileName, lines);
+}
+
+void WriteTextFileLines(const std::string& fileName, const TTextLines& lines)
+{
+    writeFileLines(fileName, lines);
 }

@@ -169,7 +169,7 @@ void ShapeRoamingColumns(std::vector<std::string>& tokens)
 
 class LineLoop {
 public:
-    LineLoop(const std::vector<std::string>& lines, const std::string& kind, const TRegisterFields& fields,
+    LineLoop(const TTextLines& lines, const std::string& kind, const TRegisterFields& fields,
              const TImportSettings& settings, const TNameValueLookup& book, const TNameValueLookup& codes,
              TImportSink& sink)
         : lines_(lines),
@@ -224,7 +224,7 @@ private:
     // One line; false ends the loop (the HTML office address).
     bool Step(std::size_t i)
     {
-        const std::string& line = lines_[i];
+        const std::string line(lines_[i]);
         // Folded once for every caption test of this line; an empty fold finds no caption.
         if (captionsNeedHighByte_ && !HasHighByte(line))
             folded_.clear();
@@ -308,11 +308,11 @@ private:
 
     void CallsLine(std::size_t i)
     {
-        const std::string& line = lines_[i];
+        const std::string line(lines_[i]);
         if (!typeShown_ && StartsWithCaption(fields_.Type, line)) {
             std::string text = ExplanationText(line);
-            if (i + 1 < lines_.size() && !StartsWithCaption(fields_.Code, lines_[i + 1]))
-                text += ' ' + ExplanationText(lines_[i + 1]);
+            if (i + 1 < lines_.size() && !StartsWithCaption(fields_.Code, std::string(lines_[i + 1])))
+                text += ' ' + ExplanationText(std::string(lines_[i + 1]));
             typeShown_ = true;
             sink_.TypeExplanation(text);
             return;
@@ -412,7 +412,7 @@ private:
         }
     }
 
-    const std::vector<std::string>& lines_;
+    const TTextLines& lines_;
     const TRegisterFields& fields_;
     const TImportSettings& settings_;
     const TNameValueLookup& book_;
@@ -534,20 +534,21 @@ bool ExtractChargeAmount(const std::string& caption, const std::string& line, co
     return true;
 }
 
-TImportOutcome RunDetailImport(const std::vector<std::string>& billLines, const std::string& billKind,
+TImportOutcome RunDetailImport(const TTextLines& billLines, const std::string& billKind,
                                const TRegisterFields& fields, const TImportSettings& settings,
                                const TNameValueLookup& book, const TNameValueLookup& codes, TImportSink& sink)
 {
     return LineLoop(billLines, billKind, fields, settings, book, codes, sink).Run();
 }
 
-void ImportDetailLinesOld(const std::vector<std::string>& billLines, const TRegisterFields& fields,
-                          const TNameValueLookup& book, TOldImportParse& parse)
+void ImportDetailLinesOld(const TTextLines& billLines, const TRegisterFields& fields, const TNameValueLookup& book,
+                          TOldImportParse& parse)
 {
     std::vector<std::string> tokens;
     std::string owner;
     bool parsing = false, roaming = false, typeShown = false, codeShown = false;
-    for (const std::string& line : billLines) {
+    for (const std::string_view view : billLines) {
+        const std::string line(view);
         if (const auto p = line.find(kOwnerMarker); p != std::string::npos)
             owner = RemoveSpaces(line.substr(p + 3));
         if (!fields.VedomostRoaming.empty() && line.find(fields.VedomostRoaming) != std::string::npos) {

@@ -11,6 +11,7 @@
 #include "app/core/NameValueLookup.h"
 #include "app/core/RegisterFields.h"
 #include "app/core/RowSource.h"
+#include "util/TextFiles.h"
 
 #include <array>
 #include <string>
@@ -119,7 +120,7 @@ private:
 // The message that a broken calls line gets.
 inline constexpr const char* kDataNotStoredMsg = "Data not Corrected, so not Stored:";
 
-TImportOutcome RunDetailImport(const std::vector<std::string>& billLines, const std::string& billKind,
+TImportOutcome RunDetailImport(const TTextLines& billLines, const std::string& billKind,
                                const TRegisterFields& fields, const TImportSettings& settings,
                                const TNameValueLookup& book, const TNameValueLookup& codes, TImportSink& sink);
 
@@ -135,5 +136,5 @@ struct TOldImportParse {
 
 // The older importer, which nothing calls. It stops at the first error and
 // passes it on; `parse` keeps what came before it.
-void ImportDetailLinesOld(const std::vector<std::string>& billLines, const TRegisterFields& fields,
-                          const TNameValueLookup& book, TOldImportParse& parse);
+void ImportDetailLinesOld(const TTextLines& billLines, const TRegisterFields& fields, const TNameValueLookup& book,
+                          TOldImportParse& parse);

@@ -1,6 +1,7 @@
 #include "app/core/CodePages.h"
 
 #include "util/CodePageConversion.h"
+#include "util/TextFiles.h"
 
 #include <string>
 
@@ -26,11 +27,26 @@ std::string ConvertCoding(std::string_view text, int mode)
     }
 }
 
-std::string GetConvertedLine(const std::vector<std::string>* list, int index, int mode)
+namespace {
+
+template <class Lines>
+std::string convertedLine(const Lines* list, int index, int mode)
 {
     if (!list || index < 0 || static_cast<size_t>(index) >= list->size())
         return {};
     return ConvertCoding((*list)[static_cast<size_t>(index)], mode);
+}
+
+} // namespace
+
+std::string GetConvertedLine(const std::vector<std::string>* list, int index, int mode)
+{
+    return convertedLine(list, index, mode);
+}
+
+std::string GetConvertedLine(const TTextLines* list, int index, int mode)
+{
+    return convertedLine(list, index, mode);
 }
 
 int InverseCodingMode(int mode)

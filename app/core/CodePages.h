@@ -1,9 +1,12 @@
 #pragma once
 // Code-page conversion by numbered coding mode. No Qt: plain byte strings.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TTextLines;
 
 // Coding modes of `ConvertCoding`.
 enum TCodingMode : int {
@@ -27,6 +30,11 @@ std::string ConvertCoding(std::string_view text, int mode);
 // The line at `index` (from 0) converted by `mode`; empty when `list` is null
 // or the index is out of range.
 std::string GetConvertedLine(const std::vector<std::string>* list, int index, int mode);
+std::string GetConvertedLine(const TTextLines* list, int index, int mode);
+inline std::string GetConvertedLine(std::nullptr_t, int, int)
+{
+    return {};
+}
 
 // The mode that undoes `mode` (used by `SetInterfaceCoding` for
 // `CodingUiToFile`): 1,4→11, 2→10, 5→6, 6→5, 10→2, 11→1, others→0.

@@ -18,18 +18,20 @@ TIndicationLookup LoadIndicationLookup(const std::string& path, bool saveFileInU
     return TIndicationLookup::FromFile(path, saveFileInUTF8);
 }
 
-std::optional<std::vector<std::string>> ReadCodesTypesIndications(const std::string& path, bool saveFileInUTF8)
+std::optional<TTextLines> ReadCodesTypesIndications(const std::string& path, bool saveFileInUTF8)
 {
     if (!FileExists(path))
         return std::nullopt;
     std::string text;
     if (!ReadFileBytes(path, text))
         return std::nullopt;
-    std::vector<std::string> items;
-    items.reserve(TextLineCount(text));
+    TTextLines items;
+    items.reserve(TextLineCount(text), text.size());
     ForEachTextLine(text, [&](std::string_view line) {
-        items.push_back(saveFileInUTF8 ? std::string(ValueOfLine(line))
-                                       : ConvertCoding(ValueOfLine(line), cmWin1251ToUtf8));
+        if (saveFileInUTF8)
+            items.push_back(ValueOfLine(line));
+        else
+            items.push_back(ConvertCoding(ValueOfLine(line), cmWin1251ToUtf8));
     });
     return items;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/core/NameValueLookup.h"
+#include "util/TextFiles.h"
 
 #include <cstddef>
 #include <optional>
@@ -18,7 +19,7 @@ TIndicationLookup LoadIndicationLookup(const std::string& path, bool saveFileInU
 // The items of cbFilterCode (and, copied, of cbFilterType): per line of the
 // file its text after the first "=" (empty without one), as UTF-8. Nothing
 // when the file is missing or unreadable: the combo then keeps its items.
-std::optional<std::vector<std::string>> ReadCodesTypesIndications(const std::string& path, bool saveFileInUTF8);
+std::optional<TTextLines> ReadCodesTypesIndications(const std::string& path, bool saveFileInUTF8);
 
 // Whether LoadCodesTypesIndications renames the statistic rows in place
 // (keeping their sums) rather than rebuilding them: only when asked to and

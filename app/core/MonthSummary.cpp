@@ -75,7 +75,7 @@ std::string NamePart(const std::string& text)
 
 } // namespace
 
-TMonthSummary BuildMonthSummary(const std::vector<std::string>& billLines, const std::string& billKind,
+TMonthSummary BuildMonthSummary(const TTextLines& billLines, const std::string& billKind,
                                 const TRegisterFields& fields)
 {
     TMonthSummary summary;
@@ -87,7 +87,7 @@ TMonthSummary BuildMonthSummary(const std::vector<std::string>& billLines, const
 
     std::size_t key = 0;
     for (std::size_t i = 0; i < billLines.size() && key < keys.size(); ++i) {
-        const std::string& line = billLines[i];
+        const std::string line(billLines[i]);
         const int p = PosText(keys[key], line);
         if (p == 0)
             continue;
@@ -99,8 +99,8 @@ TMonthSummary BuildMonthSummary(const std::vector<std::string>& billLines, const
             summary.Date = BalanceDateOfLine(line, p, static_cast<int>(keys[3].size()), fields.DateLength);
             out.emplace_back();
             std::size_t j = i;
-            for (; j < billLines.size() && PosText(keys[4], billLines[j]) == 0; ++j)
-                out.push_back(shown(billLines[j]));
+            for (; j < billLines.size() && PosText(keys[4], std::string(billLines[j])) == 0; ++j)
+                out.push_back(shown(std::string(billLines[j])));
             if (html) {
                 out.resize(out.size() > 6 ? out.size() - 6 : 0);
                 break;
@@ -134,7 +134,7 @@ std::string MonthSummaryFileName(const std::string& account, const std::string& 
     return name;
 }
 
-TSummaryWrite SaveMonthSummaryFile(const std::vector<std::string>& billLines, const std::string& billKind,
+TSummaryWrite SaveMonthSummaryFile(const TTextLines& billLines, const std::string& billKind,
                                    const std::string& billDirectory, const TRegisterFields& fields,
                                    const std::string& language)
 {

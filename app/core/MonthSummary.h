@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/RegisterFields.h"
+#include "util/TextFiles.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ struct TMonthSummary {
 
 // Collects the summary part of a bill of the given kind ("txt", "html" or
 // another extension). No lines when the first key never occurs.
-TMonthSummary BuildMonthSummary(const std::vector<std::string>& billLines, const std::string& billKind,
+TMonthSummary BuildMonthSummary(const TTextLines& billLines, const std::string& billKind,
                                 const TRegisterFields& fields);
 
 // The file's name, from the account and the date with their tags and control
@@ -40,6 +41,6 @@ struct TSummaryWrite {
 // Builds the summary of a bill and writes it into `billDirectory`, replacing
 // an older one through a temporary file and a rename. Nothing is written, and
 // nothing said, when the bill has no summary part.
-TSummaryWrite SaveMonthSummaryFile(const std::vector<std::string>& billLines, const std::string& billKind,
+TSummaryWrite SaveMonthSummaryFile(const TTextLines& billLines, const std::string& billKind,
                                    const std::string& billDirectory, const TRegisterFields& fields,
                                    const std::string& language);

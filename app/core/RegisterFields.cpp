@@ -94,18 +94,18 @@ TRegisterFieldsLoad LoadRegisterFields(const std::string& path)
     }
     if (result.List.size() > static_cast<std::size_t>(kRegisterCaptionCount)) {
         for (int k = 0; k < kRegisterCaptionCount; ++k)
-            result.Fields.Caption(k) = result.List[k];
+            result.Fields.Caption(k) = std::string(result.List[k]);
         std::int32_t length = kDefaultDateLength;
         // A date length that is no whole number keeps the built-in 10.
         result.Fields.DateLength =
-            TryStrToInt32(result.List[kRegisterCaptionCount], length) ? length : kDefaultDateLength;
+            TryStrToInt32(std::string(result.List[kRegisterCaptionCount]), length) ? length : kDefaultDateLength;
     } else {
         result.Fields = BuiltInRegisterFields();
     }
     return result;
 }
 
-bool SaveRegisterFields(const std::string& path, const std::vector<std::string>& list, bool readFailedAtStart,
+bool SaveRegisterFields(const std::string& path, const TTextLines& list, bool readFailedAtStart,
                         std::string* reason)
 {
     if (readFailedAtStart)

@@ -3,6 +3,8 @@
 // sixteen lines of windows-1251 text (never trimmed; later lines survive).
 #pragma once
 
+#include "util/TextFiles.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -43,7 +45,7 @@ TRegisterFields BuiltInRegisterFields();
 
 // What the start of the program takes from "fields.dat".
 struct TRegisterFieldsLoad {
-    std::vector<std::string> List; // RegisterFieldsList: the lines as read
+    TTextLines List; // RegisterFieldsList: the lines as read
     TRegisterFields Fields;
     // The file exists but could not be read: it must not be replaced at exit.
     bool ReadFailed = false;
@@ -58,5 +60,5 @@ TRegisterFieldsLoad LoadRegisterFields(const std::string& path);
 // when `readFailedAtStart`, so a file that could not be read is not lost.
 // False when the file could not be written (`reason` then says why) or was
 // left alone.
-bool SaveRegisterFields(const std::string& path, const std::vector<std::string>& list, bool readFailedAtStart,
+bool SaveRegisterFields(const std::string& path, const TTextLines& list, bool readFailedAtStart,
                         std::string* reason = nullptr);

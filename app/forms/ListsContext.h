@@ -2,6 +2,8 @@
 // lines they read their captions from.
 #pragma once
 
+#include "util/TextFiles.h"
+
 #include <QString>
 
 #include <string>
@@ -27,7 +29,7 @@ struct TListsContext {
 struct TLanguageLines {
     bool Exists = false;
     bool ReadFailed = false; // the file is there but could not be read: no lines
-    std::vector<std::string> Lines;
+    TTextLines Lines;
 
     int Count() const { return static_cast<int>(Lines.size()); }
     // Line `index` converted by coding mode `mode` and made interface text;

@@ -406,14 +406,15 @@ constexpr int kLineBytesRole = Qt::UserRole + 1;
 
 } // namespace
 
-void SetComboLines(QComboBox* combo, const std::vector<std::string>& lines)
+void SetComboLines(QComboBox* combo, const TTextLines& lines)
 {
     const QSignalBlocker blocker(combo);
     const QString text = combo->currentText();
     combo->clear();
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         combo->addItem(DefaultDisplayText(line));
-        combo->setItemData(combo->count() - 1, QByteArray::fromStdString(line), kLineBytesRole);
+        combo->setItemData(combo->count() - 1, QByteArray(line.data(), static_cast<qsizetype>(line.size())),
+                           kLineBytesRole);
     }
     combo->setEditText(text);
 }

@@ -93,7 +93,7 @@ QStringList ComboItems(const QComboBox& combo);
 // Combos whose items show list file lines (the owner list, the operator codes)
 // keep each line's bytes: a line that is no UTF-8 is shown decoded and still
 // written and compared as it was read. SetComboLines keeps the edit's text.
-void SetComboLines(QComboBox* combo, const std::vector<std::string>& lines);
+void SetComboLines(QComboBox* combo, const TTextLines& lines);
 // Item `index`'s line as read, or its text when it has none or shows another text.
 std::string ComboLine(const QComboBox& combo, int index);
 std::vector<std::string> ComboLines(const QComboBox& combo);

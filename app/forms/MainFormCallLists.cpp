@@ -89,7 +89,7 @@ void TMainForm::LoadOldDetalizationBase(const std::string& ownersPath, int rowLi
     try {
         std::vector<std::string> owners;
         if (FileExists(ownersPath)) {
-            owners = ReadTextFileLines(ownersPath);
+            owners = ReadTextFileLines(ownersPath).ToStrings();
             // Only the file's owners are loaded; the owners of earlier imports stay in the list after them.
             SetComboLines(edFilterOwner, MergeOwnerItems(owners, ComboLines(*edFilterOwner)));
         } else {

@@ -27,9 +27,9 @@
 
 namespace {
 
-std::vector<std::string> ReadBill(const std::string& fileName)
+TTextLines ReadBill(const std::string& fileName)
 {
-    std::vector<std::string> lines;
+    TTextLines lines;
     if (!ReadTextLines(fileName, lines))
         throw std::runtime_error("The file \"" + fileName + "\" cannot be read.");
     return lines;
@@ -209,7 +209,7 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
     std::optional<BusyCursorScope> busy(std::in_place);
     TableDet.SetIndexFieldNames("");
 
-    const std::vector<std::string> bill = ReadBill(fileName);
+    const TTextLines bill = ReadBill(fileName);
     const TNameValueLookup book = LoadImportBook(*busy);
     busy.emplace(); // a missing book's message gave the cursor back; the import still runs
     TNameValueLookup codes;
@@ -249,7 +249,7 @@ void TMainForm::ImportDetailFile(const std::string& fileName)
 void TMainForm::ImportDetailFileOld(const std::string& fileName)
 {
     BusyCursorScope busy;
-    const std::vector<std::string> bill = ReadBill(fileName);
+    const TTextLines bill = ReadBill(fileName);
     const TNameValueLookup book = LoadImportBook(busy);
     TOldImportParse parse;
     // What was parsed before an error stays in the window, as the rows the

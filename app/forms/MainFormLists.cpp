@@ -74,7 +74,7 @@ void LoadIndications(TMainForm& form, bool keepStatisticRows)
                 stat->topLevelItem(i)->setText(0, texts[i]);
         } else {
             stat->clear();
-            for (const auto& row : FillStatisticRows(*items, form.MsgAll.toUtf8().toStdString())) {
+            for (const auto& row : FillStatisticRows(items->ToStrings(), form.MsgAll.toUtf8().toStdString())) {
                 auto* item = new QTreeWidgetItem(stat);
                 item->setText(0, DefaultDisplayText(row.Caption));
                 item->setText(1, DefaultDisplayText(row.Sec));
@@ -380,7 +380,7 @@ void TMainForm::mnRegisterFieldsClick()
 void TMainForm::LoadRegisterFields()
 {
     TRegisterFieldsLoad load = ::LoadRegisterFields(DataFile(kRegisterFieldsFileName));
-    RegisterFieldsList = std::move(load.List);
+    RegisterFieldsList = load.List.ToStrings();
     RegisterFields = load.Fields;
     RegisterFieldsReadFailed = load.ReadFailed;
 }

@@ -227,7 +227,7 @@ void TMainForm::LoadOperatorCodes()
     const std::string fileName = DataFile("opercode.dat");
     if (!PathExists(fileName))
         return;
-    std::vector<std::string> lines;
+    TTextLines lines;
     // An unreadable file leaves the list as it is; the start goes on.
     if (!ReadTextLines(fileName, lines))
         return;

@@ -169,7 +169,7 @@ void TMainForm::LoadMainBase(const std::string& fileName, bool showProgress, boo
     }
     try {
         if (PathExists(fileName)) {
-            std::vector<std::string> lines;
+            TTextLines lines;
             if (!ReadTextLines(fileName, lines))
                 throw std::runtime_error("The owner list cannot be read");
             SetComboLines(edFilterOwner, lines);

@@ -60,7 +60,7 @@ void ShowTextFile(const QString& caption, const std::string& fileName, int codin
     TmemoForm form;
     if (!caption.isEmpty())
         form.setWindowTitle(caption);
-    std::vector<std::string> lines;
+    TTextLines lines;
     ReadTextLines(fileName, lines);
     QString text;
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -44,7 +44,7 @@ std::string DumpAll()
     std::string out;
     for (const char* name :
          {"one-owner.txt", "two-owners-roaming.txt", "bill.html", "broken.txt", "charges-first.txt"}) {
-        std::vector<std::string> lines;
+        TTextLines lines;
         EXPECT_TRUE(ReadTextLines(std::string(VOSTREL_TEST_DATA) + "/bills/" + name, lines)) << name;
         for (int variant = 0; variant < 3; ++variant) {
             TImportSettings settings;

@@ -20,11 +20,12 @@ std::string cp(const std::string& utf8)
     return ConvertCoding(utf8, 11);
 }
 
+// A list the tests edit.
 std::vector<std::string> BillLines(const std::string& name)
 {
-    std::vector<std::string> lines;
+    TTextLines lines;
     EXPECT_TRUE(ReadTextLines(std::string(VOSTREL_TEST_DATA) + "/bills/" + name, lines)) << name;
-    return lines;
+    return lines.ToStrings();
 }
 
 TCallRecord Rec(std::vector<std::string> texts)

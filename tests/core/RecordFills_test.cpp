@@ -279,7 +279,7 @@ TEST_P(ImportEqualsFills, RecordsAreTheSameByteForByte)
           {"g=GSM связь", "1=Исходящий", "2=Входящий", "8=SMS исходящее", "service=" + kLongIndication});
     const TNameValueLookup book = TNameValueLookup::FromFile(dir.File("abonents.dat"), saveFileInUTF8);
     const TNameValueLookup codes = TNameValueLookup::FromFile(dir.File("codetype.dat"), saveFileInUTF8);
-    std::vector<std::string> bill;
+    TTextLines bill;
     ASSERT_TRUE(ReadTextLines(std::string(VOSTREL_TEST_DATA) + "/bills/" + fixture, bill));
 
     TImportSettings settings;

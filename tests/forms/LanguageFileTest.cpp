@@ -217,7 +217,7 @@ TEST(CodedTextToUi, EachModeIsReadInTheCodePageItEndsIn)
 // windows-1251; the others stay empty.
 TEST(RussianLanguageFile, FillsEveryLineAWindowReadsAndNoOther)
 {
-    std::vector<std::string> lines;
+    TTextLines lines;
     ASSERT_TRUE(ReadTextLines(kRussianLng, lines));
     ASSERT_GT(lines.size(), 119u); // the settings dialog's last group needs more than 118 lines
 
@@ -234,7 +234,7 @@ TEST(RussianLanguageFile, FillsEveryLineAWindowReadsAndNoOther)
     add(97, 110);  // register fields labels, clipboard item, month summary
     add(112, 119); // sort button, settings dialog
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const std::string& line = lines[static_cast<std::size_t>(i)];
+        const std::string_view line = lines[static_cast<std::size_t>(i)];
         if (!read.count(i)) {
             EXPECT_EQ(line, "") << "line " << i;
             continue;

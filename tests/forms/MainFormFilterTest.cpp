@@ -500,7 +500,7 @@ TEST_F(MainFormFilterTest, SortingTheOwnerListKeepsTheOwnersStoredBytes)
               QStringList({QString::fromUtf8("а"), QString::fromUtf8("А"), QString::fromUtf8("Б")}));
     EXPECT_EQ(form.edFilterOwner->currentText(), "X");
     form.SaveOwnerList();
-    std::vector<std::string> lines;
+    TTextLines lines;
     ASSERT_TRUE(ReadTextLines(Dir() + "Vostrel.dat", lines));
     EXPECT_EQ(lines, (std::vector<std::string>{"\xE0", "\xC0", "\xC1"}));
 }

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         for (int i = 3; i < argc; ++i) {
             const std::string command = argv[i];
             const auto import = [&table](const std::string& file) {
-                std::vector<std::string> bill;
+                TTextLines bill;
                 if (!ReadTextLines(file, bill))
                     throw std::runtime_error("cannot read " + file);
                 TTableImportSink sink(table);

@@ -33,6 +33,8 @@ TEST(SplitTextLines, AcceptsLfCrLfAndCr)
         {"a\n\r\nb\rc", {"a", "", "b", "c"}},
         {"\n", {""}},
         {"\r\r\n\n", {"", "", ""}},
+        {"\r\n\r\nx\r\r", {"", "", "x", ""}},
+        {"a\n\n", {"a", ""}},
     };
     for (const auto& [text, lines] : cases) {
         EXPECT_EQ(SplitTextLines(text), lines) << "text \"" << text << "\"";
@@ -42,7 +44,29 @@ TEST(SplitTextLines, AcceptsLfCrLfAndCr)
         ForEachTextLine(text, [&](std::string_view line) { streamed.emplace_back(line); });
         EXPECT_EQ(streamed, lines) << "text \"" << text << "\"";
         EXPECT_EQ(TextLineCount(text), lines.size()) << "text \"" << text << "\"";
+        TTextLines list{"stale"};
+        ASSERT_TRUE(list.AssignText(text));
+        EXPECT_EQ(list.ToStrings(), lines) << "text \"" << text << "\"";
+        EXPECT_EQ(Lines(list.begin(), list.end()), lines) << "text \"" << text << "\"";
     }
+}
+
+// Lines given one by one stay whole, line ends and all; an edit moves only its own line.
+TEST(TextLines, KeepsGivenLinesWholeAndEditsOneLine)
+{
+    TTextLines lines{"a\r", "", "b\nc", "\r\n"};
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a\r", "", "b\nc", "\r\n"}));
+    lines.Set(1, "longer");
+    lines.Set(0, "");
+    lines.push_back("end");
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "longer", "b\nc", "\r\n", "end"}));
+    EXPECT_EQ(lines.at(4), "end");
+    EXPECT_THROW(lines.at(5), std::out_of_range);
+    EXPECT_EQ(TTextLines(lines.ToStrings()), lines);
+    lines.clear();
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(lines.begin(), lines.end());
 }
 
 class FileRoutines : public ::testing::Test {
@@ -109,7 +133,7 @@ TEST_F(FileRoutines, TextLinesRoundTripWithLf)
     const std::vector<std::string> lines{"7701", "", kUslugaWin1251, "last"};
     ASSERT_TRUE(WriteTextLines(path.string(), lines));
     EXPECT_EQ(FileText(path), "7701\n\n" + kUslugaWin1251 + "\nlast\n");
-    std::vector<std::string> read{"stale"};
+    TTextLines read{"stale"};
     ASSERT_TRUE(ReadTextLines(path.string(), read));
     EXPECT_EQ(read, lines);
 
