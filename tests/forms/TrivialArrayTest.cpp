@@ -71,7 +71,9 @@ TEST(TrivialArray, MatchesAVectorThroughGrowthErasesResizesAndShrinks)
         array.push_back(item);
         model.push_back(item);
     }
-    for (const std::size_t at : {std::size_t{0}, model.size() / 2, model.size() - 1}) {
+    // The front, the middle and the last item.
+    for (const int where : {0, 1, 2}) {
+        const std::size_t at = where == 0 ? 0 : where == 1 ? model.size() / 2 : model.size() - 1;
         array.erase(at);
         model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
     }
