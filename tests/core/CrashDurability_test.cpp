@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 using namespace dbftest;
@@ -22,6 +23,15 @@ namespace {
 
 constexpr std::size_t kHeader = 417;
 constexpr std::size_t kRecord = 339;
+
+// Under the sanitizers each run of the driver costs many times more: there the kills sample the
+// same ground more thinly (fewer random moments, one point of each kind of kill point), so the
+// suite stays within minutes on a small machine; the other builds try every point.
+#ifdef VOSTREL_SANITIZED
+constexpr bool kSampleKills = true;
+#else
+constexpr bool kSampleKills = false;
+#endif
 
 struct Env {
     std::string name, value;
@@ -269,9 +279,13 @@ TEST(CrashDurability, KilledAtRandomMomentsOfALargeImport)
 
     const unsigned seed = std::random_device{}();
     std::mt19937 rng(seed);
-    for (int trial = 0; trial < 20; ++trial) {
+    // One moment in each of as many equal spans of the import, so a few trials still reach
+    // its start, its middle and its end.
+    const int trials = kSampleKills ? 8 : 20;
+    for (int trial = 0; trial < trials; ++trial) {
         ScratchDir dir;
-        const auto delay = std::chrono::microseconds(rng() % static_cast<unsigned>(took.count() + 1));
+        const auto span = took.count() / trials + 1;
+        const auto delay = std::chrono::microseconds(trial * span + static_cast<long long>(rng() % span));
         {
             Driver driver(dir.Dir(), "close", commands, {{"SKIP_SYNC", "1"}, {"LD_PRELOAD", Preload()}});
             ASSERT_EQ(driver.Line(), "open");
@@ -336,6 +350,7 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite)
 
     std::vector<std::string> ops; // the counted calls, in order
     std::vector<std::size_t> opBytes;
+    std::vector<int> opCommits; // the commit syncs before each call
     int syncs = 0, countWrites = 0;
     std::string previous;
     std::size_t previousBytes = 0;
@@ -352,6 +367,7 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite)
         } else if (op != "fsync") {
             ops.push_back(op);
             opBytes.push_back(bytes);
+            opCommits.push_back(syncs);
         }
         // The header's date and count come only after the records they name are synced; a
         // file gets its name only after its bytes are synced.
@@ -383,12 +399,38 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite)
     EXPECT_EQ(flagWrites.size(), 2u);
     ASSERT_GT(ops.size(), 10u);
 
+    // A kind of kill point: the call, its role in a commit (the count, the flag after it), the
+    // commit it leads to, and the kill mode. Sampled, each kind is tried at one of its points.
+    const unsigned seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    std::map<std::string, std::vector<std::size_t>> kinds;
+    for (std::size_t n = 1; n <= ops.size(); ++n) {
+        const bool flag = std::find(flagWrites.begin(), flagWrites.end(), n) != flagWrites.end();
+        const bool count = ops[n - 1] == "pwrite" && opBytes[n - 1] == 7;
+        kinds[ops[n - 1] + (count ? " count" : "") + (flag ? " flag" : "") + " commit "
+              + std::to_string(opCommits[n - 1])]
+            .push_back(n);
+    }
+    std::map<std::string, std::size_t> chosen; // kind and mode -> the point tried
+    for (const auto& [kind, points] : kinds)
+        for (const char* mode : {"half", "before"})
+            chosen[kind + " " + mode] = kSampleKills ? points[rng() % points.size()] : 0;
+    std::size_t kindsTried = 0;
+
     int betweenCountAndFlagKills = 0;
     for (std::size_t n = 1; n <= ops.size(); ++n) {
         const bool isWrite = ops[n - 1] == "write" || ops[n - 1] == "pwrite";
         for (const char* mode : {"half", "before"}) {
             if (!isWrite && std::string(mode) == "half")
                 continue;
+            if (kSampleKills) {
+                const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) {
+                    return std::find(k.second.begin(), k.second.end(), n) != k.second.end();
+                });
+                if (chosen[kind->first + " " + mode] != n)
+                    continue;
+                ++kindsTried;
+            }
             const std::string trial = "kill at call " + std::to_string(n) + " (" + ops[n - 1] + ", " + mode + ")";
             ScratchDir dir;
             {
@@ -449,6 +491,12 @@ TEST(CrashDurability, EveryReaderAgreesAfterAKillAtAnyWrite)
     }
     // Each import's commit has that one point, killed before and in the middle of its write.
     EXPECT_EQ(betweenCountAndFlagKills, 4);
+    if (kSampleKills) {
+        std::size_t kindsWithMode = 0;
+        for (const auto& [kind, points] : kinds)
+            kindsWithMode += kind.rfind("write", 0) == 0 || kind.rfind("pwrite", 0) == 0 ? 2 : 1;
+        EXPECT_EQ(kindsTried, kindsWithMode) << "seed " << seed;
+    }
 }
 
 namespace {
