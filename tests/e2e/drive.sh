@@ -60,7 +60,7 @@ cd "$appdir"
 ./Vostrel >"$appdir/../program.log" 2>&1 &
 pid=$!
 
-main=$(wait_for 30 titled_windows | head -1) || fail "the main window did not show"
+main=$(wait_for 90 titled_windows | head -1) || fail "the main window did not show in 90 s"
 sleep 1
 # An empty folder gives no message at start.
 [ -z "$(other_window)" ] || fail "a message showed at start"

@@ -27,7 +27,13 @@ cp "$data/bills/one-owner.txt" "$work/bills/"
 # The Xvfb display, the program and the key and mouse events, as one script.
 unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  bash "$here/drive.sh" "$work/app" "$work/bills/one-owner.txt"
+if ! xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  bash "$here/drive.sh" "$work/app" "$work/bills/one-owner.txt"; then
+  # What the program said, for the one who reads the failure.
+  echo "--- the program's output:" >&2
+  cat "$work/program.log" >&2 || true
+  ls -la "$work/app" >&2 || true
+  exit 1
+fi
 
 /usr/bin/python3 "$here/check_files.py" "$work/app" "$work/bills" "$data" "$(dirname "$here")/dbf/walk_mdx.pl"
