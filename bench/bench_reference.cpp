@@ -17,6 +17,7 @@
 #include "app/core/FilterEngine.h"
 #include "app/forms/FilterViewModel.h"
 #include "dbf/TDbf.h"
+#include "tests/ProcessMemory.h"
 #include "util/TextFiles.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -177,7 +177,7 @@ int RunFilterOnce(const std::string& dir, const std::string& which, const char* 
     TDbf t;
     Start(t, dir);
     t.SetIndexName(order);
-    const std::size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
+    const std::size_t heapBefore = HeapInUse();
     FilterViewModel view;
     const auto t0 = std::chrono::steady_clock::now();
     TFilterResult r;
@@ -193,7 +193,7 @@ int RunFilterOnce(const std::string& dir, const std::string& which, const char* 
         std::fprintf(stderr, "%s\n", r.Error.c_str());
         return 1;
     }
-    const std::size_t heapAfter = mallinfo2().uordblks + mallinfo2().hblkhd;
+    const std::size_t heapAfter = HeapInUse();
     const double perRow = view.RowCount() ? double(heapAfter - heapBefore) / view.RowCount() : 0.0;
     std::printf("%.1f %d %.1f\n", ms, view.RowCount(), perRow);
     return 0;

@@ -14,6 +14,7 @@
 #include "app/forms/DesignFonts.h"
 #include "app/forms/ReportPreview.h"
 #include "dbf/TDbf.h"
+#include "tests/ProcessMemory.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,12 +26,10 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,21 +58,6 @@ struct GeneratedView : TRowSource {
 std::vector<TStatisticRow> Statistic()
 {
     return {{"Звонок", "65", "2", "3.5"}, {"SMS", "0", "0", "0.1"}, {"All", "65", "2", "3.6"}};
-}
-
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-std::size_t ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    std::size_t resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 using Clock = std::chrono::steady_clock;

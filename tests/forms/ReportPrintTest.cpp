@@ -8,6 +8,7 @@
 #include "app/forms/DesignFonts.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
+#include "tests/ProcessMemory.h"
 #include "tests/core/CellRows.h"
 
 #include <QApplication>
@@ -28,9 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -405,22 +404,6 @@ TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLa
 }
 
 // --- The preview of a long listing -------------------------------------------------------
-
-// The heap in use (small blocks and mapped ones) and the resident size.
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-std::size_t ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    std::size_t resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
 
 // Runs `inspect` on the modal window the command opens, then closes it.
 void WhenTheModalWindowShows(std::function<void(QWidget&)> inspect)
