@@ -32,10 +32,15 @@ namespace {
 
 const char* const kOwnerListFileName = "Vostrel.dat";
 
+bool HeldByOtherCopy(const std::exception& error)
+{
+    return dynamic_cast<const EDbfInUse*>(&error) != nullptr;
+}
+
 // A failure to open the table with its reason on a second line.
 QString WithReason(const QString& text, const std::exception& error)
 {
-    if (dynamic_cast<const EDbfInUse*>(&error))
+    if (HeldByOtherCopy(error))
         return text + QStringLiteral("\nin use by another copy of the program");
     return text + QStringLiteral("\n") + QString::fromUtf8(error.what());
 }
@@ -108,7 +113,7 @@ bool TMainForm::OpenRecordTableAtActivation()
         if (!TableDet.Active())
             TableDet.Open();
     } catch (const std::exception& error) {
-        TableInUseAtLastOpen = dynamic_cast<const EDbfInUse*>(&error) != nullptr;
+        TableInUseAtLastOpen = HeldByOtherCopy(error);
         ShowErrorBox(WithReason(QStringLiteral("Error on Open DataBase!"), error));
         SetDataSourceEnabled(true);
         failed = true;
@@ -239,7 +244,7 @@ void TMainForm::mnDBReOpenClick()
         stRecNo->setText(QString::number(TableDet.RecNo()));
         ShowTableCursorInGrid();
     } catch (const std::exception& error) {
-        TableInUseAtLastOpen = dynamic_cast<const EDbfInUse*>(&error) != nullptr;
+        TableInUseAtLastOpen = HeldByOtherCopy(error);
         DataSource->Reload();
         ShowErrorBox(WithReason(QStringLiteral("Error on Re-Open DataBase!"), error));
     }
