@@ -271,6 +271,31 @@ TEST_F(ListsDialogs, EscOnTheQuestionOrTheMenuLeavesTheBookOpen)
     EXPECT_FALSE(form.isVisible());
 }
 
+// The X server repeats a held key as a release and a press of one time, and
+// the toolkit may mark neither as repeated: such a pair is no fresh press.
+TEST_F(ListsDialogs, EscRepeatOfOneTimeLeavesTheBookOpen)
+{
+    TAbonentsBookForm form(context);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const auto send = [&form](QEvent::Type type, quint64 time) {
+        QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+        key.setTimestamp(time);
+        QApplication::sendEvent(form.focusWidget(), &key);
+    };
+    // The press went to a question that closed; the book sees the repeats.
+    for (quint64 time = 1000; time < 1200; time += 40) {
+        send(QEvent::KeyRelease, time);
+        send(QEvent::KeyPress, time);
+    }
+    send(QEvent::KeyRelease, 1230);
+    EXPECT_TRUE(form.isVisible());
+    // A press of its own time after the release is fresh.
+    send(QEvent::KeyPress, 1500);
+    send(QEvent::KeyRelease, 1580);
+    EXPECT_FALSE(form.isVisible());
+}
+
 // The popup items name the same keys as the lists' handlers: one key press
 // runs one command.
 TEST_F(ListsDialogs, OneKeyPressRunsOneCommand)
