@@ -780,6 +780,7 @@ void TMainForm::ConnectHandlers()
     connect(edFilterOwner->lineEdit(), &QLineEdit::textEdited, this,
             [this] { RunGuarded([this] { edFilterOwnerChange(); }); });
     connect(edFilterOwner, &QComboBox::activated, this, [this] { RunGuarded([this] { edFilterOwnerChange(); }); });
+    connect(edFilterOwner->lineEdit(), &QLineEdit::textChanged, this, [this] { FitOwnerFont(); });
     connect(dtpDateBegin, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { dtpDateBeginChange(); }); });
     connect(dtpDateEnd, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { dtpDateEndChange(); }); });
 

@@ -347,6 +347,9 @@ public:
     void mnCountFilterStatisticClick();
     void ResetCountsRow(FilterViewModel& counts);
     void ApplyFontAndCountsHeight(int fontSize, int countsHeight, bool useCountsHeight);
+    // The owner combo at the font size asked for, or smaller where its text
+    // would not show whole in the combo's design size.
+    void FitOwnerFont();
     // Recomputes lvStat from the view; false, with the reason, when a Sec, Min
     // or Cost text is no number (the rows before it keep their new sums).
     bool ComputeFilterStatistic(FilterViewModel& view, bool rebuild, std::string* error = nullptr);
@@ -428,6 +431,7 @@ private:
     // Puts a child at its design position inside a group box's client area.
     void PlaceInBox(QWidget* child, QGroupBox* box, int left, int top, int width, int height);
 
+    int ownerFontSize_ = 0; // the owner combo's size as asked for; 0: the design size
     QByteArray gridHeaderState_;
     int gridHeaderColumns_ = 0;
     bool shownOnce_ = false;
