@@ -16,7 +16,7 @@ TSplashForm* SplashForm = nullptr;
 namespace {
 
 // What the window system says of windows (maps, exposures): never a user's input, which
-// waits in the queue for the command's end, and no timer, so no command starts inside it.
+// waits in the queue for the command's end, nor a timer; nothing that starts a command.
 constexpr QEventLoop::ProcessEventsFlags kWindowEventsOnly =
     QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
 
