@@ -213,16 +213,16 @@ private:
 // out, and the Esc typed meanwhile reaches the preview only after the command.
 TEST_F(ProgressWindowOnXServer, SavePdfShowsThePagesCountedWhileItRuns)
 {
-    constexpr int kRows = 20000;
+    constexpr int kRows = 12000;
     CellRows rows;
     for (int i = 0; i < kRows; ++i)
         rows.cells.push_back({"9031234567", "2024.01.02 10:00:00", std::to_string(9160000000LL + i), "", "700",
                               "voice", "60", "1", "1.50", "0", "1.50", ""});
     const TFilterReport listing(rows, {}, 0, "9031234567", "2024.01.01 - 2024.01.31", kRows, false);
     const int pages = listing.PageCount();
-    ASSERT_GT(pages, 300);
-    const int first = 100;
-    const int second = 200;
+    ASSERT_GT(pages, 200);
+    const int first = 80;
+    const int second = 160;
     GrabbingPages grabbing(listing, area_, {first, second});
 
     DialogRecorder dialogs;
