@@ -221,9 +221,9 @@ TEST_F(ProgressWindowOnXServer, SavePdfShowsThePagesCountedWhileItRuns)
     const TFilterReport listing(rows, {}, 0, "9031234567", "2024.01.01 - 2024.01.31", kRows, false);
     const int pages = listing.PageCount();
     ASSERT_GT(pages, 200);
-    const int first = 80;
-    const int second = 160;
-    GrabbingPages grabbing(listing, area_, {first, second});
+    // At the first page (the window just shown) and twice later.
+    const std::vector<int> grabAt{0, 80, 160};
+    GrabbingPages grabbing(listing, area_, {grabAt.begin(), grabAt.end()});
 
     DialogRecorder dialogs;
     const QString pdf = QString::fromStdString(WorkFile("listing.pdf"));
@@ -245,26 +245,28 @@ TEST_F(ProgressWindowOnXServer, SavePdfShowsThePagesCountedWhileItRuns)
     ASSERT_EQ(VisibleSplashForm(), nullptr);
     ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
-    ASSERT_EQ(grabbing.Grabs.size(), 2u);
+    ASSERT_EQ(grabbing.Grabs.size(), grabAt.size());
 
-    // Page i is laid out after i pages were counted; the window shows the count of its last paint.
+    // Page i is laid out after i pages were counted; the window shows the count of its last
+    // paint: from the first page on, and a larger one at each later grab.
     std::vector<QImage> counts;
-    for (int k = 0; k <= second; ++k)
+    for (int k = 0; k <= grabAt.back(); ++k)
         counts.push_back(ExpectedWindow(QStringLiteral("Printing..."), QStringLiteral("1 / 1"),
                                         QStringLiteral("%1 / %2").arg(k).arg(pages)));
-    const int shownFirst = ShownCount(grabbing.Grabs[0], counts);
-    const int shownSecond = ShownCount(grabbing.Grabs[1], counts);
-    EXPECT_NE(shownFirst, -1) << "the window at page " << first
-                              << Keep(grabbing.Grabs[0], counts[first], "pdf-" + std::to_string(first));
-    EXPECT_NE(shownSecond, -1) << "the window at page " << second
-                               << Keep(grabbing.Grabs[1], counts[second], "pdf-" + std::to_string(second));
-    if (shownFirst != -1 && shownSecond != -1) {
-        EXPECT_LT(shownFirst, shownSecond);
+    std::vector<int> shown;
+    for (std::size_t i = 0; i < grabAt.size(); ++i) {
+        const int page = grabAt[i];
+        shown.push_back(ShownCount(grabbing.Grabs[i], counts));
+        EXPECT_NE(shown.back(), -1) << "the window at page " << page
+                                    << Keep(grabbing.Grabs[i], counts[page], "pdf-" + std::to_string(page));
     }
+    EXPECT_EQ(shown.front(), 0);
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        EXPECT_LT(shown[i - 1], shown[i]) << "grab " << i;
 
     // The key typed during the command: held, then taken once the command is over.
     ASSERT_TRUE(grabbing.KeySent);
-    EXPECT_EQ(grabbing.PreviewShown, (std::vector<bool>{true, true}));
+    EXPECT_EQ(grabbing.PreviewShown, std::vector<bool>(grabAt.size(), true));
     EXPECT_TRUE(WaitFor([&] { return !preview.isVisible(); }, 30)) << "the Esc never reached the preview";
 }
 
