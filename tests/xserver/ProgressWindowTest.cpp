@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -163,9 +164,11 @@ TEST_F(ProgressWindowOnXServer, ImportShowsItsCountsWhileItRuns)
     ASSERT_GE(form.TableDet.RecordCount(), kCalls) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(grabs.size(), broken.size()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
 
+    // The bill's charges are stored before its calls.
+    const int charges = form.TableDet.RecordCount() - kCalls;
     for (std::size_t i = 0; i < grabs.size(); ++i) {
-        // Stored so far: the calls lines before the broken one.
-        const int stored = broken[i] + form.TableDet.RecordCount() - kCalls;
+        // Stored so far: the charges and the calls lines before the broken one.
+        const int stored = charges + broken[i];
         const QImage expected = ExpectedWindow(QStringLiteral("Loading..."), QStringLiteral("1 / 1"),
                                                QStringLiteral("%1 / %1").arg(stored));
         ASSERT_FALSE(grabs[i].isNull());
