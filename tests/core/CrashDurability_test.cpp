@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -880,6 +881,10 @@ TEST(CrashDurability, TheFirstNewRecordKeepsItsFlagAtEveryKill)
             for (const char* mode : {"half", "before"})
                 chosen.insert({points[rng() % points.size()], mode});
 
+        // Each trial's table after the next start, read by the other readers all at once.
+        std::vector<std::unique_ptr<ScratchDir>> dirs;
+        std::vector<std::string> trials, tables;
+        std::vector<bool> wholes;
         for (std::size_t n = 1; n <= calls.size(); ++n) {
             const bool write = calls[n - 1].op == "write" || calls[n - 1].op == "pwrite";
             for (const char* mode : {"half", "before"}) {
@@ -890,7 +895,8 @@ TEST(CrashDurability, TheFirstNewRecordKeepsItsFlagAtEveryKill)
                 const std::string trial = std::string(c.name) + ": kill at call " + std::to_string(n) + " ("
                     + calls[n - 1].op + " " + std::to_string(calls[n - 1].bytes) + ", " + mode + "; seed "
                     + std::to_string(seed) + ")";
-                ScratchDir dir;
+                dirs.push_back(std::make_unique<ScratchDir>());
+                const ScratchDir& dir = *dirs.back();
                 CopyTable(prepared, dir);
                 {
                     std::vector<Env> killed = env;
@@ -909,9 +915,9 @@ TEST(CrashDurability, TheFirstNewRecordKeepsItsFlagAtEveryKill)
                 ASSERT_TRUE(next.opened) << trial << ": " << next.error;
                 const bool whole = next.rows == after.rows;
                 EXPECT_TRUE(whole || next.rows == before.rows) << trial;
-                const std::string dbf = dir.File("Vostrel.dbf");
-                EXPECT_EQ(inRecords(DbfreadDump(dbf)), whole ? afterRecords : beforeRecords) << trial;
-                EXPECT_EQ(XBaseDump(dbf), whole ? afterRecords : beforeRecords) << trial;
+                trials.push_back(trial);
+                tables.push_back(dir.File("Vostrel.dbf"));
+                wholes.push_back(whole);
                 if (!whole && n >= settledFrom) {
                     EXPECT_NE(next.pastFile, "") << trial;
                     if (!next.pastFile.empty()) {
@@ -921,6 +927,12 @@ TEST(CrashDurability, TheFirstNewRecordKeepsItsFlagAtEveryKill)
                 if (::testing::Test::HasFatalFailure())
                     return;
             }
+        }
+        const std::vector<std::vector<std::string>> dbfread = DbfreadDumps(tables);
+        const std::vector<std::vector<std::string>> xbase = XBaseDumps(tables);
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            EXPECT_EQ(inRecords(dbfread[i]), wholes[i] ? afterRecords : beforeRecords) << trials[i];
+            EXPECT_EQ(xbase[i], wholes[i] ? afterRecords : beforeRecords) << trials[i];
         }
     }
 }
