@@ -816,6 +816,9 @@ TEST(AppendLayout, TheFirstNewRecordGetsItsFlagOnlyAtTheCommit)
         EXPECT_EQ(Hex(bytes.substr(20, 5)), deleteIt ? "010000002a" : "0000000000") << deleteIt;
         EXPECT_EQ((bytes.size() - 1 - 417) % 339, 0u) << deleteIt;
         EXPECT_EQ(bytes.back(), '\x1a') << deleteIt;
+        // Other readers pass over the note and see the table as it was: no records yet.
+        EXPECT_EQ(DbfreadDump(dir.File("Vostrel.dbf")).size(), 2u) << deleteIt;
+        EXPECT_EQ(XBaseDump(dir.File("Vostrel.dbf")), std::vector<std::string>{}) << deleteIt;
         t.Commit();
         bytes = ReadBytes(dir.File("Vostrel.dbf"));
         EXPECT_EQ(bytes[417], deleteIt ? '*' : ' ') << deleteIt;
