@@ -33,6 +33,11 @@ constexpr unsigned char kEndOfFile = 0x1A;
 constexpr char kActive = ' ';
 constexpr char kDeleted = '*';
 constexpr std::size_t kMaxFieldName = 10;
+// Reserved header bytes 20-24, zero in a settled file: while the first record a command
+// appended still holds the end marker in its flag, and that record is deleted, its number and
+// '*' (the '*' last, so that a torn write notes nothing).
+constexpr uint64_t kFlagNoteAt = 20;
+constexpr std::size_t kFlagNoteSize = 5;
 constexpr std::size_t kPrefetchAhead = 32;               // records a walk asks for ahead of itself
 constexpr std::size_t kAppendBatchBytes = 256 * 1024;    // appended records written together
 constexpr std::size_t kBulkChunkBytes = 4 * 1024 * 1024; // whole-file passes
@@ -153,6 +158,7 @@ struct TableLayout {
     uint32_t headerLength = 0;
     uint32_t recordLength = 0;
     uint32_t count = 0;
+    uint32_t flagNote = 0; // the record the header notes as deleted (see kFlagNoteAt), 0 = none
     std::vector<FieldInfo> fields;
 
     uint64_t RecordsEnd() const { return headerLength + static_cast<uint64_t>(count) * recordLength; }
@@ -244,6 +250,8 @@ TableHeader ReadTableHeader(int fd, const std::string& path)
     t.recordLength = GetU16(h + 10);
     t.languageId = h[29];
     t.productionFlag = (h[28] & 1) != 0;
+    if (h[kFlagNoteAt + 4] == static_cast<unsigned char>(kDeleted))
+        t.flagNote = GetU32(h + kFlagNoteAt);
     if (t.headerLength < 32 + 32 + 1 + backlink || t.headerLength > t.fileSize)
         FailOpen(path, "the header is damaged (header length " + std::to_string(t.headerLength) + ")");
     std::vector<unsigned char> header(t.headerLength);
@@ -277,18 +285,13 @@ void LockTableFile(int fd, const std::string& path)
     FailOpen(path, ErrnoText(error));
 }
 
-// The deletion flag of the first record a command appended while its slot still holds the end
-// marker (the command was killed before its end). Deleting that record puts a '*' right after
-// the end marker that closes the written records, and each later batch of the command puts it
-// after its own marker: a file that ends, at a record's boundary, in the marker and that '*'
-// had its first new record deleted.
-char FirstNewRecordFlag(int fd, const TableHeader& t, const std::string& path)
+// The deletion flag of record `recNo` while its slot still holds the end marker: the first
+// record a command appended, until its commit writes the flag over the marker (or the command
+// was killed before). The command notes that record's deletion in the header, by its number:
+// neither a note that names another record nor bytes that others left past the count decide it.
+char FirstNewRecordFlag(const TableLayout& t, uint32_t recNo)
 {
-    if (t.fileSize < t.RecordsEnd() + 2 || (t.fileSize - 2 - t.headerLength) % t.recordLength != 0)
-        return kActive;
-    unsigned char tail[2] = {0, 0};
-    PReadExact(fd, tail, 2, t.fileSize - 2, path);
-    return tail[0] == kEndOfFile && tail[1] == kDeleted ? kDeleted : kActive;
+    return t.flagNote != 0 && t.flagNote == recNo ? kDeleted : kActive;
 }
 
 // "Vostrel.dbf" with "-past-<stamp>" before its extension, and "-<n>" after the stamp from
@@ -380,6 +383,7 @@ std::string WriteRecordsPastCount(int fd, const std::string& path, const TableHe
     TodayBytes(h + 1);
     PutU32(h + 4, static_cast<uint32_t>(records));
     h[28] &= static_cast<unsigned char>(~1u); // no production index of its own
+    std::memset(h + kFlagNoteAt, 0, kFlagNoteSize);
     for (uint64_t i = 0; i < records; ++i) {
         char& flag = bytes[t.headerLength + i * t.recordLength];
         if (flag == static_cast<char>(kEndOfFile))
@@ -548,7 +552,6 @@ struct TDbf::Impl : TableLayout {
     bool headerDateWritten = false;
     uint64_t recordsPastCount = 0; // whole records found after the counted ones at Open
     PastRecords pastRecords;       // where Open put them
-    char firstNewFlag = kActive;   // the flag of a killed command's first record, see FirstNewRecordFlag
 
     // Index tags (defs survive Close, like the component's index definitions).
     std::vector<MdxTagDef> indexDefs;
@@ -574,7 +577,7 @@ struct TDbf::Impl : TableLayout {
     // batches; the header names them (headerCount) only when a command ends or the table
     // closes, after a sync, so a crash never leaves a count that names records not on disk.
     // Until then the first byte of record headerCount + 1 on disk is the end marker, and its
-    // deletion flag is kept in `deleted` only.
+    // deletion flag is kept in `deleted` and, when deleted, in the header's note.
     std::vector<char> appendBuffer;
     uint32_t writtenCount = 0;
     uint32_t headerCount = 0; // the record count the header on disk holds
@@ -692,15 +695,26 @@ struct TDbf::Impl : TableLayout {
         // A kill between Commit's count and flag leaves the end marker in a counted record's
         // flag: readers that stop at it would end the table there. The record was synced
         // before the count named it; it gets the flag the commit would have written.
-        if (flaggedAsEnd.empty())
-            return;
-        deleted[flaggedAsEnd.front() - 1] = firstNewFlag == kDeleted ? 1 : 0;
-        if (writable) {
-            for (uint32_t r : flaggedAsEnd) {
-                const char flag = deleted[r - 1] ? kDeleted : kActive;
-                PWriteExact(fd, &flag, 1, RecordOffset(r), path);
+        if (!flaggedAsEnd.empty()) {
+            deleted[flaggedAsEnd.front() - 1] =
+                FirstNewRecordFlag(*this, flaggedAsEnd.front()) == kDeleted ? 1 : 0;
+            if (writable) {
+                for (uint32_t r : flaggedAsEnd) {
+                    const char flag = deleted[r - 1] ? kDeleted : kActive;
+                    PWriteExact(fd, &flag, 1, RecordOffset(r), path);
+                }
+                Sync();
             }
-            Sync();
+        }
+        // The note is kept only while the record it names waits past the count for a move.
+        if (writable && flagNote != 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0)
+                throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
+            if (flagNote != count + 1 || static_cast<uint64_t>(st.st_size) < RecordsEnd() + recordLength) {
+                ClearFlagNote();
+                Sync();
+            }
         }
     }
 
@@ -818,11 +832,14 @@ struct TDbf::Impl : TableLayout {
         if (writtenCount == count)
             return;
         const std::size_t skip = writtenCount == headerCount ? 1 : 0;
+        // A note left by a command that was killed names the slot the first batch fills: it
+        // goes before the records do.
+        if (skip == 1 && flagNote != 0) {
+            ClearFlagNote();
+            Sync();
+        }
         const std::size_t records = appendBuffer.size();
         appendBuffer.push_back(static_cast<char>(kEndOfFile));
-        // A deleted first new record: its flag is not on disk yet (see FirstNewRecordFlag).
-        if (headerCount < writtenCount && deleted[headerCount])
-            appendBuffer.push_back(kDeleted);
         unsynced = true;
         try {
             PWriteExact(fd, appendBuffer.data() + skip, appendBuffer.size() - skip,
@@ -836,13 +853,17 @@ struct TDbf::Impl : TableLayout {
     }
     // Writes over bytes of a written record, from byte `at` of it. The first record past the
     // header count keeps the end marker in its first byte until FlushAppends; when it is
-    // deleted, a '*' right after the marker that closes the written records tells so.
+    // deleted, the header notes it (see FirstNewRecordFlag).
     void WriteRecordBytes(uint32_t recNo, std::size_t at, const char* bytes, std::size_t size)
     {
         if (recNo == headerCount + 1 && at == 0) {
-            if (bytes[0] == kDeleted) {
+            if (bytes[0] == kDeleted && flagNote != recNo) {
+                unsigned char note[kFlagNoteSize];
+                PutU32(note, recNo);
+                note[4] = static_cast<unsigned char>(kDeleted);
                 unsynced = true;
-                PWriteExact(fd, &kDeleted, 1, RecordOffset(writtenCount + 1) + 1, path);
+                PWriteExact(fd, note, sizeof note, kFlagNoteAt, path);
+                flagNote = recNo;
             }
             ++at;
             ++bytes;
@@ -859,10 +880,18 @@ struct TDbf::Impl : TableLayout {
             throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
         unsynced = false;
     }
+    void ClearFlagNote()
+    {
+        const unsigned char zeros[kFlagNoteSize] = {};
+        unsynced = true;
+        PWriteExact(fd, zeros, sizeof zeros, kFlagNoteAt, path);
+        flagNote = 0;
+    }
     // Writes the held-back records, then the header count that names them, then the first new
     // record's deletion flag over the old end marker. The sync before keeps a power loss from
     // leaving a count that names records not yet on disk. A kill between the last two writes
-    // leaves a counted record flagged with the marker; Open gives it its flag.
+    // leaves a counted record flagged with the marker; Open gives it its flag, from the
+    // header's note when the record is deleted. The note goes once the flag is on disk.
     void FlushAppends()
     {
         WriteHeldRecords();
@@ -879,6 +908,10 @@ struct TDbf::Impl : TableLayout {
         const char flag = deleted[headerCount] ? kDeleted : kActive;
         PWriteExact(fd, &flag, 1, RecordOffset(headerCount + 1), path);
         headerCount = count;
+        if (flagNote != 0) {
+            Sync();
+            ClearFlagNote();
+        }
     }
 
     // Reads every record once in large chunks, handing each to `visit(recNo, bytes)`.
@@ -1226,13 +1259,12 @@ void TDbf::Open()
     char firstNewFlag = kActive;
     PastRecords past;
     OpenStep(path, [&] {
-        firstNewFlag = FirstNewRecordFlag(d.fd, header, path);
+        firstNewFlag = FirstNewRecordFlag(header, header.count + 1);
         if (!readOnly_)
             past = SettleRecordsPastCount(d.fd, path, header, firstNewFlag);
     });
     d.TakeHeader(path, std::move(header));
     d.indexError.clear();
-    d.firstNewFlag = firstNewFlag;
     d.pastRecords = std::move(past);
     LoadStoredTags();
     guard.Keep();
