@@ -14,8 +14,18 @@ namespace {
 
 std::vector<std::string> Row(int i)
 {
-    return {"o", "2024.01.02 10:00:00", std::to_string(9160000000LL + i), "", "700", "voice", "60", "1", "1.50",
-            "0", "1.50", ""};
+    return {"o",
+            "2024.01.02 10:00:00",
+            std::to_string(9160000000LL + i),
+            "",
+            "700",
+            "voice",
+            "60",
+            "1",
+            "1.50",
+            "0",
+            "1.50",
+            ""};
 }
 
 std::vector<TStatisticRow> Statistic()
@@ -40,7 +50,8 @@ std::vector<TReportPlace> EveryMatch(const TfrReport& report, const TReportTextF
 std::vector<TReportPlace> Visited(const TReportPages& report, const TReportTextFinder& finder, bool forward)
 {
     std::vector<TReportPlace> places;
-    std::optional<TReportPlace> at = FindInReport(report, finder, {forward ? 0 : report.PageCount() - 1, -1}, forward);
+    std::optional<TReportPlace> at =
+        FindInReport(report, finder, {forward ? 0 : report.PageCount() - 1, -1}, forward);
     while (at && (places.empty() || !(*at == places.front())) && places.size() < 10000) {
         places.push_back(*at);
         at = FindInReport(report, finder, *at, forward);
@@ -95,10 +106,12 @@ TEST(ReportFindTest, CaseFoldsAsEverywhereInTheLettersThePageShows)
         bool found;
     };
     const std::vector<Case> cases = {
-        {0, "АБОНЕНТСКАЯ", true}, {1, "абонентская ПЛАТА", true}, {2, "Абонентская", true},
-        {0, "петр елкин", true},  {1, "ПЁТР", true},              {2, "ёлкин", true},
-        {3, "абонентская", false}, {3, "ABONENTSK", true},     {3, "petr", true},
-        {0, "TIME / DATE", false}, {3, "TIME / DATE", true},      {0, "время / дата", true},
+        {0, "АБОНЕНТСКАЯ", true},  {1, "абонентская ПЛАТА", true},
+        {2, "Абонентская", true},  {0, "петр елкин", true},
+        {1, "ПЁТР", true},         {2, "ёлкин", true},
+        {3, "абонентская", false}, {3, "ABONENTSK", true},
+        {3, "petr", true},         {0, "TIME / DATE", false},
+        {3, "TIME / DATE", true},  {0, "время / дата", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.text);

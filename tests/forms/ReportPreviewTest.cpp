@@ -380,7 +380,8 @@ TEST_F(ReportPreviewWindowTest, NoEnglishWordOnAnyWindowOfPrintingUnderTheRussia
         preview.actSavePdf->trigger();
     });
     ASSERT_EQ(fileDialogTexts.size(), 3);
-    EXPECT_TRUE(EnglishWords(fileDialogTexts).isEmpty()) << fileDialogTexts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(EnglishWords(fileDialogTexts).isEmpty())
+        << fileDialogTexts.join(QStringLiteral(" | ")).toStdString();
 
     // The progress window while the report is saved.
     QTemporaryDir dir;
