@@ -6,6 +6,7 @@
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
+#include "app/forms/SharedTexts.h"
 #include "util/Paths.h"
 
 #include <QAbstractItemView>
@@ -446,6 +447,8 @@ TMainForm::TMainForm(QWidget* parent)
     // The window keeps a font of its own, whatever the application's default.
     setFont(DesignSansFont(kDesignPointSize));
     resize(810, 510);
+    // A new main window starts with the built-in texts, the shared ones too.
+    SharedTexts() = TSharedTexts();
 
     OpenDialog.DialogKind = TFileDialog::Kind::Open;
     OpenDialog.Filter =

@@ -103,6 +103,7 @@ class TMainForm;
 extern TMainForm* MainForm;
 
 struct TListsContext;
+struct TReportPreviewOptions;
 // The dialogs' view of the window's settings (MainFormLists.cpp).
 TListsContext ListsContextOf(const TMainForm& form);
 
@@ -314,6 +315,9 @@ public:
     // --- import (MainFormImport.cpp) -------------------------------------------------------
     void mnAddDetalizationClick();
     void mnShowMonthSummaryClick();
+    // Where the file dialogs of bills start: the folder of the last bill when
+    // it is remembered, else DataDir.
+    QString BillsFolder() const;
     // The import proper; the month summary written before it.
     void ImportDetailFile(const std::string& fileName);
     void SaveMonthSummary(const std::string& fileName, const std::string& directory);
@@ -396,6 +400,7 @@ public:
     void CopyOldBaseToTable(bool showProgress, bool showCounters);
 
     // --- printing and the DB menu (MainFormFiles.cpp) ----------------------------------------
+    TReportPreviewOptions ReportPreviewOptions(const std::string& owner, const std::string& period) const;
     void mnPrintFilterClick();
     void mnPrintFilterStatClick();
     void mnDBReCreateClick();
