@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -43,6 +44,8 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <malloc.h>
 
@@ -218,30 +221,43 @@ void DrawPage(QPainter& painter, MemoFonts& fonts, const TfrPage& page)
 
 void RenderReport(const TReportPages& report, QPagedPaintDevice& device)
 {
-    int first = 0;
-    int last = report.PageCount() - 1;
-    if (const auto* printer = dynamic_cast<const QPrinter*>(&device);
-        printer != nullptr && printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
-        first = std::min(printer->fromPage() - 1, last);
-        last = std::clamp(printer->toPage() - 1, first, last);
+    // The pages asked for, in order: a printer's page list may have gaps ("3,5-7").
+    const int count = report.PageCount();
+    std::vector<std::pair<int, int>> spans; // first and last index, both within the report
+    const auto* printer = dynamic_cast<const QPrinter*>(&device);
+    if (printer != nullptr && printer->printRange() == QPrinter::PageRange && !device.pageRanges().isEmpty()) {
+        for (const QPageRanges::Range& range : device.pageRanges().toRangeList()) {
+            const int first = std::max(range.from, 1) - 1;
+            const int last = std::min(range.to, count) - 1;
+            if (first <= last)
+                spans.emplace_back(first, last);
+        }
+    } else if (count > 0) {
+        spans.emplace_back(0, count - 1);
     }
+    int total = 0;
+    for (const auto& [first, last] : spans)
+        total += last - first + 1;
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("The report cannot be drawn on this device.");
     MemoFonts fonts(&device);
-    const int total = last - first + 1;
     if (TSplashForm* splash = VisibleSplashForm()) {
         splash->SetCounter2(0, total);
         splash->Flush();
     }
-    for (int index = first; index <= last; ++index) {
-        if (index > first && !device.newPage()) {
-            painter.end();
-            throw std::runtime_error("A new page of the report cannot be started.");
+    int done = 0;
+    for (const auto& [first, last] : spans) {
+        for (int index = first; index <= last; ++index) {
+            if (done > 0 && !device.newPage()) {
+                painter.end();
+                throw std::runtime_error("A new page of the report cannot be started.");
+            }
+            DrawPage(painter, fonts, report.Page(index));
+            ++done;
+            if (TSplashForm* splash = VisibleSplashForm())
+                splash->SetCounter2(done, total);
         }
-        DrawPage(painter, fonts, report.Page(index));
-        if (TSplashForm* splash = VisibleSplashForm())
-            splash->SetCounter2(index - first + 1, total);
     }
     if (!painter.end())
         throw std::runtime_error("The report could not be finished.");

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageRanges>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -251,6 +253,50 @@ TEST(ReportPreviewTest, PrintDialogOffersThePageShownAndPrintsItAlone)
     const QString text = QString::fromUtf8(reader.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("9160000108"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("9160000107")));
+}
+
+// A page list of gaps and ranges prints those pages and no other, in order.
+TEST(ReportPreviewTest, APageListPrintsOnlyItsPages)
+{
+    const Pages pages(54 * 10);
+    const struct {
+        const char* list;
+        std::vector<int> printed;
+    } cases[] = {
+        {"3,5-7", {3, 5, 6, 7}},
+        {"1,10", {1, 10}},
+        {"2-2", {2}},
+        {"9-12", {9, 10}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString name = dir.filePath(QStringLiteral("pages.pdf"));
+        printer.setOutputFileName(name);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setPageRanges(QPageRanges::fromString(QString::fromLatin1(c.list)));
+        RenderReport(pages.Report(), printer);
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.list;
+        const QString bytes = QString::fromLatin1(file.readAll());
+        EXPECT_EQ(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))),
+                  static_cast<qsizetype>(c.printed.size()))
+            << c.list;
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (tool.isEmpty())
+            continue;
+        QProcess reader;
+        reader.start(tool, {name, QStringLiteral("-")});
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        // Each page's first row: row 54 * (page - 1).
+        for (int page = 1; page <= 10; ++page) {
+            const bool wanted = std::find(c.printed.begin(), c.printed.end(), page) != c.printed.end();
+            const QString first = QString::number(9160000000LL + 54 * (page - 1));
+            EXPECT_EQ(text.contains(first), wanted) << c.list << " page " << page;
+        }
+    }
 }
 
 class ReportPreviewWindowTest : public MainWindowTest {
