@@ -5,11 +5,14 @@
 #include "util/FileReplace.h"
 #include "util/Searching.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace dbf_detail {
 
@@ -56,20 +59,105 @@ std::string LocalTimeStamp()
     return text;
 }
 
-// An earlier table of the records past the count of table `name` in `dir` that holds `bytes`
-// (its header's date aside); empty when there is none.
-std::string KeptRecordsPastCount(const std::string& dir, const std::string& name, const std::string& bytes)
+// The table that keeps the records past the count, its bytes read from the table file a piece
+// at a time: the table's header counting them, without a production index of its own; the
+// records, a slot that still holds the end marker in its flag (a killed command's first) with
+// the flag the command had given it; and an end marker.
+class PastTable {
+public:
+    PastTable(int fd, const std::string& path, const RecordsExtent& t, uint32_t records, char firstFlag,
+              std::size_t chunkBytes)
+        : fd_(fd),
+          path_(path),
+          t_(t),
+          records_(records),
+          firstFlag_(firstFlag),
+          perPiece_(std::max<uint64_t>(1, chunkBytes / t.recordLength))
+    {
+    }
+    uint64_t Size() const { return t_.headerLength + static_cast<uint64_t>(records_) * t_.recordLength + 1; }
+
+    // Hands the pieces in order to `visit(offset, piece)`. False when `visit` returns false, or
+    // with `why` set when the table file cannot be read.
+    template <class Visit>
+    bool Pieces(Visit visit, std::string& why) const
+    {
+        std::vector<char> piece;
+        try {
+            piece.resize(t_.headerLength);
+            PReadExact(fd_, piece.data(), piece.size(), 0, path_);
+            auto* h = reinterpret_cast<unsigned char*>(piece.data());
+            TodayBytes(h + 1);
+            PutU32(h + 4, records_);
+            h[28] &= static_cast<unsigned char>(~1u);
+            if (!visit(0, std::string_view(piece.data(), piece.size())))
+                return false;
+            uint64_t offset = piece.size();
+            for (uint64_t first = 0; first < records_; first += perPiece_) {
+                const uint64_t n = std::min<uint64_t>(perPiece_, records_ - first);
+                std::size_t size = static_cast<std::size_t>(n * t_.recordLength);
+                piece.resize(size + 1);
+                PReadExact(fd_, piece.data(), size, t_.recordsEnd + first * t_.recordLength, path_);
+                for (uint64_t i = 0; i < n; ++i) {
+                    char& flag = piece[static_cast<std::size_t>(i * t_.recordLength)];
+                    if (flag == static_cast<char>(kEndOfFile))
+                        flag = first + i == 0 ? firstFlag_ : kActive;
+                }
+                if (first + n == records_)
+                    piece[size++] = static_cast<char>(kEndOfFile);
+                if (!visit(offset, std::string_view(piece.data(), size)))
+                    return false;
+                offset += size;
+            }
+        } catch (const std::exception& e) {
+            why = e.what();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    const std::string& path_;
+    RecordsExtent t_;
+    uint32_t records_;
+    char firstFlag_;
+    uint64_t perPiece_;
+};
+
+// Whether the file `file` holds the bytes of `table` (its header's date aside).
+bool HoldsPastTable(const std::string& file, const PastTable& table)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::vector<char> kept;
+    std::string why;
+    const bool same = table.Pieces(
+        [&](uint64_t offset, std::string_view piece) {
+            kept.resize(piece.size());
+            PReadExact(fd, kept.data(), kept.size(), offset, file);
+            const std::size_t date = offset == 0 ? 4 : 0; // bytes 1 to 3 hold the date
+            return (date == 0 || kept[0] == piece[0])
+                && std::equal(kept.begin() + static_cast<std::ptrdiff_t>(date), kept.end(), piece.begin() + date);
+        },
+        why);
+    ::close(fd);
+    return same;
+}
+
+// An earlier table of the records past the count of table `name` in `dir` that holds what
+// `table` holds; empty when there is none.
+std::string KeptRecordsPastCount(const std::string& dir, const std::string& name, const PastTable& table)
 {
     std::error_code error;
     try {
         for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
             const std::string file = entry.path().filename().string();
             if (!IsPastRecordsFileName(file, name) || !entry.is_regular_file(error)
-                || entry.file_size(error) != bytes.size())
+                || entry.file_size(error) != table.Size())
                 continue;
-            const std::string kept = ReadWholeFile(dir + file);
-            if (kept.size() == bytes.size() && kept.compare(0, 1, bytes, 0, 1) == 0
-                && kept.compare(4, std::string::npos, bytes, 4, std::string::npos) == 0)
+            if (HoldsPastTable(dir + file, table))
                 return dir + file;
         }
     } catch (const std::exception&) {
@@ -78,47 +166,30 @@ std::string KeptRecordsPastCount(const std::string& dir, const std::string& name
     return {};
 }
 
-// Writes the `records` whole records past the count into a new table beside the table: the
-// table's header and fields, those records and an end marker, synced before its name shows. A
-// slot that still holds the end marker in its flag (a killed command's first) gets the flag
-// the command had given it. Returns the new file's path, or empty with `reason` set.
+// Writes the `records` whole records past the count into a new table beside the table (see
+// PastTable), `chunkBytes` at a time, synced before its name shows. Returns the new file's
+// path, or empty with `reason` set.
 std::string WriteRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t, uint64_t records,
-                                  char firstFlag, std::string& reason)
+                                  char firstFlag, std::size_t chunkBytes, std::string& reason)
 {
     if (records > UINT32_MAX) {
         reason = "there are too many of them for one table";
         return {};
     }
-    std::string bytes;
-    try {
-        bytes.resize(t.headerLength + records * t.recordLength + 1);
-        PReadExact(fd, bytes.data(), t.headerLength, 0, path);
-        PReadExact(fd, bytes.data() + t.headerLength, records * t.recordLength, t.recordsEnd, path);
-    } catch (const std::exception& e) {
-        reason = e.what();
-        return {};
-    }
-    auto* h = reinterpret_cast<unsigned char*>(bytes.data());
-    TodayBytes(h + 1);
-    PutU32(h + 4, static_cast<uint32_t>(records));
-    h[28] &= static_cast<unsigned char>(~1u); // no production index of its own
-    for (uint64_t i = 0; i < records; ++i) {
-        char& flag = bytes[t.headerLength + i * t.recordLength];
-        if (flag == static_cast<char>(kEndOfFile))
-            flag = i == 0 ? firstFlag : kActive;
-    }
-    bytes.back() = static_cast<char>(kEndOfFile);
-
+    const PastTable table(fd, path, t, static_cast<uint32_t>(records), firstFlag, chunkBytes);
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = path.substr(dir.size());
     // A kill after the table was written but before the cut: the records are kept already.
-    if (const std::string kept = KeptRecordsPastCount(dir, name, bytes); !kept.empty())
+    if (const std::string kept = KeptRecordsPastCount(dir, name, table); !kept.empty())
         return kept;
+    const TFilePieces pieces = [&table](const std::function<bool(std::string_view)>& write, std::string& why) {
+        return table.Pieces([&write](uint64_t, std::string_view piece) { return write(piece); }, why);
+    };
     const std::string stamp = LocalTimeStamp();
     for (int n = 1; n <= 100; ++n) {
         const std::string candidate = dir + PastRecordsFileName(name, stamp, n);
-        switch (CreateFileAtomically(candidate, bytes, &reason, path)) {
+        switch (CreateFileAtomically(candidate, pieces, &reason, path)) {
         case TFileCreate::Created:
             return candidate;
         case TFileCreate::Exists:
@@ -153,13 +224,14 @@ void MarkEndAfterCountedRecords(int fd, const std::string& path, uint64_t end, u
 // whole records lie past the count (a killed command's, or another program's), they are first
 // written to a table of their own, and then cut off the file; when that table cannot be
 // written, nothing is cut and they stay behind the marker.
-PastRecords SettleRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t, char firstFlag)
+PastRecords SettleRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t, char firstFlag,
+                                   std::size_t chunkBytes)
 {
     PastRecords past;
     const uint64_t end = t.recordsEnd;
     const uint64_t records = t.fileSize > end ? (t.fileSize - end) / t.recordLength : 0;
     if (records > 0)
-        past.file = WriteRecordsPastCount(fd, path, t, records, firstFlag, past.error);
+        past.file = WriteRecordsPastCount(fd, path, t, records, firstFlag, chunkBytes, past.error);
     MarkEndAfterCountedRecords(fd, path, end, t.fileSize);
     if (!past.file.empty() && (::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fdatasync(fd) != 0))
         past.error = "they could not be cut off the table file: " + ErrnoText(errno);

@@ -3,6 +3,7 @@
 // open that holds the table keeps them in a table of their own beside it and cuts them off.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ bool IsPastRecordsFileName(std::string_view name, std::string_view tableName);
 // beside it, and then cut off the file; when that table cannot be written, nothing is cut and
 // they stay behind the marker. `firstFlag` is the deletion flag of a slot that still holds the
 // end marker in its flag (a killed command's first record).
-PastRecords SettleRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t, char firstFlag);
+// They are copied `chunkBytes` at a time (at least one record).
+constexpr std::size_t kPastRecordsChunkBytes = 1024 * 1024;
+PastRecords SettleRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t, char firstFlag,
+                                   std::size_t chunkBytes = kPastRecordsChunkBytes);
 
 } // namespace dbf_detail

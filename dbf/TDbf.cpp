@@ -361,6 +361,7 @@ struct TDbf::Impl : TableLayout {
     bool headerDateWritten = false;
     uint64_t recordsPastCount = 0; // whole records found after the counted ones at Open
     PastRecords pastRecords;       // where Open put them
+    uint64_t openCount = 0;        // opens that read the table, see OpenCount
     char firstNewFlag = kActive;   // the flag of a killed command's first record, see FirstNewRecordFlag
 
     // Index tags (defs survive Close, like the component's index definitions).
@@ -933,17 +934,22 @@ bool TDbf::Active() const
 
 int64_t TDbf::RecordsPastCount() const
 {
-    return Active() ? static_cast<int64_t>(d_->recordsPastCount) : 0;
+    return static_cast<int64_t>(d_->recordsPastCount);
 }
 
 const std::string& TDbf::RecordsPastCountFile() const
 {
-    return Active() ? d_->pastRecords.file : kNoName;
+    return d_->pastRecords.file;
 }
 
 const std::string& TDbf::RecordsPastCountError() const
 {
-    return Active() ? d_->pastRecords.error : kNoName;
+    return d_->pastRecords.error;
+}
+
+uint64_t TDbf::OpenCount() const
+{
+    return d_->openCount;
 }
 
 static void RequireWritable(const TDbf& t)
@@ -956,6 +962,8 @@ void TDbf::CreateTable()
 {
     if (Active())
         throw EDbfError("Cannot create the table while it is open");
+    if (readOnly_)
+        throw EDbfError("Cannot create " + FullTableFileName() + ": the table is read-only");
     if (tableName_.empty())
         throw EDbfError("No table name given");
     if (tableLevel_ != 25)
@@ -1040,7 +1048,9 @@ void TDbf::Open()
     PastRecords past;
     OpenStep(path, [&] {
         firstNewFlag = FirstNewRecordFlag(d.fd, header, path);
-        if (!readOnly_)
+        // Records past the count may be another holder's, not yet counted: only the open that
+        // holds the table to itself moves and cuts them.
+        if (exclusive_ && !readOnly_)
             past = SettleRecordsPastCount(
                 d.fd, path, {header.headerLength, header.recordLength, header.RecordsEnd(), header.fileSize},
                 firstNewFlag);
@@ -1049,6 +1059,7 @@ void TDbf::Open()
     d.indexError.clear();
     d.firstNewFlag = firstNewFlag;
     d.pastRecords = std::move(past);
+    ++d.openCount;
     LoadStoredTags();
     guard.Keep();
     ++modificationCount_;
