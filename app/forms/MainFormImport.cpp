@@ -141,7 +141,7 @@ private:
 void TMainForm::mnAddDetalizationClick()
 {
     // Nothing can be stored while another copy holds the table.
-    if (TableHeldByOtherCopy()) {
+    if (TableHeldByOtherCopy) {
         ShowMessageBox(TableNotOpenText());
         return;
     }
