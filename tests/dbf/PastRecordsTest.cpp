@@ -155,10 +155,10 @@ Settled Settle(const ScratchDir& dir, const std::string& bytes, std::size_t chun
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     EXPECT_GE(fd, 0);
     const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
-    const dbf_detail::RecordsExtent extent{dbf_detail::GetU16(h + 8), dbf_detail::GetU16(h + 10),
-                                           dbf_detail::GetU16(h + 8)
-                                               + static_cast<uint64_t>(HeaderCount(bytes)) * dbf_detail::GetU16(h + 10),
-                                           bytes.size()};
+    const dbf_detail::RecordsExtent extent{
+        dbf_detail::GetU16(h + 8), dbf_detail::GetU16(h + 10),
+        dbf_detail::GetU16(h + 8) + static_cast<uint64_t>(HeaderCount(bytes)) * dbf_detail::GetU16(h + 10),
+        bytes.size()};
     Settled s;
     s.past = dbf_detail::SettleRecordsPastCount(fd, path, extent, '*', chunkBytes);
     ::close(fd);
