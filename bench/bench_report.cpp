@@ -1,7 +1,8 @@
 // Printing a large filter view, for 1,000 to 100,000 rows (100,000 rows are
 // 1,852 pages): the preview up to its first page beside the import of as many
 // calls lines (the reference it is held to), what the preview holds a row and
-// leaves behind once closed; the whole listing laid out at once; and every
+// leaves behind once closed; finding the last row's number from the first
+// page; the whole listing laid out at once; and every
 // page drawn to a PDF file. The plain reference draws the same texts at the
 // same places straight onto a PDF writer, without the layer, so the layer's
 // own cost shows beside it.
@@ -30,6 +31,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,7 +126,7 @@ void BM_PreviewFirstPage(benchmark::State& state)
         {
             const TFilterReport report(view, Statistic(), 1, "9031234567", "2009.01.01 - 2009.01.31", rows, true);
             reportPerRow = (static_cast<double>(HeapInUse()) - static_cast<double>(heapBefore)) / rows;
-            ShowReport(report, nullptr, false);
+            ShowReport(report, nullptr);
         }
         if (heapShowing == 0) {
             state.SkipWithError("the preview did not show");
@@ -144,6 +146,26 @@ void BM_PreviewFirstPage(benchmark::State& state)
     state.counters["resident_left_MB"] = residentLeftMB;
 }
 BENCHMARK(BM_PreviewFirstPage)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Find in the preview: the last row's number (the one memo that holds it)
+// looked for from the first page, as the preview's find does it; the pages
+// without it are judged by their rows, never laid out.
+void BM_FindLastRowNumber(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const GeneratedView view(rows);
+    const TFilterReport report(view, Statistic(), 1, "9031234567", "2009.01.01 - 2009.01.31", rows, true);
+    const TReportTextFinder finder(view.Item(rows - 1, 2));
+    int page = -1;
+    for (auto _ : state) {
+        const std::optional<TReportPlace> found = FindInReport(report, finder, {0, -1}, true);
+        page = found ? found->Page : -1;
+    }
+    if (page != report.PageCount() - (report.PageCount() > (rows + kLinesPerPage - 1) / kLinesPerPage ? 2 : 1))
+        state.SkipWithError("the last row was not found on the listing's last page");
+    state.counters["page"] = page + 1;
+}
+BENCHMARK(BM_FindLastRowNumber)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The whole listing built and filled at once (as the tests take it): the
 // layer's time and the heap it holds per row.

@@ -12,6 +12,11 @@ namespace dbf_detail {
 constexpr unsigned char kEndOfFile = 0x1A; // after the last record
 constexpr char kActive = ' ';              // a record's deletion flag
 constexpr char kDeleted = '*';
+// Reserved header bytes 20-24, zero in a settled file: while the first record a command
+// appended still holds the end marker in its flag, and that record is deleted, its number and
+// '*' (the '*' last, so that a torn write notes nothing).
+constexpr uint64_t kFlagNoteAt = 20;
+constexpr std::size_t kFlagNoteSize = 5;
 
 inline uint16_t GetU16(const unsigned char* p)
 {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -89,7 +90,8 @@ public:
             auto* h = reinterpret_cast<unsigned char*>(piece.data());
             TodayBytes(h + 1);
             PutU32(h + 4, records_);
-            h[28] &= static_cast<unsigned char>(~1u);
+            h[28] &= static_cast<unsigned char>(~1u); // no production index of its own
+            std::memset(h + kFlagNoteAt, 0, kFlagNoteSize);
             if (!visit(0, std::string_view(piece.data(), piece.size())))
                 return false;
             uint64_t offset = piece.size();

@@ -101,6 +101,7 @@ struct TableLayout {
     uint32_t headerLength = 0;
     uint32_t recordLength = 0;
     uint32_t count = 0;
+    uint32_t flagNote = 0; // the record the header notes as deleted (see kFlagNoteAt), 0 = none
     std::vector<FieldInfo> fields;
 
     uint64_t RecordsEnd() const { return headerLength + static_cast<uint64_t>(count) * recordLength; }
@@ -192,6 +193,8 @@ TableHeader ReadTableHeader(int fd, const std::string& path)
     t.recordLength = GetU16(h + 10);
     t.languageId = h[29];
     t.productionFlag = (h[28] & 1) != 0;
+    if (h[kFlagNoteAt + 4] == static_cast<unsigned char>(kDeleted))
+        t.flagNote = GetU32(h + kFlagNoteAt);
     if (t.headerLength < 32 + 32 + 1 + backlink || t.headerLength > t.fileSize)
         FailOpen(path, "the header is damaged (header length " + std::to_string(t.headerLength) + ")");
     std::vector<unsigned char> header(t.headerLength);
@@ -225,18 +228,13 @@ void LockTableFile(int fd, const std::string& path)
     FailOpen(path, ErrnoText(error));
 }
 
-// The deletion flag of the first record a command appended while its slot still holds the end
-// marker (the command was killed before its end). Deleting that record puts a '*' right after
-// the end marker that closes the written records, and each later batch of the command puts it
-// after its own marker: a file that ends, at a record's boundary, in the marker and that '*'
-// had its first new record deleted.
-char FirstNewRecordFlag(int fd, const TableHeader& t, const std::string& path)
+// The deletion flag of record `recNo` while its slot still holds the end marker: the first
+// record a command appended, until its commit writes the flag over the marker (or the command
+// was killed before). The command notes that record's deletion in the header, by its number:
+// neither a note that names another record nor bytes that others left past the count decide it.
+char FirstNewRecordFlag(const TableLayout& t, uint32_t recNo)
 {
-    if (t.fileSize < t.RecordsEnd() + 2 || (t.fileSize - 2 - t.headerLength) % t.recordLength != 0)
-        return kActive;
-    unsigned char tail[2] = {0, 0};
-    PReadExact(fd, tail, 2, t.fileSize - 2, path);
-    return tail[0] == kEndOfFile && tail[1] == kDeleted ? kDeleted : kActive;
+    return t.flagNote != 0 && t.flagNote == recNo ? kDeleted : kActive;
 }
 
 } // namespace
@@ -362,7 +360,6 @@ struct TDbf::Impl : TableLayout {
     uint64_t recordsPastCount = 0; // whole records found after the counted ones at Open
     PastRecords pastRecords;       // where Open put them
     uint64_t openCount = 0;        // opens that read the table, see OpenCount
-    char firstNewFlag = kActive;   // the flag of a killed command's first record, see FirstNewRecordFlag
 
     // Index tags (defs survive Close, like the component's index definitions).
     std::vector<MdxTagDef> indexDefs;
@@ -388,7 +385,7 @@ struct TDbf::Impl : TableLayout {
     // batches; the header names them (headerCount) only when a command ends or the table
     // closes, after a sync, so a crash never leaves a count that names records not on disk.
     // Until then the first byte of record headerCount + 1 on disk is the end marker, and its
-    // deletion flag is kept in `deleted` only.
+    // deletion flag is kept in `deleted` and, when deleted, in the header's note.
     std::vector<char> appendBuffer;
     uint32_t writtenCount = 0;
     uint32_t headerCount = 0; // the record count the header on disk holds
@@ -506,15 +503,26 @@ struct TDbf::Impl : TableLayout {
         // A kill between Commit's count and flag leaves the end marker in a counted record's
         // flag: readers that stop at it would end the table there. The record was synced
         // before the count named it; it gets the flag the commit would have written.
-        if (flaggedAsEnd.empty())
-            return;
-        deleted[flaggedAsEnd.front() - 1] = firstNewFlag == kDeleted ? 1 : 0;
-        if (writable) {
-            for (uint32_t r : flaggedAsEnd) {
-                const char flag = deleted[r - 1] ? kDeleted : kActive;
-                PWriteExact(fd, &flag, 1, RecordOffset(r), path);
+        if (!flaggedAsEnd.empty()) {
+            deleted[flaggedAsEnd.front() - 1] =
+                FirstNewRecordFlag(*this, flaggedAsEnd.front()) == kDeleted ? 1 : 0;
+            if (writable) {
+                for (uint32_t r : flaggedAsEnd) {
+                    const char flag = deleted[r - 1] ? kDeleted : kActive;
+                    PWriteExact(fd, &flag, 1, RecordOffset(r), path);
+                }
+                Sync();
             }
-            Sync();
+        }
+        // The note is kept only while the record it names waits past the count for a move.
+        if (writable && flagNote != 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0)
+                throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
+            if (flagNote != count + 1 || static_cast<uint64_t>(st.st_size) < RecordsEnd() + recordLength) {
+                ClearFlagNote();
+                Sync();
+            }
         }
     }
 
@@ -632,11 +640,14 @@ struct TDbf::Impl : TableLayout {
         if (writtenCount == count)
             return;
         const std::size_t skip = writtenCount == headerCount ? 1 : 0;
+        // A note left by a command that was killed names the slot the first batch fills: it
+        // goes before the records do.
+        if (skip == 1 && flagNote != 0) {
+            ClearFlagNote();
+            Sync();
+        }
         const std::size_t records = appendBuffer.size();
         appendBuffer.push_back(static_cast<char>(kEndOfFile));
-        // A deleted first new record: its flag is not on disk yet (see FirstNewRecordFlag).
-        if (headerCount < writtenCount && deleted[headerCount])
-            appendBuffer.push_back(kDeleted);
         unsynced = true;
         try {
             PWriteExact(fd, appendBuffer.data() + skip, appendBuffer.size() - skip,
@@ -650,13 +661,17 @@ struct TDbf::Impl : TableLayout {
     }
     // Writes over bytes of a written record, from byte `at` of it. The first record past the
     // header count keeps the end marker in its first byte until FlushAppends; when it is
-    // deleted, a '*' right after the marker that closes the written records tells so.
+    // deleted, the header notes it (see FirstNewRecordFlag).
     void WriteRecordBytes(uint32_t recNo, std::size_t at, const char* bytes, std::size_t size)
     {
         if (recNo == headerCount + 1 && at == 0) {
-            if (bytes[0] == kDeleted) {
+            if (bytes[0] == kDeleted && flagNote != recNo) {
+                unsigned char note[kFlagNoteSize];
+                PutU32(note, recNo);
+                note[4] = static_cast<unsigned char>(kDeleted);
                 unsynced = true;
-                PWriteExact(fd, &kDeleted, 1, RecordOffset(writtenCount + 1) + 1, path);
+                PWriteExact(fd, note, sizeof note, kFlagNoteAt, path);
+                flagNote = recNo;
             }
             ++at;
             ++bytes;
@@ -673,10 +688,18 @@ struct TDbf::Impl : TableLayout {
             throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
         unsynced = false;
     }
+    void ClearFlagNote()
+    {
+        const unsigned char zeros[kFlagNoteSize] = {};
+        unsynced = true;
+        PWriteExact(fd, zeros, sizeof zeros, kFlagNoteAt, path);
+        flagNote = 0;
+    }
     // Writes the held-back records, then the header count that names them, then the first new
     // record's deletion flag over the old end marker. The sync before keeps a power loss from
     // leaving a count that names records not yet on disk. A kill between the last two writes
-    // leaves a counted record flagged with the marker; Open gives it its flag.
+    // leaves a counted record flagged with the marker; Open gives it its flag, from the
+    // header's note when the record is deleted. The note goes once the flag is on disk.
     void FlushAppends()
     {
         WriteHeldRecords();
@@ -693,6 +716,10 @@ struct TDbf::Impl : TableLayout {
         const char flag = deleted[headerCount] ? kDeleted : kActive;
         PWriteExact(fd, &flag, 1, RecordOffset(headerCount + 1), path);
         headerCount = count;
+        if (flagNote != 0) {
+            Sync();
+            ClearFlagNote();
+        }
     }
 
     // Reads every record once in large chunks, handing each to `visit(recNo, bytes)`.
@@ -1047,7 +1074,7 @@ void TDbf::Open()
     char firstNewFlag = kActive;
     PastRecords past;
     OpenStep(path, [&] {
-        firstNewFlag = FirstNewRecordFlag(d.fd, header, path);
+        firstNewFlag = FirstNewRecordFlag(header, header.count + 1);
         // Records past the count may be another holder's, not yet counted: only the open that
         // holds the table to itself moves and cuts them.
         if (exclusive_ && !readOnly_)
@@ -1057,7 +1084,6 @@ void TDbf::Open()
     });
     d.TakeHeader(path, std::move(header));
     d.indexError.clear();
-    d.firstNewFlag = firstNewFlag;
     d.pastRecords = std::move(past);
     ++d.openCount;
     LoadStoredTags();

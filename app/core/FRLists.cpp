@@ -96,12 +96,11 @@ std::string PrintFixedText(std::string_view russian, std::string_view english, i
     return PrintDataText(russian, modeConvertCoding);
 }
 
-std::string MemoTextUtf8(const TfrMemoView& memo)
+std::string CodedMemoTextUtf8(std::string_view text, TMemoCoding coding)
 {
-    const std::string& text = memo.Text;
     if (IsAsciiText(text))
-        return text;
-    switch (memo.Coding) {
+        return std::string(text);
+    switch (coding) {
     case TMemoCoding::Stored:
         return StoredTextToUtf8(text);
     case TMemoCoding::Windows1251:
@@ -111,6 +110,76 @@ std::string MemoTextUtf8(const TfrMemoView& memo)
         return ConvertCoding(text, cmKoi8rToUtf8);
     }
     return StoredTextToUtf8(text);
+}
+
+std::string MemoTextUtf8(const TfrMemoView& memo)
+{
+    return CodedMemoTextUtf8(memo.Text, memo.Coding);
+}
+
+TReportTextFinder::TReportTextFinder(std::string_view textUtf8)
+    : key_(ComparableKey(textUtf8, true))
+{
+}
+
+bool TReportTextFinder::MatchesUtf8(std::string_view utf8) const
+{
+    if (key_.empty())
+        return false;
+    ComparableKeyInto(folded_, utf8, true);
+    return folded_.find(key_) != std::string::npos;
+}
+
+bool TReportTextFinder::Matches(const TfrMemoView& memo) const
+{
+    if (IsAsciiText(memo.Text))
+        return MatchesUtf8(memo.Text);
+    return MatchesUtf8(MemoTextUtf8(memo));
+}
+
+bool TReportTextFinder::MatchesPrinted(std::string_view stored, int modeConvertCoding) const
+{
+    if (IsAsciiText(stored))
+        return MatchesUtf8(stored); // printed as it stands in every code page
+    return MatchesUtf8(
+        CodedMemoTextUtf8(PrintDataText(stored, modeConvertCoding), PrintCoding(modeConvertCoding)));
+}
+
+bool TReportPages::PageMayMatch(int, const TReportTextFinder&) const
+{
+    return true;
+}
+
+std::optional<TReportPlace> FindInReport(const TReportPages& report, const TReportTextFinder& finder,
+                                         TReportPlace from, bool forward)
+{
+    const int pages = report.PageCount();
+    if (finder.Empty() || pages == 0)
+        return std::nullopt;
+    const int start = std::clamp(from.Page, 0, pages - 1);
+    const bool split = from.Page == start && from.Memo >= 0;
+    const int step = forward ? 1 : -1;
+    // The start page is looked at first past `from`, and, when the search
+    // began inside it, once more at the end for what lies before `from`.
+    for (int visit = 0; visit <= pages; ++visit) {
+        if (visit == pages && !split)
+            break;
+        const int index = ((start + step * visit) % pages + pages) % pages;
+        if (!report.PageMayMatch(index, finder))
+            continue;
+        const TfrPage& page = report.Page(index);
+        const int count = static_cast<int>(page.Objects.size());
+        int first = 0;
+        int last = count - 1;
+        if (split && visit == 0)
+            (forward ? first : last) = forward ? from.Memo + 1 : from.Memo - 1;
+        else if (split && visit == pages)
+            (forward ? last : first) = from.Memo;
+        for (int k = forward ? first : last; k >= first && k <= last; k += step)
+            if (finder.Matches(page.Objects[static_cast<std::size_t>(k)]))
+                return TReportPlace{index, k};
+    }
+    return std::nullopt;
 }
 
 void TfrMemoView::SetBounds(int left, int top, int width, int height)
@@ -491,6 +560,47 @@ const TfrPage& TFilterReport::Page(int index) const
         pageIndex_ = index;
     }
     return page_;
+}
+
+bool TFilterReport::PageMayMatch(int index, const TReportTextFinder& finder) const
+{
+    // The first page holds the titles and the header, the tail the blocks.
+    if (index <= 0 || index >= listingPages_ - 1)
+        return true;
+    if (finder.MatchesUtf8(std::to_string(index + 1)))
+        return true;
+    const int rows = std::max(0, std::min(rowCount_, rows_.RowCount()));
+    const int end = std::min(rows, (index + 1) * kLinesPerPage);
+    for (int row = index * kLinesPerPage; row < end; ++row)
+        for (const int column : kCellSourceColumns)
+            if (finder.MatchesPrinted(rows_.Item(row, column), modeConvertCoding_))
+                return true;
+    return false;
+}
+
+std::string ReportFileName(std::string_view owner, std::string_view period)
+{
+    std::string name(owner);
+    if (!name.empty() && !period.empty())
+        name += ' ';
+    name += period;
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+            c = '_';
+    }
+    constexpr std::size_t kLongest = 200;
+    if (name.size() > kLongest) {
+        std::size_t cut = kLongest;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut; // never inside a UTF-8 letter
+        name.resize(cut);
+    }
+    const std::size_t begin = name.find_first_not_of(" .");
+    if (begin == std::string::npos)
+        return "Detalization";
+    name = name.substr(begin, name.find_last_not_of(" .") - begin + 1);
+    return name;
 }
 
 void MakeStatisticReport(TFRLists& lists, const std::string& owner, const std::string& period)

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,25 @@ enum class TMemoKind : std::uint8_t { Text, Figure };
 struct TfrMemoView;
 // A memo's text as UTF-8 letters, read from the code page it is kept in.
 std::string MemoTextUtf8(const TfrMemoView& memo);
+// Bytes kept in `coding` as UTF-8 letters.
+std::string CodedMemoTextUtf8(std::string_view text, TMemoCoding coding);
+
+// A text looked for in a report as its pages show it, letter case folded as
+// the program folds it everywhere ("ё" as "е").
+class TReportTextFinder {
+public:
+    explicit TReportTextFinder(std::string_view textUtf8);
+    bool Empty() const { return key_.empty(); }
+    bool Matches(const TfrMemoView& memo) const;
+    bool MatchesUtf8(std::string_view utf8) const;
+    // A stored text (a windows-1251 bill text or a UTF-8 name) as the print
+    // code page prints it.
+    bool MatchesPrinted(std::string_view stored, int modeConvertCoding) const;
+
+private:
+    std::string key_;
+    mutable std::string folded_;
+};
 
 struct TfrMemoView {
     int Left = 0;
@@ -97,6 +117,9 @@ public:
     virtual int PageCount() const = 0;
     // Page `index` (0-based, below PageCount()); valid until the next call.
     virtual const TfrPage& Page(int index) const = 0;
+    // False only when page `index` surely holds no memo the finder matches; a
+    // report that lays its pages out on demand answers without laying it out.
+    virtual bool PageMayMatch(int index, const TReportTextFinder& finder) const;
 
 protected:
     TReportPages() = default;
@@ -112,6 +135,19 @@ struct TfrReport : TReportPages {
     int PageCount() const override { return static_cast<int>(Pages.size()); }
     const TfrPage& Page(int index) const override { return Pages[static_cast<std::size_t>(index)]; }
 };
+
+// A memo of a report: its page and its place in the page's objects.
+struct TReportPlace {
+    int Page = 0;
+    int Memo = 0;
+    bool operator==(const TReportPlace&) const = default;
+};
+
+// The first memo after `from` (before it when not `forward`) whose text holds
+// the finder's, going round the report once; `from.Memo` -1 searches page
+// `from.Page` whole first. None when no memo holds it.
+std::optional<TReportPlace> FindInReport(const TReportPages& report, const TReportTextFinder& finder,
+                                         TReportPlace from, bool forward);
 
 // Printed columns: widths and the Russian and English header texts.
 inline constexpr int kCellCount = 9;
@@ -218,6 +254,8 @@ public:
 
     int PageCount() const override;
     const TfrPage& Page(int index) const override;
+    // A page of the listing is judged by its rows and its number alone.
+    bool PageMayMatch(int index, const TReportTextFinder& finder) const override;
 
 private:
     const TRowSource& rows_;
@@ -231,3 +269,10 @@ private:
     mutable int pageIndex_ = -1;
 };
 void MakeStatisticReport(TFRLists& lists, const std::string& owner, const std::string& period);
+
+// A file name (without extension) for a report of `owner` and `period`, both
+// UTF-8: the two joined by a blank, with every character a file name cannot
+// or should not hold (a path separator, a control character, one of
+// `:*?"<>|`) made "_", no leading or trailing blank or dot, at most 200 bytes;
+// "Detalization" when nothing is left.
+std::string ReportFileName(std::string_view owner, std::string_view period);

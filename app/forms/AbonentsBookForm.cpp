@@ -313,12 +313,29 @@ void TAbonentsBookForm::keyPressEvent(QKeyEvent* event)
     // Esc acts on its release, and only without modifiers. A held Esc repeats
     // its press here after a question it closed: only a fresh press counts.
     if (event->key() == Qt::Key_Escape) {
-        if (!event->isAutoRepeat())
-            escPressedHere_ = true;
+        NoteEscKey(*event);
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TAbonentsBookForm::IsFreshEscPress(const QKeyEvent& press) const
+{
+    // The X server repeats a held key as a release and a press of one time;
+    // the toolkit does not always tell such a pair from a real release and
+    // press, so the time decides too. Events made with no time carry zero.
+    return !press.isAutoRepeat() && (press.timestamp() == 0 || press.timestamp() != lastEscRelease_);
+}
+
+void TAbonentsBookForm::NoteEscKey(const QKeyEvent& key)
+{
+    if (key.type() == QEvent::KeyPress) {
+        if (IsFreshEscPress(key))
+            escPressedHere_ = true;
+    } else {
+        lastEscRelease_ = key.timestamp();
+    }
 }
 
 bool TAbonentsBookForm::eventFilter(QObject* watched, QEvent* event)
@@ -331,8 +348,8 @@ bool TAbonentsBookForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
-            escPressedHere_ = true;
+        if (key->key() == Qt::Key_Escape)
+            NoteEscKey(*key);
         if (watched == lvAbonentsBook
             && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete || key->key() == Qt::Key_F4)) {
             lvAbonentsBookKeyDown(key->key());
@@ -342,7 +359,10 @@ bool TAbonentsBookForm::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         // The release of an Esc that closed a question or the popup menu lands
         // here too; only an Esc pressed in the book closes it.
-        if (!key->isAutoRepeat() && (key->key() != Qt::Key_Escape || std::exchange(escPressedHere_, false)))
+        const bool escPressedHere = key->key() == Qt::Key_Escape && std::exchange(escPressedHere_, false);
+        if (key->key() == Qt::Key_Escape)
+            NoteEscKey(*key);
+        if (!key->isAutoRepeat() && (key->key() != Qt::Key_Escape || escPressedHere))
             FormKeyUp(key->key(), key->modifiers());
     }
     return QDialog::eventFilter(watched, event);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 TCodesTypesForm::TCodesTypesForm(const std::string& codesTypesDir, const std::string& codesTypesLanguage,
                                  int modeConvertCodingIFace, bool saveFileInUTF8, QWidget* parent)
@@ -53,8 +54,8 @@ TCodesTypesForm::TCodesTypesForm(const std::string& codesTypesDir, const std::st
 
     edString4ListView = new QLineEdit(this);
     edString4ListView->setObjectName("edString4ListView");
-    // Frameless, so that its text fits the height of the row it covers.
-    edString4ListView->setFrame(false);
+    // Framed, so that it shows over the list even while it holds no text.
+    edString4ListView->setFrame(true);
     edString4ListView->hide();
 
     // The shortcuts are shown in the menu; the list's key handler runs them.
@@ -131,26 +132,32 @@ void TCodesTypesForm::ShowEditor(int top, const QString& text)
 
 void TCodesTypesForm::HideEditor()
 {
+    DropNewRow();
     edString4ListView->hide();
     StringListView->setFocus();
 }
 
+void TCodesTypesForm::DropNewRow()
+{
+    delete std::exchange(newRow_, nullptr);
+}
+
 void TCodesTypesForm::pmAddCopyClick()
 {
+    DropNewRow();
     EditMode = emAddCopy;
     const int count = StringListView->topLevelItemCount();
+    // The last row's indication to start from; on an empty list the editor keeps its text.
+    QString text = edString4ListView->text();
     if (count > 0) {
         EditIndex = count - 1;
-        QTreeWidgetItem* last = StringListView->topLevelItem(EditIndex);
-        const QRect rect = StringListView->visualItemRect(last);
-        const int height = EditorRowHeight();
-        // One row below the last row, but inside the list.
-        const int top = std::min(rect.top() + height, StringListView->viewport()->height() - height);
-        ShowEditor(top, last->text(1));
-    } else {
-        // The place of the first row; the editor keeps its text.
-        ShowEditor(0, edString4ListView->text());
+        text = StringListView->topLevelItem(EditIndex)->text(1);
     }
+    // The row to come stands at the end of the list while it is edited, so
+    // that the list can show it; it stays only when the editor commits.
+    newRow_ = new QTreeWidgetItem(StringListView, QStringList{QString::number(count + 1), QString()});
+    StringListView->scrollToItem(newRow_);
+    ShowEditor(StringListView->visualItemRect(newRow_).top(), text);
 }
 
 void TCodesTypesForm::pmEditClick()
@@ -198,7 +205,8 @@ void TCodesTypesForm::edString4ListViewKeyUp(int key)
         text.replace(QChar('\r'), QChar(' '));
         text.replace(QChar('\n'), QChar(' '));
         if (EditMode == emAddCopy) {
-            auto* item = new QTreeWidgetItem(StringListView);
+            QTreeWidgetItem* item =
+                newRow_ ? std::exchange(newRow_, nullptr) : new QTreeWidgetItem(StringListView);
             item->setText(0, QString::number(StringListView->topLevelItemCount()));
             item->setText(1, text);
             Modified = true;
@@ -216,6 +224,7 @@ void TCodesTypesForm::edString4ListViewKeyUp(int key)
 
 void TCodesTypesForm::edString4ListViewExit()
 {
+    DropNewRow();
     edString4ListView->hide();
 }
 

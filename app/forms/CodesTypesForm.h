@@ -13,6 +13,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class TCodesTypesForm : public QDialog {
     Q_OBJECT
@@ -57,13 +58,16 @@ private:
     // A row's height; the editor's own when the list has no rows.
     int EditorRowHeight() const;
     void HideEditor();
+    // Removes the row an Add/Copy put up for its editor, when there is one.
+    void DropNewRow();
 
     // The data directory and the language name the launcher hands over.
     std::string CodesTypesDir;
     std::string CodesTypesLanguage;
     int modeConvertCodingIFace_;
     bool saveFileInUTF8_;
-    QString loadError_; // "codetype.dat" exists but could not be read
+    QString loadError_;                 // "codetype.dat" exists but could not be read
+    QTreeWidgetItem* newRow_ = nullptr; // the row to come while Add/Copy edits it
 };
 
 // Makes the dialog, shows it modally and frees it; true when its rows changed

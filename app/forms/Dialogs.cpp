@@ -1,5 +1,7 @@
 #include "app/forms/Dialogs.h"
 
+#include "app/forms/SharedTexts.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -117,7 +119,7 @@ void ShowErrorBox(const QString& text)
         DialogHooks().ErrorBox(text);
         return;
     }
-    ShowBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, QMessageBox::Ok);
+    ShowBox(QMessageBox::Critical, SharedTexts().ErrorTitle, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool AskYesNo(const QString& text)

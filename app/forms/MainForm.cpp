@@ -6,6 +6,7 @@
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
+#include "app/forms/SharedTexts.h"
 #include "util/Paths.h"
 
 #include <QAbstractItemView>
@@ -446,6 +447,8 @@ TMainForm::TMainForm(QWidget* parent)
     // The window keeps a font of its own, whatever the application's default.
     setFont(DesignSansFont(kDesignPointSize));
     resize(810, 510);
+    // A new main window starts with the built-in texts, the shared ones too.
+    SharedTexts() = TSharedTexts();
 
     OpenDialog.DialogKind = TFileDialog::Kind::Open;
     OpenDialog.Filter =
@@ -780,6 +783,7 @@ void TMainForm::ConnectHandlers()
     connect(edFilterOwner->lineEdit(), &QLineEdit::textEdited, this,
             [this] { RunGuarded([this] { edFilterOwnerChange(); }); });
     connect(edFilterOwner, &QComboBox::activated, this, [this] { RunGuarded([this] { edFilterOwnerChange(); }); });
+    connect(edFilterOwner->lineEdit(), &QLineEdit::textChanged, this, [this] { FitOwnerFont(); });
     connect(dtpDateBegin, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { dtpDateBeginChange(); }); });
     connect(dtpDateEnd, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { dtpDateEndChange(); }); });
 

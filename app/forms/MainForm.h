@@ -104,6 +104,7 @@ class TMainForm;
 extern TMainForm* MainForm;
 
 struct TListsContext;
+struct TReportPreviewOptions;
 // The dialogs' view of the window's settings (MainFormLists.cpp).
 TListsContext ListsContextOf(const TMainForm& form);
 
@@ -317,6 +318,9 @@ public:
     // --- import (MainFormImport.cpp) -------------------------------------------------------
     void mnAddDetalizationClick();
     void mnShowMonthSummaryClick();
+    // Where the file dialogs of bills start: the folder of the last bill when
+    // it is remembered, else DataDir.
+    QString BillsFolder() const;
     // The import proper; the month summary written before it.
     void ImportDetailFile(const std::string& fileName);
     void SaveMonthSummary(const std::string& fileName, const std::string& directory);
@@ -350,6 +354,9 @@ public:
     void mnCountFilterStatisticClick();
     void ResetCountsRow(FilterViewModel& counts);
     void ApplyFontAndCountsHeight(int fontSize, int countsHeight, bool useCountsHeight);
+    // The owner combo at the font size asked for, or smaller where its text
+    // would not show whole in the combo's design size.
+    void FitOwnerFont();
     // Recomputes lvStat from the view; false, with the reason, when a Sec, Min
     // or Cost text is no number (the rows before it keep their new sums).
     bool ComputeFilterStatistic(FilterViewModel& view, bool rebuild, std::string* error = nullptr);
@@ -396,6 +403,7 @@ public:
     void CopyOldBaseToTable(bool showProgress, bool showCounters);
 
     // --- printing and the DB menu (MainFormFiles.cpp) ----------------------------------------
+    TReportPreviewOptions ReportPreviewOptions(const std::string& owner, const std::string& period) const;
     void mnPrintFilterClick();
     void mnPrintFilterStatClick();
     void mnDBReCreateClick();
@@ -431,6 +439,7 @@ private:
     // Puts a child at its design position inside a group box's client area.
     void PlaceInBox(QWidget* child, QGroupBox* box, int left, int top, int width, int height);
 
+    int ownerFontSize_ = 0; // the owner combo's size as asked for; 0: the design size
     QByteArray gridHeaderState_;
     int gridHeaderColumns_ = 0;
     bool shownOnce_ = false;

@@ -4,19 +4,29 @@
 #include "app/core/AbonentsBook.h"
 #include "app/core/Counts.h"
 #include "app/core/FilterStatistic.h"
+#include "app/forms/DesignFonts.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
 
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace {
+
+// The blank a line edit leaves on each side of its text.
+constexpr int kLineEditMargin = 2;
 
 // Writes a count into the counts row, as the commands fill it.
 void WriteCounts(TMainForm& form, const TCountsValues& values)
@@ -143,11 +153,61 @@ void TMainForm::ResetCountsRow(FilterViewModel& counts)
 
 void TMainForm::ApplyFontAndCountsHeight(int fontSize, int countsHeight, bool useCountsHeight)
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{dbgDetaliz, lvFilter, lvCounts, edFilterOwner}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{dbgDetaliz, lvFilter, lvCounts}) {
         QFont font = widget->font();
         if (fontSize > 0)
             font.setPointSize(fontSize);
         widget->setFont(font);
     }
+    if (fontSize > 0)
+        ownerFontSize_ = fontSize;
+    FitOwnerFont();
     SetCountsHeight(::CountsRowHeight(fontSize, countsHeight, useCountsHeight));
+}
+
+void TMainForm::FitOwnerFont()
+{
+    const QLineEdit* edit = edFilterOwner->lineEdit();
+    // Where the combo puts its edit and where the edit draws its text: the
+    // combo keeps its design size whatever the font.
+    QStyleOptionComboBox option;
+    option.initFrom(edFilterOwner);
+    option.rect = edFilterOwner->rect();
+    option.editable = true;
+    option.frame = edFilterOwner->hasFrame();
+    const QRect field = edFilterOwner->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, edFilterOwner);
+    const QMargins margins = edit->textMargins();
+    const QRect text = field.marginsRemoved(margins).adjusted(kLineEditMargin, 0, -kLineEditMargin, 0);
+    const QString owner = edit->text();
+    const auto fits = [&](const QFont& font) {
+        const QFontMetrics metrics(font, edit);
+        const int width = static_cast<int>(std::ceil(QFontMetricsF(font, edit).horizontalAdvance(owner)));
+        if (width + 1 > text.width())
+            return false;
+        // Centred as the edit centres its line.
+        const int baseline = text.top() + (text.height() - metrics.height() + 1) / 2 + metrics.ascent();
+        const QRect ink = metrics.tightBoundingRect(owner).translated(0, baseline);
+        return owner.isEmpty() || (ink.top() >= text.top() && ink.bottom() <= text.bottom());
+    };
+
+    QFont font = edFilterOwner->font();
+    const int asked = ownerFontSize_ > 0 ? ownerFontSize_ : kDesignPointSize;
+    font.setPointSize(asked);
+    if (!fits(font)) {
+        // The largest size below that fits; the smallest when none does.
+        int low = 1;
+        int high = asked - 1;
+        while (low < high) {
+            const int middle = low + (high - low + 1) / 2;
+            font.setPointSize(middle);
+            if (fits(font))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        font.setPointSize(low);
+    }
+    if (font != edFilterOwner->font())
+        edFilterOwner->setFont(font);
 }

@@ -12,7 +12,14 @@
 
 #include <exception>
 
-// Printed reports: built and filled in the report layer, then previewed.
+// Printed reports: built and filled in the report layer, then previewed. A
+// report is saved by default beside the bills, named by its owner and period.
+TReportPreviewOptions TMainForm::ReportPreviewOptions(const std::string& owner, const std::string& period) const
+{
+    return TReportPreviewOptions{Settings.ShowSplash, BillsFolder(),
+                                 QString::fromStdString(ReportFileName(owner, period))};
+}
+
 void TMainForm::mnPrintFilterClick()
 {
     const int rows = lvFilterItems->RowCount();
@@ -21,11 +28,11 @@ void TMainForm::mnPrintFilterClick()
     try {
         // Each page is laid out when the preview shows it or the printer takes it.
         const FilterViewModel& view = *lvFilterItems;
-        const TFilterReport report(view.Rows(), PrintedStatisticRows(*lvStat), Settings.modeConvertCoding,
-                                   edFilterOwner->currentText().toStdString(),
-                                   ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date()), rows,
-                                   Settings.AddFilterStatisticOnPrint);
-        ShowReport(report, this, Settings.ShowSplash);
+        const std::string owner = edFilterOwner->currentText().toStdString();
+        const std::string period = ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date());
+        const TFilterReport report(view.Rows(), PrintedStatisticRows(*lvStat), Settings.modeConvertCoding, owner,
+                                   period, rows, Settings.AddFilterStatisticOnPrint);
+        ShowReport(report, this, ReportPreviewOptions(owner, period));
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()));
     }
@@ -39,9 +46,10 @@ void TMainForm::mnPrintFilterStatClick()
         TFRLists lists;
         lists.Statistic = PrintedStatisticRows(*lvStat);
         lists.modeConvertCoding = Settings.modeConvertCoding;
-        MakeStatisticReport(lists, edFilterOwner->currentText().toStdString(),
-                            ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date()));
-        ShowReport(lists.frReport, this, Settings.ShowSplash);
+        const std::string owner = edFilterOwner->currentText().toStdString();
+        const std::string period = ReportPeriod(dtpDateBegin->date(), dtpDateEnd->date());
+        MakeStatisticReport(lists, owner, period);
+        ShowReport(lists.frReport, this, ReportPreviewOptions(owner, period));
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()));
     }

@@ -138,6 +138,12 @@ private:
 
 } // namespace
 
+QString TMainForm::BillsFolder() const
+{
+    const bool useLastDir = Settings.SaveAddDetalizationDir && !Settings.AddDetalizationDir.empty();
+    return QString::fromStdString(useLastDir ? Settings.AddDetalizationDir : DataDir);
+}
+
 void TMainForm::mnAddDetalizationClick()
 {
     // Nothing can be stored while another copy holds the table.
@@ -149,8 +155,7 @@ void TMainForm::mnAddDetalizationClick()
         ShowMessageBox(MsgBaseNotCreated);
     if (Settings.DefaultDetalExtID > 0)
         OpenDialog.FilterIndex = Settings.DefaultDetalExtID;
-    const bool useLastDir = Settings.SaveAddDetalizationDir && !Settings.AddDetalizationDir.empty();
-    OpenDialog.InitialDir = QString::fromStdString(useLastDir ? Settings.AddDetalizationDir : DataDir);
+    OpenDialog.InitialDir = BillsFolder();
     // A file chosen by an earlier command would take the dialog to its own folder.
     OpenDialog.FileName.clear();
     if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())
@@ -298,8 +303,7 @@ void TMainForm::SaveMonthSummary(const std::string& fileName, const std::string&
 
 void TMainForm::mnShowMonthSummaryClick()
 {
-    const bool useLastDir = Settings.SaveAddDetalizationDir && !Settings.AddDetalizationDir.empty();
-    OpenDialog.InitialDir = QString::fromStdString(useLastDir ? Settings.AddDetalizationDir : DataDir);
+    OpenDialog.InitialDir = BillsFolder();
     OpenDialog.FileName.clear();
     OpenDialog.FilterIndex = 5;
     if (!GetOpenFileNameDlg(OpenDialog, this) || OpenDialog.FileName.isEmpty())

@@ -5,6 +5,7 @@
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
+#include "app/forms/SharedTexts.h"
 #include "util/Dates.h"
 
 #include <QAction>
@@ -223,6 +224,7 @@ void TMainForm::ApplyLanguageFile(const std::string& fileName)
         MsgBaseNotCreated = QStringLiteral("Base not Created! Reload the Program!");
         MsgAll = QStringLiteral("All");
     }
+    SharedTexts().Apply(lng);
 }
 
 void TMainForm::ApplyQtTranslation(bool russian)

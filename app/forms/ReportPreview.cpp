@@ -3,6 +3,7 @@
 #include "app/core/Formats.h"
 #include "app/forms/DesignFonts.h"
 #include "app/forms/Dialogs.h"
+#include "app/forms/SharedTexts.h"
 #include "app/forms/SplashForm.h"
 
 #include <QAction>
@@ -12,7 +13,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPageLayout>
 #include <QPageSize>
@@ -33,6 +36,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -311,7 +315,7 @@ void WithPageProgress(bool showProgress, Work work)
     try {
         SplashScope splash(showProgress, true);
         if (TSplashForm* form = splash.Form()) {
-            form->SetState(QStringLiteral("Printing..."));
+            form->SetState(SharedTexts().Printing);
             form->SetCounter1(QStringLiteral("1 / 1"));
             form->Flush();
         }
@@ -333,12 +337,17 @@ void GiveBackFreedMemory()
 } // namespace
 
 TReportPreviewForm::TReportPreviewForm(const TReportPages& report, bool showProgress, QWidget* parent)
+    : TReportPreviewForm(report, TReportPreviewOptions{showProgress, {}, {}}, parent)
+{
+}
+
+TReportPreviewForm::TReportPreviewForm(const TReportPages& report, TReportPreviewOptions options, QWidget* parent)
     : QDialog(parent),
       report_(report),
-      showProgress_(showProgress)
+      options_(std::move(options))
 {
     setObjectName(QStringLiteral("ReportPreviewForm"));
-    setWindowTitle(QStringLiteral("Preview"));
+    setWindowTitle(QtPreviewText("Print Preview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     auto* toolbar = new QToolBar(this);
@@ -383,10 +392,52 @@ TReportPreviewForm::TReportPreviewForm(const TReportPages& report, bool showProg
     actFitPage = add("actFitPage", QtPreviewText("Fit page"), noIcon, false, QKeySequence(),
                      [this] { SetZoom(ZoomMode::FitPage); });
     toolbar->addSeparator();
-    actPrint = add("actPrint", QtPreviewText("Print"), noIcon, false, QKeySequence::Print, [this] { Print(); });
+    actPrint = add("actPrint", QtPreviewText("Print"), noIcon, false, QKeySequence::Print, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        Print(printer);
+    });
     actSavePdf =
-        add("actSavePdf", QStringLiteral("Save PDF..."), noIcon, false, QKeySequence(), [this] { SavePdf(); });
+        add("actSavePdf", QtPreviewText("Export to PDF"), noIcon, false, QKeySequence(), [this] { SavePdf(); });
     actClose = add("actClose", QtCloseText(), noIcon, false, QKeySequence(), [this] { reject(); });
+
+    // Find: a bar of its own under the tools.
+    auto* findBar = new QToolBar(this);
+    findBar->setObjectName(QStringLiteral("tbFind"));
+    edFind = new QLineEdit(findBar);
+    edFind->setObjectName(QStringLiteral("edFind"));
+    edFind->setPlaceholderText(QCoreApplication::translate("QShortcut", "Find"));
+    edFind->setClearButtonEnabled(true);
+    edFind->setMaximumWidth(240);
+    findBar->addWidget(edFind);
+    connect(edFind, &QLineEdit::returnPressed, this,
+            [this] { FindNext(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)); });
+    const auto addFind = [&](const char* name, const QString& text, QStyle::StandardPixmap icon,
+                             const QKeySequence& key, bool forward) {
+        auto* action = new QAction(style()->standardIcon(icon), text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        findBar->addAction(action);
+        connect(action, &QAction::triggered, this, [this, forward] { FindNext(forward); });
+        return action;
+    };
+    actFindPrevious = addFind("actFindPrevious", SharedTexts().FindPrevious, QStyle::SP_ArrowUp,
+                              QKeySequence::FindPrevious, false);
+    actFindNext =
+        addFind("actFindNext", SharedTexts().FindNext, QStyle::SP_ArrowDown, QKeySequence::FindNext, true);
+    findBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    lFindState = new QLabel(findBar);
+    lFindState->setObjectName(QStringLiteral("lFindState"));
+    lFindState->setTextFormat(Qt::PlainText);
+    findBar->addWidget(lFindState);
+    actFind = new QAction(this);
+    actFind->setObjectName(QStringLiteral("actFind"));
+    actFind->setShortcut(QKeySequence::Find);
+    addAction(actFind);
+    connect(actFind, &QAction::triggered, this, [this] {
+        edFind->setFocus(Qt::ShortcutFocusReason);
+        edFind->selectAll();
+    });
+    connect(edFind, &QLineEdit::textEdited, this, [this] { lFindState->clear(); });
 
     view_ = new QLabel;
     view_->setObjectName(QStringLiteral("PageView"));
@@ -398,11 +449,13 @@ TReportPreviewForm::TReportPreviewForm(const TReportPages& report, bool showProg
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setWidget(view_);
     scroll_->viewport()->installEventFilter(this);
+    scroll_->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolbar);
+    layout->addWidget(findBar);
     layout->addWidget(scroll_, 1);
 
     QSize size(kReportPageWidth + 2 * kPreviewMargin + 40, 900);
@@ -460,8 +513,23 @@ void TReportPreviewForm::DrawCurrentPage()
     }
     try {
         const double ratio = devicePixelRatioF();
-        const int dotsPerInch = std::max(1, qRound(kUnitsPerInch * ShownZoom() * ratio));
-        image_ = ReportPageImage(report_.Page(page_), dotsPerInch);
+        const double wanted = kUnitsPerInch * ShownZoom() * ratio;
+        // A fitted page never passes its room: a resolution rounded up would
+        // bring a scroll bar for a pixel or two.
+        const int dotsPerInch = std::max(
+            1, zoomMode_ == ZoomMode::Fixed ? qRound(wanted) : static_cast<int>(std::floor(wanted + 1e-9)));
+        const TfrPage& page = report_.Page(page_);
+        image_ = ReportPageImage(page, dotsPerInch);
+        if (found_ && found_->Page == page_ && found_->Memo >= 0
+            && found_->Memo < static_cast<int>(page.Objects.size())) {
+            const TfrMemoView& memo = page.Objects[static_cast<std::size_t>(found_->Memo)];
+            const double scale = dotsPerInch / kUnitsPerInch;
+            QPainter painter(&image_);
+            painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+            painter.fillRect(QRectF(memo.Left * scale, memo.Top * scale, memo.Width * scale, memo.Height * scale)
+                                 & QRectF(image_.rect()),
+                             FoundMark());
+        }
         image_.setDevicePixelRatio(ratio);
     } catch (const std::exception& e) {
         Fail(QString::fromUtf8(e.what()));
@@ -479,7 +547,93 @@ bool TReportPreviewForm::eventFilter(QObject* watched, QEvent* event)
         if (resize->size() != resize->oldSize())
             DrawCurrentPage();
     }
+    if (watched == scroll_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            switch (key->key()) {
+            case Qt::Key_PageDown:
+                return TurnPage(true);
+            case Qt::Key_PageUp:
+                return TurnPage(false);
+            case Qt::Key_Home:
+                SetPage(0);
+                return true;
+            case Qt::Key_End:
+                SetPage(report_.PageCount() - 1);
+                ScrollToBottom();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y();
+        if (wheel->modifiers() == Qt::NoModifier && delta != 0 && TurnPage(delta < 0))
+            return true;
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TReportPreviewForm::TurnPage(bool down)
+{
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    if (down) {
+        if (bar->value() < bar->maximum() || page_ + 1 >= report_.PageCount())
+            return false;
+        SetPage(page_ + 1);
+        return true;
+    }
+    if (bar->value() > bar->minimum() || page_ == 0)
+        return false;
+    SetPage(page_ - 1);
+    ScrollToBottom();
+    return true;
+}
+
+void TReportPreviewForm::ScrollToBottom()
+{
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+QColor TReportPreviewForm::FoundMark()
+{
+    return QColor(255, 225, 0);
+}
+
+void TReportPreviewForm::FindNext(bool forward)
+{
+    lFindState->clear();
+    const TReportTextFinder finder(edFind->text().toStdString());
+    if (finder.Empty())
+        return;
+    // On from the memo marked last while its page shows, else from the page shown.
+    const TReportPlace from = found_ && found_->Page == page_ ? *found_ : TReportPlace{page_, -1};
+    found_ = FindInReport(report_, finder, from, forward);
+    if (!found_) {
+        lFindState->setText(SharedTexts().NotFound);
+        DrawCurrentPage();
+        return;
+    }
+    if (found_->Page != page_)
+        SetPage(found_->Page);
+    else
+        DrawCurrentPage();
+    ShowFound();
+}
+
+void TReportPreviewForm::ShowFound()
+{
+    if (!found_ || image_.isNull())
+        return;
+    const TfrMemoView& memo = report_.Page(found_->Page).Objects[static_cast<std::size_t>(found_->Memo)];
+    // The page image's pixels per page unit, on the screen.
+    const double scale = image_.width() / image_.devicePixelRatio() / kReportPageWidth;
+    const int x = kPreviewMargin + qRound((memo.Left + memo.Width / 2.0) * scale);
+    const int y = kPreviewMargin + qRound((memo.Top + memo.Height / 2.0) * scale);
+    scroll_->ensureVisible(x, y, qRound(memo.Width * scale / 2) + kPreviewMargin, 3 * kPreviewMargin);
 }
 
 void TReportPreviewForm::Fail(const QString& reason)
@@ -490,27 +644,35 @@ void TReportPreviewForm::Fail(const QString& reason)
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
-void TReportPreviewForm::Print()
+void TReportPreviewForm::Print(QPrinter& printer)
 {
-    QPrinter printer(QPrinter::HighResolution);
     SetUpReportPage(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(report_.PageCount(), 1));
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    WithPageProgress(showProgress_, [&] { RenderReport(report_, printer); });
+    if (printer.printRange() == QPrinter::CurrentPage) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(page_ + 1, page_ + 1);
+    }
+    WithPageProgress(options_.ShowProgress, [&] { RenderReport(report_, printer); });
 }
 
 void TReportPreviewForm::SavePdf()
 {
     TFileDialog save;
     save.DialogKind = TFileDialog::Kind::Save;
-    save.Title = QStringLiteral("Save PDF");
-    save.Filter = QStringLiteral("PDF File (*.pdf)|*.pdf|All (*.*)|*.*");
+    save.Title = QtPreviewText("Export to PDF");
+    save.Filter = QStringLiteral("PDF (*.pdf)|*.pdf|")
+        + QCoreApplication::translate("QFileDialog", "All Files (*)") + QStringLiteral("|*.*");
     save.DefaultExt = QStringLiteral("pdf");
+    save.InitialDir = options_.SaveDir;
+    if (!options_.SaveName.isEmpty())
+        save.FileName = options_.SaveName + QStringLiteral(".pdf");
     if (!GetSaveFileNameDlg(save, this))
         return;
-    WithPageProgress(showProgress_, [&] {
+    WithPageProgress(options_.ShowProgress, [&] {
         QString error;
         if (!SaveReportPdf(report_, save.FileName, &error))
             throw std::runtime_error(error.toStdString());
@@ -523,7 +685,7 @@ TReportPreviewHook& ReportPreviewHook()
     return hook;
 }
 
-void ShowReport(const TReportPages& report, QWidget* parent, bool showProgress)
+void ShowReport(const TReportPages& report, QWidget* parent, const TReportPreviewOptions& options)
 {
     if (ReportPreviewHook()) {
         if (const auto* held = dynamic_cast<const TfrReport*>(&report)) {
@@ -538,7 +700,7 @@ void ShowReport(const TReportPages& report, QWidget* parent, bool showProgress)
     }
     QString failure;
     {
-        TReportPreviewForm preview(report, showProgress, parent);
+        TReportPreviewForm preview(report, options, parent);
         preview.exec();
         failure = preview.Failure();
     }

@@ -4,16 +4,19 @@
 
 #include "app/core/FRLists.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QImage>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QAction;
 class QDate;
 class QLabel;
+class QLineEdit;
 class QPagedPaintDevice;
 class QPrinter;
 class QScrollArea;
@@ -39,13 +42,23 @@ QImage ReportPageImage(const TfrPage& page, int dotsPerInch);
 // written); false, with the reason, on failure.
 bool SaveReportPdf(const TReportPages& report, const QString& fileName, QString* error = nullptr);
 
+// What the preview is told besides its report.
+struct TReportPreviewOptions {
+    bool ShowProgress = false; // the progress window while printing and saving
+    QString SaveDir;           // where saving as PDF starts
+    QString SaveName;          // the file name saving suggests, without extension
+};
+
 // The preview window: a page at a time, drawn only when it is shown, so a
-// report of any length opens at once. Zoom, page navigation, print,
-// "Save PDF..." and close; printing and saving show the progress window (when
-// `showProgress`) while they lay the pages out.
+// report of any length opens at once. Zoom, page navigation (the page keys
+// and the wheel go on to the next or previous page at a page's edge), find,
+// print (the whole report, a range or the page shown), saving as PDF and
+// close; printing and saving show the progress window (when asked) while
+// they lay the pages out.
 class TReportPreviewForm : public QDialog {
     Q_OBJECT
 public:
+    TReportPreviewForm(const TReportPages& report, TReportPreviewOptions options, QWidget* parent = nullptr);
     TReportPreviewForm(const TReportPages& report, bool showProgress, QWidget* parent = nullptr);
 
     QAction* actFirstPage = nullptr;
@@ -59,8 +72,14 @@ public:
     QAction* actPrint = nullptr;
     QAction* actSavePdf = nullptr;
     QAction* actClose = nullptr;
+    QAction* actFind = nullptr; // to the find edit
+    QAction* actFindPrevious = nullptr;
+    QAction* actFindNext = nullptr;
     QSpinBox* sePage = nullptr;
     QLabel* lPageCount = nullptr;
+    QLineEdit* edFind = nullptr;
+    QLabel* lFindState = nullptr; // says when the text is nowhere in the report
+    QScrollArea* PageArea() const { return scroll_; }
 
     // The page shown, 0-based, and the image it is drawn as.
     int CurrentPage() const { return page_; }
@@ -68,6 +87,15 @@ public:
     const QImage& PageImage() const { return image_; }
     // A page that could not be drawn: the window closes and the command says why.
     const QString& Failure() const { return failure_; }
+    // The memo the last find marked, on its page.
+    const std::optional<TReportPlace>& Found() const { return found_; }
+    // The find edit's text: the next (or previous) memo that holds it is
+    // shown and marked.
+    void FindNext(bool forward = true);
+    // The print dialog on `printer`, then the pages it chose printed.
+    void Print(QPrinter& printer);
+    // The marking a found memo gets on its page.
+    static QColor FoundMark();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,12 +105,16 @@ private:
     void SetZoom(ZoomMode mode, double zoom = 1.0);
     double ShownZoom() const;
     void DrawCurrentPage();
-    void Print();
+    void ShowFound();
+    // The page keys and the wheel at a page's edge: true when they turned it.
+    bool TurnPage(bool down);
+    void ScrollToBottom();
     void SavePdf();
     void Fail(const QString& reason);
 
     const TReportPages& report_;
-    bool showProgress_;
+    TReportPreviewOptions options_;
+    std::optional<TReportPlace> found_;
     int page_ = 0;
     ZoomMode zoomMode_ = ZoomMode::FitWidth;
     double zoom_ = 1.0;
@@ -97,7 +129,7 @@ private:
 // and nothing shows.
 using TReportPreviewHook = std::function<void(const TfrReport& report)>;
 TReportPreviewHook& ReportPreviewHook();
-void ShowReport(const TReportPages& report, QWidget* parent, bool showProgress = false);
+void ShowReport(const TReportPages& report, QWidget* parent, const TReportPreviewOptions& options = {});
 
 // The statistic list's rows as shown (the total row last), for printing.
 std::vector<TStatisticRow> PrintedStatisticRows(const QTreeWidget& list);

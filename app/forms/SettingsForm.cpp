@@ -4,6 +4,7 @@
 #include "app/forms/DisplayText.h"
 #include "app/forms/ListsContext.h"
 #include "app/forms/MainForm.h"
+#include "app/forms/SharedTexts.h"
 #include "util/Dates.h"
 #include "util/Extraction.h"
 
@@ -316,6 +317,7 @@ void TSettingsForm::btnCloseClick()
 
 void TSettingsForm::btnLanguageClick()
 {
+    OpenDialogLanguage.Title = SharedTexts().LanguageTitle;
     OpenDialogLanguage.InitialDir = QFile::decodeName(QByteArray::fromStdString(DataDir));
     OpenDialogLanguage.FileName.clear();
     if (GetOpenFileNameDlg(OpenDialogLanguage, this) && !OpenDialogLanguage.FileName.isEmpty()) {

@@ -1,16 +1,27 @@
 #include "app/forms/SplashForm.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 TSplashForm* SplashForm = nullptr;
 
 namespace {
+
+// What the window system says of windows (maps, exposures): never a user's input, which
+// waits in the queue for the command's end, nor a timer; nothing that starts a command.
+constexpr QEventLoop::ProcessEventsFlags kWindowEventsOnly =
+    QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+
+// How long a new window may take to be exposed before the operation goes on without it.
+constexpr int kExposeWaitMs = 2000;
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int width, int height,
                   Qt::Alignment alignment)
@@ -210,8 +221,10 @@ void TSplashForm::Flush()
         FitText(lCounter1, text1);
     if (lCounter2->text() != text2)
         FitText(lCounter2, text2);
-    if (isVisible())
+    if (isVisible()) {
+        TakeExposure(0);
         repaint();
+    }
     ++repaintCount_;
     sinceRepaint_.restart();
 }
@@ -219,7 +232,32 @@ void TSplashForm::Flush()
 void TSplashForm::ShowNow()
 {
     show();
+    TakeExposure(kExposeWaitMs);
     Flush();
+}
+
+bool TSplashForm::Exposed() const
+{
+    const QWindow* window = windowHandle();
+    return window != nullptr && window->isExposed();
+}
+
+void TSplashForm::TakeExposure(int waitMs)
+{
+    // The operation holds the event loop: on a real window system a window shown
+    // meanwhile is neither exposed nor drawn until its own events are handled.
+    if (takingExposure_ || !isVisible() || Exposed())
+        return;
+    takingExposure_ = true;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents(kWindowEventsOnly);
+        if (Exposed() || !isVisible() || waited.elapsed() >= waitMs)
+            break;
+        QThread::msleep(1);
+    }
+    takingExposure_ = false;
 }
 
 TSplashForm* VisibleSplashForm()

@@ -46,7 +46,8 @@ public:
 
     // Puts the pending values on the labels and repaints now.
     void Flush();
-    // Shows the window and repaints it at once.
+    // Shows the window and repaints it at once, once the window system has exposed
+    // it (a short wait at most).
     void ShowNow();
 
     int RepaintCount() const { return repaintCount_; }
@@ -64,11 +65,16 @@ private:
     void SetCounterText(Counter& counter, const QString& text);
     void SetCounterNumbers(Counter& counter, std::int64_t done, std::int64_t total, bool spaced);
     void Changed();
+    bool Exposed() const;
+    // Handles the window system's events, no user input, until the window is exposed
+    // or waitMs have passed.
+    void TakeExposure(int waitMs);
 
     Counter counter1_;
     Counter counter2_;
     QElapsedTimer sinceRepaint_;
     int repaintCount_ = 0;
+    bool takingExposure_ = false;
 };
 
 // The one progress window, or null while no operation shows one.

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <thread>
 
 using namespace dbftest;
@@ -699,6 +702,237 @@ TEST(CrashDurability, AKilledCommitKeepsTheDeletionOfItsFirstNewRecord)
             EXPECT_EQ(second.pastFile, "") << trial;
             EXPECT_EQ(second.rows, first.rows) << trial;
             EXPECT_EQ(ReadBytes(dbf), opened) << trial;
+        }
+    }
+}
+
+namespace {
+
+struct CountedCall {
+    std::string op;
+    std::size_t bytes = 0;
+};
+
+// The calls of a session's write log that change files, in order.
+std::vector<CountedCall> CountedCalls(const std::string& log)
+{
+    std::vector<CountedCall> calls;
+    for (const std::string& line : ReadLinesOf(log)) {
+        std::istringstream in(line);
+        long n;
+        CountedCall call;
+        in >> n >> call.op >> call.bytes;
+        if (call.op != "fdatasync" && call.op != "fsync")
+            calls.push_back(call);
+    }
+    return calls;
+}
+
+// The 1-based number of the last header count write (date and count, 7 bytes) among `calls`.
+std::size_t LastCountWrite(const std::vector<CountedCall>& calls)
+{
+    for (std::size_t n = calls.size(); n > 0; --n)
+        if (calls[n - 1].op == "pwrite" && calls[n - 1].bytes == 7)
+            return n;
+    return 0;
+}
+
+void CopyTable(const ScratchDir& from, const ScratchDir& to)
+{
+    for (const char* name : {"Vostrel.dbf", "Vostrel.mdx"})
+        if (fs::exists(from.File(name)))
+            fs::copy_file(from.File(name), to.File(name), fs::copy_options::overwrite_existing);
+}
+
+// Runs `commands` on the table in `dir` and kills the session at the header count write of
+// its last command, before anything of it is written: that command's records stay past the
+// count.
+void KillBeforeTheCount(const ScratchDir& dir, const std::vector<std::string>& commands)
+{
+    ScratchDir probe, logs;
+    CopyTable(dir, probe);
+    RunToEnd(probe.Dir(), commands, {{"WRITE_LOG", logs.File("writes.log")}, {"LD_PRELOAD", Preload()}});
+    const std::size_t count = LastCountWrite(CountedCalls(logs.File("writes.log")));
+    ASSERT_GT(count, 0u);
+    Driver driver(dir.Dir(), "close", commands,
+                  {{"KILL_AT_WRITE", std::to_string(count)},
+                   {"KILL_MODE", "before"},
+                   {"SKIP_SYNC", "1"},
+                   {"LD_PRELOAD", Preload()}});
+    const int status = driver.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+} // namespace
+
+// A command whose first new record ends deleted or not, killed at each of its writes (whole,
+// and with half of the write done): beside records past the count that could not be moved
+// (their table cannot be written, as on a full disk or in a folder that may not be written),
+// with and without a deleted first record among them, and with a deletion followed by two
+// more batches of records. The next start shows the table as it was before the command or
+// as a run without the kill left it, to our component (also read-only, as the kill left it),
+// dbfread and XBase alike. Killed before the count names them, the command's records go to a
+// table of their own, the first with the flag the command had given it.
+TEST(CrashDurability, TheFirstNewRecordKeepsItsFlagAtEveryKill)
+{
+    ScratchDir bills;
+    const std::string small = std::string(VOSTREL_TEST_DATA) + "/bills/one-owner.txt";
+    const std::string stale = LargeBill(bills, "stale.txt", 20);
+    const std::string large = LargeBill(bills, "large.txt", 1700); // two more batches and a rest
+    const struct {
+        const char* name;
+        std::function<void(const ScratchDir&)> prepare;
+        std::vector<std::string> command;
+        bool deletesFirst; // the command deletes its first new record
+        bool cannotMove;   // records past the count that cannot be moved
+    } cases[] = {
+        {"records past the count that could not be moved, the first of them deleted",
+         [&](const ScratchDir& d) {
+             RunToEnd(d.Dir(), {"import:" + small});
+             KillBeforeTheCount(d, {"import-delete-first:" + stale});
+         },
+         {"import:" + small},
+         false,
+         true},
+        {"records past the count that could not be moved, none deleted; the command deletes its first",
+         [&](const ScratchDir& d) {
+             RunToEnd(d.Dir(), {"import:" + small});
+             KillBeforeTheCount(d, {"import:" + stale});
+         },
+         {"import-delete-first:" + small},
+         true,
+         true},
+        {"a deletion followed by two more batches",
+         [&](const ScratchDir& d) { RunToEnd(d.Dir(), {"import:" + small}); },
+         {"import-delete-first-import:" + small + "," + large},
+         true,
+         false},
+    };
+    const auto inRecords = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> records;
+        for (const std::string& line : lines)
+            if (line.rfind("R ", 0) == 0 || line.rfind("D ", 0) == 0)
+                records.push_back(line);
+        return records;
+    };
+    for (const auto& c : cases) {
+        ScratchDir prepared;
+        c.prepare(prepared);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        std::vector<Env> env = {{"LD_PRELOAD", Preload()}};
+        if (c.cannotMove)
+            env.push_back({"FAIL_WRITES_TO", "-past-"});
+
+        // The table before the command, and after it when nothing kills it.
+        ScratchDir beforeDir, reference, logs;
+        CopyTable(prepared, beforeDir);
+        CopyTable(prepared, reference);
+        std::vector<Env> logged = env;
+        logged.push_back({"WRITE_LOG", logs.File("writes.log")});
+        RunToEnd(reference.Dir(), c.command, logged);
+        const std::vector<CountedCall> calls = CountedCalls(logs.File("writes.log"));
+        const std::string done = ReadBytes(reference.File("Vostrel.dbf"));
+        const uint32_t doneCount = HeaderCount(done);
+        if (c.cannotMove) {
+            // The records past the count are still there: the command was beside them.
+            EXPECT_GT(done.size(), kHeader + (doneCount + 1) * kRecord) << c.name;
+        } else {
+            // Nothing stays behind the end marker.
+            EXPECT_EQ(done.size(), kHeader + doneCount * kRecord + 1) << c.name;
+        }
+        // The header is the standard one again: its reserved bytes are all zero.
+        EXPECT_EQ(Hex(done.substr(12, 16)), std::string(32, '0')) << c.name;
+        EXPECT_EQ(Hex(done.substr(30, 2)), "0000") << c.name;
+        EXPECT_EQ(done[kHeader + doneCount * kRecord], '\x1a') << c.name;
+        const Reopened before = Reopen(beforeDir);
+        const Reopened after = Reopen(reference);
+        ASSERT_TRUE(before.opened && after.opened) << c.name;
+        const std::vector<std::string> beforeRecords = inRecords(DbfreadDump(beforeDir.File("Vostrel.dbf")));
+        const std::vector<std::string> afterRecords = inRecords(DbfreadDump(reference.File("Vostrel.dbf")));
+        ASSERT_NE(before.rows, after.rows) << c.name;
+        const std::size_t countAt = LastCountWrite(calls);
+        ASSERT_GT(countAt, 0u) << c.name;
+        // From here on the command's deletion is done (when it makes one) and its records stay
+        // past the count: the commit's count write, or the second batch of the third case.
+        std::size_t settledFrom = countAt;
+        for (std::size_t n = 1; n <= calls.size() && !c.cannotMove; ++n)
+            if (calls[n - 1].op == "pwrite" && calls[n - 1].bytes > 200000) {
+                settledFrom = n;
+                break;
+            }
+        ASSERT_TRUE(c.cannotMove || settledFrom < countAt) << c.name;
+
+        // Sampled, each kind of call is killed at one of its points: the count, the flag after
+        // it, a batch of records, and every other kind of call.
+        std::map<std::string, std::vector<std::size_t>> kinds;
+        for (std::size_t n = 1; n <= calls.size(); ++n) {
+            const CountedCall& call = calls[n - 1];
+            kinds[n == countAt              ? "count"
+                      : n == countAt + 1    ? "flag"
+                      : call.bytes > 200000 ? "batch"
+                                            : call.op]
+                .push_back(n);
+        }
+        const unsigned seed = std::random_device{}();
+        std::mt19937 rng(seed);
+        std::set<std::pair<std::size_t, std::string>> chosen; // call and mode
+        for (const auto& [kind, points] : kinds)
+            for (const char* mode : {"half", "before"})
+                chosen.insert({points[rng() % points.size()], mode});
+
+        // Each trial's table after the next start, read by the other readers all at once.
+        std::vector<std::unique_ptr<ScratchDir>> dirs;
+        std::vector<std::string> trials, tables;
+        std::vector<bool> wholes;
+        for (std::size_t n = 1; n <= calls.size(); ++n) {
+            const bool write = calls[n - 1].op == "write" || calls[n - 1].op == "pwrite";
+            for (const char* mode : {"half", "before"}) {
+                if (!write && std::string(mode) == "half")
+                    continue;
+                if (kSampleKills && chosen.count({n, mode}) == 0)
+                    continue;
+                const std::string trial = std::string(c.name) + ": kill at call " + std::to_string(n) + " ("
+                    + calls[n - 1].op + " " + std::to_string(calls[n - 1].bytes) + ", " + mode + "; seed "
+                    + std::to_string(seed) + ")";
+                dirs.push_back(std::make_unique<ScratchDir>());
+                const ScratchDir& dir = *dirs.back();
+                CopyTable(prepared, dir);
+                {
+                    std::vector<Env> killed = env;
+                    killed.push_back({"KILL_AT_WRITE", std::to_string(n)});
+                    killed.push_back({"KILL_MODE", mode});
+                    killed.push_back({"SKIP_SYNC", "1"});
+                    Driver driver(dir.Dir(), "close", c.command, killed);
+                    const int status = driver.Wait();
+                    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << trial;
+                }
+                const Reopened asLeft = Reopen(dir, true);
+                ASSERT_TRUE(asLeft.opened) << trial << " (read-only): " << asLeft.error;
+                EXPECT_TRUE(asLeft.rows == before.rows || asLeft.rows == after.rows) << trial << " (read-only)";
+
+                const Reopened next = Reopen(dir);
+                ASSERT_TRUE(next.opened) << trial << ": " << next.error;
+                const bool whole = next.rows == after.rows;
+                EXPECT_TRUE(whole || next.rows == before.rows) << trial;
+                trials.push_back(trial);
+                tables.push_back(dir.File("Vostrel.dbf"));
+                wholes.push_back(whole);
+                if (!whole && n >= settledFrom) {
+                    EXPECT_NE(next.pastFile, "") << trial;
+                    if (!next.pastFile.empty()) {
+                        EXPECT_EQ(ReadBytes(next.pastFile)[kHeader], c.deletesFirst ? '*' : ' ') << trial;
+                    }
+                }
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+        }
+        const std::vector<std::vector<std::string>> dbfread = DbfreadDumps(tables);
+        const std::vector<std::vector<std::string>> xbase = XBaseDumps(tables);
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            EXPECT_EQ(inRecords(dbfread[i]), wholes[i] ? afterRecords : beforeRecords) << trials[i];
+            EXPECT_EQ(xbase[i], wholes[i] ? afterRecords : beforeRecords) << trials[i];
         }
     }
 }

@@ -185,10 +185,55 @@ inline std::vector<std::string> DbfreadDump(const std::string& dbf)
     return RunLines("/usr/bin/python3 " + Quote(ScriptPath("read_dbf.py")) + " " + Quote(dbf));
 }
 
+// The lines a reader printed for each of `files`, from one run that put "== <file>" before each.
+inline std::vector<std::vector<std::string>> LinesPerFile(const std::vector<std::string>& lines,
+                                                          const std::vector<std::string>& files)
+{
+    std::vector<std::vector<std::string>> dumps;
+    for (const std::string& line : lines) {
+        if (line.rfind("== ", 0) == 0)
+            dumps.emplace_back();
+        else if (!dumps.empty())
+            dumps.back().push_back(line);
+    }
+    EXPECT_EQ(dumps.size(), files.size());
+    dumps.resize(files.size());
+    return dumps;
+}
+
+// DbfreadDump of several tables, from one run of the interpreter.
+inline std::vector<std::vector<std::string>> DbfreadDumps(const std::vector<std::string>& dbfs)
+{
+    std::string command = "/usr/bin/python3 -c "
+        + Quote("import runpy, sys\n"
+                "script = sys.argv[1]\n"
+                "for f in sys.argv[2:]:\n"
+                "    print(\"== \" + f, flush=True)\n"
+                "    sys.argv = [script, f]\n"
+                "    runpy.run_path(script, run_name=\"__main__\")\n"
+                "    sys.stdout.flush()\n")
+        + " " + Quote(ScriptPath("read_dbf.py"));
+    for (const std::string& dbf : dbfs)
+        command += " " + Quote(dbf);
+    return LinesPerFile(RunLines(command), dbfs);
+}
+
 // Perl XBase's view of a table, which goes by the header count: "R"/"D" lines as DbfreadDump's.
 inline std::vector<std::string> XBaseDump(const std::string& dbf, int* status = nullptr)
 {
     return RunLines("/usr/bin/perl " + Quote(ScriptPath("read_xbase.pl")) + " " + Quote(dbf), status);
+}
+
+// XBaseDump of several tables, from one run of the interpreter.
+inline std::vector<std::vector<std::string>> XBaseDumps(const std::vector<std::string>& dbfs)
+{
+    std::string command = "/usr/bin/perl -e "
+        + Quote("my $script = shift; $| = 1;"
+                " for my $f (@ARGV) { print \"== $f\\n\"; local @ARGV = ($f); do $script; die $@ if $@; }")
+        + " " + Quote(ScriptPath("read_xbase.pl"));
+    for (const std::string& dbf : dbfs)
+        command += " " + Quote(dbf);
+    return LinesPerFile(RunLines(command), dbfs);
 }
 
 // Perl XBase::Index's walk of a tag: "recno hexkey" lines in key order.

@@ -293,6 +293,7 @@ struct LeftOver {
     std::string expectTail;  // what follows the counted records once the table was opened
     int64_t pastCount;       // whole records the component finds there
     std::string pastRecords; // the records of the table they go to
+    uint32_t note = 0;       // the record a killed command noted deleted in the header
 };
 
 void PrintTo(const LeftOver& c, std::ostream* os)
@@ -378,7 +379,10 @@ TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecordsAndKeepsTheR
     std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
     bytes.pop_back();
     const std::string counted = bytes;
-    WriteBytes(dir.File("Vostrel.dbf"), counted + GetParam().after);
+    std::string noted = counted;
+    if (GetParam().note != 0)
+        noted.replace(20, 5, std::string{static_cast<char>(GetParam().note), 0, 0, 0, '*'});
+    WriteBytes(dir.File("Vostrel.dbf"), noted + GetParam().after);
 
     TDbf t;
     OpenExisting(t, dir);
@@ -386,6 +390,7 @@ TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecordsAndKeepsTheR
     EXPECT_EQ(t.RecordsPastCount(), GetParam().pastCount);
     const std::string opened = ReadBytes(dir.File("Vostrel.dbf"));
     ASSERT_GE(opened.size(), counted.size());
+    // The note is gone with the records it was about.
     EXPECT_EQ(opened.substr(0, counted.size()), counted);
     EXPECT_EQ(Hex(opened.substr(counted.size())), Hex(GetParam().expectTail));
     ExpectReadersAgree(dir.File("Vostrel.dbf"), FieldHexRows(t), 5);
@@ -429,12 +434,18 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOver{"TornFirstRecord", Rec("GHOST1").substr(0, 1), "\x1a", 0, ""},
         LeftOver{"NothingAfterTheRecords", "", "\x1a", 0, ""},
         // What a killed command of this component leaves: its marker kept in the first
-        // slot, and after its last marker a '*' when that first record was deleted.
+        // slot, and in the header, when that first record was deleted, its number and '*'.
         LeftOver{"KilledCommand", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", "\x1a", 2,
                  Rec("GHOST1") + Rec("GHOST2")},
         LeftOver{"KilledCommandThatDeletedItsFirstRecord",
-                 "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a*", "\x1a", 2,
-                 "*" + Rec("GHOST1").substr(1) + Rec("GHOST2")},
+                 "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", "\x1a", 2,
+                 "*" + Rec("GHOST1").substr(1) + Rec("GHOST2"), 6},
+        // Only the header's note of that very record tells it was deleted: not a note of
+        // another record, nor a '*' that some earlier command left after a marker.
+        LeftOver{"ANoteOfAnotherRecord", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", "\x1a", 2,
+                 Rec("GHOST1") + Rec("GHOST2"), 7},
+        LeftOver{"AStarAfterTheLastMarker", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a*", "\x1a", 2,
+                 Rec("GHOST1") + Rec("GHOST2")},
         // Whole records of another writer after the marker are records past the count too.
         LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a", 1,
                  " " + Rec("OTHER").substr(0, 338)}),
@@ -801,14 +812,18 @@ TEST(AppendLayout, TheFirstNewRecordGetsItsFlagOnlyAtTheCommit)
         std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
         EXPECT_EQ(bytes[417], '\x1a') << deleteIt;
         EXPECT_EQ(bytes.substr(418, 7), deleteIt ? "70001  " : "CHANGED") << deleteIt;
-        // Meanwhile a '*' after the end marker tells that the first new record is deleted.
-        EXPECT_EQ(bytes.back(), deleteIt ? '*' : '\x1a') << deleteIt;
-        EXPECT_EQ((bytes.size() - (deleteIt ? 2 : 1) - 417) % 339, 0u) << deleteIt;
-        EXPECT_EQ(bytes[bytes.size() - (deleteIt ? 2 : 1)], '\x1a') << deleteIt;
+        // Meanwhile the header notes that record 1 is deleted; nothing follows the end marker.
+        EXPECT_EQ(Hex(bytes.substr(20, 5)), deleteIt ? "010000002a" : "0000000000") << deleteIt;
+        EXPECT_EQ((bytes.size() - 1 - 417) % 339, 0u) << deleteIt;
+        EXPECT_EQ(bytes.back(), '\x1a') << deleteIt;
+        // Other readers pass over the note and see the table as it was: no records yet.
+        EXPECT_EQ(DbfreadDump(dir.File("Vostrel.dbf")).size(), 2u) << deleteIt;
+        EXPECT_EQ(XBaseDump(dir.File("Vostrel.dbf")), std::vector<std::string>{}) << deleteIt;
         t.Commit();
         bytes = ReadBytes(dir.File("Vostrel.dbf"));
         EXPECT_EQ(bytes[417], deleteIt ? '*' : ' ') << deleteIt;
-        EXPECT_EQ(bytes.size(), 417u + 1000 * 339 + (deleteIt ? 2 : 1));
+        EXPECT_EQ(Hex(bytes.substr(20, 5)), "0000000000") << deleteIt;
+        EXPECT_EQ(bytes.size(), 417u + 1000 * 339 + 1);
         EXPECT_EQ(t.VisibleCount(), deleteIt ? 999 : 1000);
         ExpectReadersAgree(dir.File("Vostrel.dbf"), FieldHexRows(t), 1000);
     }

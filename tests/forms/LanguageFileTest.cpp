@@ -10,6 +10,7 @@
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/ListsContext.h"
 #include "app/forms/RecordGridModel.h"
+#include "app/forms/SharedTexts.h"
 #include "tests/util/W1251.h"
 #include "util/TextFiles.h"
 
@@ -141,6 +142,29 @@ TEST_F(LanguageFileTest, MenuLinesTakeTheirAppendedDotsAndTheComposedChangeItem)
     EXPECT_EQ(form.chkbFilterMMS->text(), "MMS");
 }
 
+// The windows any command may open take lines 120 to 125 from a file of more
+// than 125 lines; a shorter one leaves them as they were; a new main window
+// starts English again.
+TEST_F(LanguageFileTest, SharedWindowsTakeTheirLinesOnlyFromAFileLongEnough)
+{
+    TMainForm& form = Start();
+    const auto texts = [] {
+        const TSharedTexts& t = SharedTexts();
+        return QStringList{t.ErrorTitle, t.LanguageTitle, t.Printing, t.FindPrevious, t.FindNext, t.NotFound};
+    };
+    const QStringList english{"Error", "Language", "Printing...", "Previous", "Next", "Not found"};
+    EXPECT_EQ(texts(), english);
+    Apply(form, NumberedLines(125));
+    EXPECT_EQ(texts(), english);
+    Apply(form, NumberedLines(126));
+    EXPECT_EQ(texts(), (QStringList{"L120", "L121", "L122", "L123", "L124", "L125"}));
+    Apply(form, NumberedLines(14));
+    EXPECT_EQ(texts().first(), "L120");
+    Stop();
+    Start();
+    EXPECT_EQ(texts(), english);
+}
+
 TEST_F(LanguageFileTest, AShorterFileLeavesWhatAnEarlierFileGaveOutsideItsGroups)
 {
     TMainForm& form = Start();
@@ -219,7 +243,7 @@ TEST(RussianLanguageFile, FillsEveryLineAWindowReadsAndNoOther)
 {
     TTextLines lines;
     ASSERT_TRUE(ReadTextLines(kRussianLng, lines));
-    ASSERT_GT(lines.size(), 119u); // the settings dialog's last group needs more than 118 lines
+    ASSERT_GT(lines.size(), 125u); // the shared windows' group needs more than 125 lines
 
     std::set<int> read;
     const auto add = [&read](int from, int to) {
@@ -233,6 +257,7 @@ TEST(RussianLanguageFile, FillsEveryLineAWindowReadsAndNoOther)
     add(57, 94);   // settings dialog, change dialog, menus, messages, filter boxes
     add(97, 110);  // register fields labels, clipboard item, month summary
     add(112, 119); // sort button, settings dialog
+    add(120, 125); // error box, language picker, printing, the preview's find
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         const std::string_view line = lines[static_cast<std::size_t>(i)];
         if (!read.count(i)) {

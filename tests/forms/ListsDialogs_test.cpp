@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -268,6 +270,31 @@ TEST_F(ListsDialogs, EscOnTheQuestionOrTheMenuLeavesTheBookOpen)
 
     // Esc pressed and released in the book still closes it.
     QTest::keyClick(form.focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+}
+
+// The X server repeats a held key as a release and a press of one time, and
+// the toolkit may mark neither as repeated: such a pair is no fresh press.
+TEST_F(ListsDialogs, EscRepeatOfOneTimeLeavesTheBookOpen)
+{
+    TAbonentsBookForm form(context);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const auto send = [&form](QEvent::Type type, quint64 time) {
+        QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+        key.setTimestamp(time);
+        QApplication::sendEvent(form.focusWidget(), &key);
+    };
+    // The press went to a question that closed; the book sees the repeats.
+    for (quint64 time = 1000; time < 1200; time += 40) {
+        send(QEvent::KeyRelease, time);
+        send(QEvent::KeyPress, time);
+    }
+    send(QEvent::KeyRelease, 1230);
+    EXPECT_TRUE(form.isVisible());
+    // A press of its own time after the release is fresh.
+    send(QEvent::KeyPress, 1500);
+    send(QEvent::KeyRelease, 1580);
     EXPECT_FALSE(form.isVisible());
 }
 
@@ -593,28 +620,45 @@ TEST_F(ListsDialogs, CodesAddCopyAppendsTheNextNumberWithTheLastIndication)
     EXPECT_TRUE(form.Modified);
 }
 
-// The editor opens where the row to come will stand, but never below the list.
-TEST_F(ListsDialogs, CodesAddCopyPlacesTheEditorBelowTheLastRowInsideTheList)
+// The row to come stands at the end of the list, scrolled into view, and the
+// editor covers its indication, framed so that it shows even when empty; the
+// row goes when the editor is left without Enter.
+TEST_F(ListsDialogs, CodesAddCopyEditsTheNewRowInView)
 {
-    for (const int rows : {2, 40}) {
+    for (const int rows : {0, 2, 40}) {
         std::string text;
         for (int i = 1; i <= rows; ++i)
             text += std::to_string(i) + "=I\n";
         WriteBytes(codes, text);
         TCodesTypesForm form(context.DataDir, "none", 0, true);
         form.show();
-        QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         QTreeWidget* list = form.StringListView;
+        list->scrollToTop();
         form.pmAddCopyClick();
-        const QRect editor = form.edString4ListView->geometry();
-        const QRect last = list->visualItemRect(list->topLevelItem(rows - 1));
-        const int lastTop = list->viewport()->mapTo(&form, last.topLeft()).y();
-        const int listBottom = list->viewport()->mapTo(&form, QPoint(0, list->viewport()->height())).y();
-        if (rows == 2)
-            EXPECT_EQ(editor.top(), lastTop + editor.height());
-        else
-            EXPECT_EQ(editor.bottom() + 1, listBottom);
-        EXPECT_LE(editor.bottom() + 1, listBottom) << rows;
+        ASSERT_EQ(list->topLevelItemCount(), rows + 1);
+        const QRect cell = list->visualRect(list->model()->index(rows, 1));
+        EXPECT_TRUE(list->viewport()->rect().contains(cell)) << rows;
+        const QRect expected(list->viewport()->mapTo(&form, cell.topLeft()), cell.size());
+        EXPECT_EQ(form.edString4ListView->geometry(), expected) << rows;
+        EXPECT_TRUE(form.edString4ListView->isVisible()) << rows;
+
+        // Empty, it still differs from the list it covers.
+        form.edString4ListView->clear();
+        const QImage editor = form.edString4ListView->grab().toImage();
+        const QImage under = list->viewport()->grab(cell).toImage();
+        EXPECT_NE(editor.convertToFormat(QImage::Format_RGB32), under.convertToFormat(QImage::Format_RGB32))
+            << rows;
+        std::set<QRgb> colours;
+        for (int y = 0; y < editor.height(); ++y) {
+            for (int x = 0; x < editor.width(); ++x)
+                colours.insert(editor.pixel(x, y));
+        }
+        EXPECT_GT(colours.size(), 1u) << rows;
+
+        form.edString4ListViewKeyUp(Qt::Key_Escape);
+        EXPECT_EQ(list->topLevelItemCount(), rows);
+        EXPECT_FALSE(form.Modified);
     }
 }
 

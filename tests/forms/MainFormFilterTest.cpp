@@ -16,8 +16,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -523,6 +525,53 @@ TEST_F(MainFormFilterTest, FontAndCountsHeightReachTheFourControls)
         const QWidget* widgets[] = {form.dbgDetaliz, form.lvFilter, form.lvCounts, form.edFilterOwner};
         for (const QWidget* w : widgets)
             EXPECT_EQ(w->font().pointSize(), c.fontSize) << w->objectName().toStdString();
+    }
+}
+
+// The box around what a widget draws other than its background (its top left pixel).
+QRect InkOf(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// The owner shows whole, from its first digit to its last, at every font size
+// the settings take: it is drawn as an edit of room enough draws it.
+TEST_F(MainFormFilterTest, TheWholeOwnerShowsAtEveryFontSize)
+{
+    TMainForm& form = Start({});
+    form.show();
+    QLineEdit* edit = form.edFilterOwner->lineEdit();
+    std::vector<int> sizes{-3, 0, 72, 500};
+    for (int size = 1; size <= 30; ++size)
+        sizes.push_back(size);
+    for (const char* owner : {"0987654321", "79267778899", "1"}) {
+        for (const int size : sizes) {
+            form.ApplyFontAndCountsHeight(size, 34, false);
+            form.edFilterOwner->setEditText(owner);
+            QLineEdit roomy;
+            roomy.setFrame(false);
+            roomy.setEnabled(edit->isEnabled());
+            roomy.setPalette(edit->palette());
+            roomy.setFont(edit->font());
+            roomy.setText(owner);
+            roomy.resize(4000, 400);
+            const QRect whole = InkOf(roomy);
+            const QRect shown = InkOf(*edit);
+            EXPECT_EQ(shown.size(), whole.size()) << owner << " at " << size;
+            EXPECT_GT(shown.width(), 0) << owner << " at " << size;
+        }
+        // Short enough, the owner keeps the size asked for.
+        form.ApplyFontAndCountsHeight(8, 34, false);
+        EXPECT_EQ(form.edFilterOwner->font().pointSize(), 8) << owner;
     }
 }
 

@@ -1,7 +1,9 @@
 // Runs record-table commands the way the program does, for the crash tests that kill it:
 //   import_driver <dataDir> <hold|close> <command>...
 // A command is "import:<bill file>" (the bill's import, then Commit), "import-delete-first:<bill
-// file>" (the import, the Delete of its first record, then Commit), "delete:<recNo>" (the grid's
+// file>" (the import, the Delete of its first record, then Commit), "import-delete-first-import:<bill
+// file>,<bill file>" (the first bill's import, the Delete of its first record, the second bill's
+// import, then one Commit), "delete:<recNo>" (the grid's
 // Delete on that record, then Commit) or "reindex" (the index re-creation). The table is created
 // when missing, opened and given both tags as at the program's start, except before a first
 // command "reindex", which finds it closed. It says "open" once it is ready and "done <i> <record
@@ -78,16 +80,26 @@ int main(int argc, char** argv)
                     throw;
                 }
             };
+            const auto deleteRecord = [&table](int64_t recNo) {
+                table.SetIndexName("");
+                for (table.First(); !table.Eof() && table.RecNo() != recNo; table.Next()) {}
+                if (!table.Eof())
+                    table.Delete();
+            };
             if (command.rfind("import:", 0) == 0) {
                 import(command.substr(7));
                 table.Commit();
             } else if (command.rfind("import-delete-first:", 0) == 0) {
                 const int64_t first = table.RecordCount() + 1;
                 import(command.substr(20));
-                table.SetIndexName("");
-                for (table.First(); !table.Eof() && table.RecNo() != first; table.Next()) {}
-                if (!table.Eof())
-                    table.Delete();
+                deleteRecord(first);
+                table.Commit();
+            } else if (command.rfind("import-delete-first-import:", 0) == 0) {
+                const std::string bills = command.substr(27);
+                const int64_t first = table.RecordCount() + 1;
+                import(bills.substr(0, bills.find(',')));
+                deleteRecord(first);
+                import(bills.substr(bills.find(',') + 1));
                 table.Commit();
             } else if (command.rfind("delete:", 0) == 0) {
                 table.SetIndexName("");

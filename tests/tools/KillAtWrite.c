@@ -7,6 +7,8 @@
  *   SKIP_SYNC=1       syncs return at once (a killed process loses nothing the kernel holds).
  *   FAIL_AT_WRITE=N   the N-th counted call is not done and fails with EIO, as on a failing disk;
  *                     the process goes on.
+ *   FAIL_WRITES_TO=T  every write to a file whose path holds the text T is not done and fails
+ *                     with ENOSPC, as on a full disk; the process goes on.
  * Counted: write, pwrite on regular files; ftruncate; rename; link; unlink. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -62,6 +64,20 @@ static int fails(void) {
     return 1;
 }
 
+/* Whether writes to `fd` are to fail as FAIL_WRITES_TO asks; errno is then ENOSPC. */
+static int fails_by_path(int fd) {
+    const char *part = getenv("FAIL_WRITES_TO");
+    if (part == NULL || *part == 0) return 0;
+    char link[64], path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n < 0) return 0;
+    path[n] = 0;
+    if (strstr(path, part) == NULL) return 0;
+    errno = ENOSPC;
+    return 1;
+}
+
 static int half_mode(void) {
     const char *mode = getenv("KILL_MODE");
     return mode == NULL || strcmp(mode, "before") != 0;
@@ -78,7 +94,7 @@ ssize_t write(int fd, const void *buf, size_t n) {
         if (half_mode()) (void)real(fd, buf, n / 2);
         die();
     }
-    if (regular(fd) && fails()) return -1;
+    if (regular(fd) && (fails() || fails_by_path(fd))) return -1;
     return real(fd, buf, n);
 }
 
@@ -88,7 +104,7 @@ static ssize_t counted_pwrite(const char *name, int fd, const void *buf, size_t 
         if (half_mode()) (void)real(fd, buf, n / 2, offset);
         die();
     }
-    if (regular(fd) && fails()) return -1;
+    if (regular(fd) && (fails() || fails_by_path(fd))) return -1;
     return real(fd, buf, n, offset);
 }
 

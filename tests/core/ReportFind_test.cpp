@@ -1,0 +1,157 @@
+// Finding a text in a printed report, and the file name a report is saved under.
+#include "app/core/FRLists.h"
+
+#include "CellRows.h"
+#include "app/core/CodePages.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Row(int i)
+{
+    return {"o",
+            "2024.01.02 10:00:00",
+            std::to_string(9160000000LL + i),
+            "",
+            "700",
+            "voice",
+            "60",
+            "1",
+            "1.50",
+            "0",
+            "1.50",
+            ""};
+}
+
+std::vector<TStatisticRow> Statistic()
+{
+    return {{"type 1", "60", "1", "1.5"}, {"type 2", "60", "1", "1.5"}, {"All", "120", "2", "3"}};
+}
+
+// Every memo of the report that holds the text, in page and memo order.
+std::vector<TReportPlace> EveryMatch(const TfrReport& report, const TReportTextFinder& finder)
+{
+    std::vector<TReportPlace> places;
+    for (int p = 0; p < report.PageCount(); ++p) {
+        const auto& objects = report.Page(p).Objects;
+        for (std::size_t k = 0; k < objects.size(); ++k)
+            if (finder.Matches(objects[k]))
+                places.push_back({p, static_cast<int>(k)});
+    }
+    return places;
+}
+
+// The places find visits going on from the start until it comes round.
+std::vector<TReportPlace> Visited(const TReportPages& report, const TReportTextFinder& finder, bool forward)
+{
+    std::vector<TReportPlace> places;
+    std::optional<TReportPlace> at =
+        FindInReport(report, finder, {forward ? 0 : report.PageCount() - 1, -1}, forward);
+    while (at && (places.empty() || !(*at == places.front())) && places.size() < 10000) {
+        places.push_back(*at);
+        at = FindInReport(report, finder, *at, forward);
+    }
+    return places;
+}
+
+// The listing laid out page by page as it is asked for finds every memo,
+// in order, that the listing laid out whole holds: rows, page numbers,
+// titles, header, banners and the statistics block; backwards the same in
+// reverse; a text nowhere in it, nothing.
+TEST(ReportFindTest, ListingLaidOutOnDemandFindsWhatTheWholeListingHolds)
+{
+    constexpr int kRows = 54 * 5 + 7;
+    CellRows view;
+    for (int i = 0; i < kRows; ++i)
+        view.cells.push_back(Row(i));
+    view.cells[130][3] = "Иван Пётр";
+    view.cells[131][3] = ConvertCoding("АБОНЕНТСКАЯ ПЛАТА", cmUtf8ToWin1251); // a bill's caption
+    for (const int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        TFRLists whole;
+        whole.Rows = &view;
+        whole.Statistic = Statistic();
+        whole.modeConvertCoding = mode;
+        MakeFilterReport(whole, "9031234567", "2024.01.01 - 2024.01.31", kRows, true);
+        const TFilterReport lazy(view, Statistic(), mode, "9031234567", "2024.01.01 - 2024.01.31", kRows, true);
+        ASSERT_EQ(lazy.PageCount(), whole.frReport.PageCount());
+        for (const char* text : {"9160000100", "4", "16000002", "DETALIZATION FOR", "конец", "end", "type 2",
+                                 "1.50", "иван петр", "ivan", "абонентская", "plata", "nowhere"}) {
+            SCOPED_TRACE(text);
+            const TReportTextFinder finder(text);
+            const std::vector<TReportPlace> expected = EveryMatch(whole.frReport, finder);
+            EXPECT_EQ(Visited(lazy, finder, true), expected);
+            const std::vector<TReportPlace> backwards(expected.rbegin(), expected.rend());
+            EXPECT_EQ(Visited(lazy, finder, false), backwards);
+        }
+    }
+}
+
+// Letter case folds as the program folds it everywhere, "ё" as "е", in the
+// letters the page shows: a transliterated page shows Latin letters.
+TEST(ReportFindTest, CaseFoldsAsEverywhereInTheLettersThePageShows)
+{
+    CellRows view;
+    view.cells = {Row(0), Row(1)};
+    view.cells[0][3] = ConvertCoding("Абонентская плата", cmUtf8ToWin1251);
+    view.cells[1][3] = "Пётр Ёлкин";
+    struct Case {
+        int mode;
+        const char* text;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {0, "АБОНЕНТСКАЯ", true},  {1, "абонентская ПЛАТА", true},
+        {2, "Абонентская", true},  {0, "петр елкин", true},
+        {1, "ПЁТР", true},         {2, "ёлкин", true},
+        {3, "абонентская", false}, {3, "ABONENTSK", true},
+        {3, "petr", true},         {0, "TIME / DATE", false},
+        {3, "TIME / DATE", true},  {0, "время / дата", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.text);
+        const TFilterReport report(view, {}, c.mode, "9031234567", "2024.01.01 - 2024.01.31", 2, false);
+        EXPECT_EQ(FindInReport(report, TReportTextFinder(c.text), {0, -1}, true).has_value(), c.found);
+    }
+}
+
+TEST(ReportFindTest, EmptyTextFindsNothing)
+{
+    CellRows view;
+    view.cells = {Row(0)};
+    const TFilterReport report(view, {}, 0, "", "", 1, false);
+    EXPECT_FALSE(FindInReport(report, TReportTextFinder(""), {0, -1}, true).has_value());
+}
+
+TEST(ReportFileNameTest, OwnerAndPeriodMadeASafeFileName)
+{
+    struct Case {
+        std::string owner, period, name;
+    };
+    const std::vector<Case> cases = {
+        {"9031234567", "2024.01.01 - 2024.01.31", "9031234567 2024.01.01 - 2024.01.31"},
+        {"", "2024.01.01 - 2024.01.31", "2024.01.01 - 2024.01.31"},
+        {"Иван", "", "Иван"},
+        {"a/b\\c:d*e?f\"g<h>i|j", "x", "a_b_c_d_e_f_g_h_i_j x"},
+        {"tab\there\nnew", "", "tab_here_new"},
+        {"../..", "", "_"},
+        {" .hidden. ", "", "hidden"},
+        {"", "", "Detalization"},
+        {"...", " ", "Detalization"},
+        {std::string(150, 'x') + "Ж", std::string(60, 'y'), std::string(150, 'x') + "Ж " + std::string(47, 'y')},
+        {std::string(199, 'x') + "Ж", "", std::string(199, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner + " | " + c.period);
+        const std::string name = ReportFileName(c.owner, c.period);
+        EXPECT_EQ(name, c.name);
+        EXPECT_LE(name.size(), 200u);
+    }
+}
+
+} // namespace
