@@ -60,4 +60,38 @@ std::string ReadWholeFile(const std::string& path)
     return out;
 }
 
+void PReadExact(int fd, void* buf, std::size_t size, uint64_t offset, const std::string& path)
+{
+    auto* p = static_cast<char*>(buf);
+    while (size > 0) {
+        ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
+        }
+        if (n == 0)
+            throw EDbfError("Table file " + path + " ends before its records do");
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+}
+
+void PWriteExact(int fd, const void* buf, std::size_t size, uint64_t offset, const std::string& path)
+{
+    const auto* p = static_cast<const char*>(buf);
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+}
+
 } // namespace dbf_detail

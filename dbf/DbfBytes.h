@@ -1,11 +1,22 @@
 // Little-endian byte helpers and small file helpers shared by the table and index code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace dbf_detail {
+
+// The bytes of a table file that mark its records.
+constexpr unsigned char kEndOfFile = 0x1A; // after the last record
+constexpr char kActive = ' ';              // a record's deletion flag
+constexpr char kDeleted = '*';
+// Reserved header bytes 20-24, zero in a settled file: while the first record a command
+// appended still holds the end marker in its flag, and that record is deleted, its number and
+// '*' (the '*' last, so that a torn write notes nothing).
+constexpr uint64_t kFlagNoteAt = 20;
+constexpr std::size_t kFlagNoteSize = 5;
 
 inline uint16_t GetU16(const unsigned char* p)
 {
@@ -37,5 +48,10 @@ std::string AsciiUpper(std::string s);
 std::string ReadWholeFile(const std::string& path);
 
 std::string ErrnoText(int err);
+
+// Reads or writes exactly `size` bytes at `offset` of the table file `fd` (at `path`); throws
+// EDbfError on failure, or when the file ends first.
+void PReadExact(int fd, void* buf, std::size_t size, uint64_t offset, const std::string& path);
+void PWriteExact(int fd, const void* buf, std::size_t size, uint64_t offset, const std::string& path);
 
 } // namespace dbf_detail

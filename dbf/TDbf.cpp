@@ -2,6 +2,7 @@
 
 #include "dbf/DbfBytes.h"
 #include "dbf/MdxFile.h"
+#include "dbf/PastRecords.h"
 #include "util/FileReplace.h"
 #include "util/Paths.h"
 #include "util/Searching.h"
@@ -29,15 +30,7 @@ namespace {
 constexpr unsigned char kVersionFoxBase = 0x02;
 constexpr unsigned char kLanguageWindows1251 = 0xC9;
 constexpr unsigned char kHeaderTerminator = 0x0D;
-constexpr unsigned char kEndOfFile = 0x1A;
-constexpr char kActive = ' ';
-constexpr char kDeleted = '*';
 constexpr std::size_t kMaxFieldName = 10;
-// Reserved header bytes 20-24, zero in a settled file: while the first record a command
-// appended still holds the end marker in its flag, and that record is deleted, its number and
-// '*' (the '*' last, so that a torn write notes nothing).
-constexpr uint64_t kFlagNoteAt = 20;
-constexpr std::size_t kFlagNoteSize = 5;
 constexpr std::size_t kPrefetchAhead = 32;               // records a walk asks for ahead of itself
 constexpr std::size_t kAppendBatchBytes = 256 * 1024;    // appended records written together
 constexpr std::size_t kBulkChunkBytes = 4 * 1024 * 1024; // whole-file passes
@@ -68,56 +61,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-void PReadExact(int fd, void* buf, std::size_t size, uint64_t offset, const std::string& path)
-{
-    auto* p = static_cast<char*>(buf);
-    while (size > 0) {
-        ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
-        }
-        if (n == 0)
-            throw EDbfError("Table file " + path + " ends before its records do");
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-}
-
-void PWriteExact(int fd, const void* buf, std::size_t size, uint64_t offset, const std::string& path)
-{
-    const auto* p = static_cast<const char*>(buf);
-    while (size > 0) {
-        ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-}
-
-// Bytes past the counted records are not part of the table: an append killed before its
-// command ended, or another program, left them. They stay in the file, behind an end marker
-// right after the counted records, where readers that stop at the marker and readers that go
-// by the count both end the table; the next append writes over them.
-void MarkEndAfterCountedRecords(int fd, const std::string& path, uint64_t end, uint64_t fileSize)
-{
-    unsigned char marker = 0;
-    if (fileSize > end)
-        PReadExact(fd, &marker, 1, end, path);
-    if (marker == kEndOfFile)
-        return;
-    PWriteExact(fd, &kEndOfFile, 1, end, path);
-    if (::fdatasync(fd) != 0)
-        throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
 }
 
 } // namespace
@@ -294,142 +237,6 @@ char FirstNewRecordFlag(const TableLayout& t, uint32_t recNo)
     return t.flagNote != 0 && t.flagNote == recNo ? kDeleted : kActive;
 }
 
-// "Vostrel.dbf" with "-past-<stamp>" before its extension, and "-<n>" after the stamp from
-// the second on: the file that takes the records found past the count.
-std::string PastRecordsFileName(std::string_view tableName, const std::string& stamp, int n)
-{
-    const std::size_t dot = tableName.rfind('.');
-    const std::size_t cut = dot == std::string_view::npos || dot == 0 ? tableName.size() : dot;
-    return std::string(tableName.substr(0, cut)) + "-past-" + stamp + (n > 1 ? "-" + std::to_string(n) : "")
-        + std::string(tableName.substr(cut));
-}
-
-// Whether `name` is one that PastRecordsFileName gives for the table.
-bool IsPastRecordsFileName(std::string_view name, std::string_view tableName)
-{
-    const std::string sample = PastRecordsFileName(tableName, "", 1); // "Vostrel-past-.dbf"
-    const std::size_t stampAt = sample.find("-past-") + 6;
-    const std::string_view head = std::string_view(sample).substr(0, stampAt);
-    const std::string_view ext = std::string_view(sample).substr(stampAt);
-    if (name.size() < head.size() + ext.size() || name.substr(0, head.size()) != head
-        || name.substr(name.size() - ext.size()) != ext)
-        return false;
-    const std::string_view stamp = name.substr(head.size(), name.size() - head.size() - ext.size());
-    // "<8 digits>-<6 digits>", then maybe "-<n>".
-    if (stamp.size() < 15 || !AllDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !AllDigits(stamp.substr(9, 6)))
-        return false;
-    return stamp.size() == 15 || (stamp[15] == '-' && AllDigits(stamp.substr(16)));
-}
-
-std::string LocalTimeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-// What an open made of whole records it found past the count.
-struct PastRecords {
-    std::string file;  // the table they were written to; empty when not written
-    std::string error; // why they could not be written, or not cut off
-};
-
-// An earlier table of the records past the count of table `name` in `dir` that holds `bytes`
-// (its header's date aside); empty when there is none.
-std::string KeptRecordsPastCount(const std::string& dir, const std::string& name, const std::string& bytes)
-{
-    std::error_code error;
-    try {
-        for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
-            const std::string file = entry.path().filename().string();
-            if (!IsPastRecordsFileName(file, name) || !entry.is_regular_file(error)
-                || entry.file_size(error) != bytes.size())
-                continue;
-            const std::string kept = ReadWholeFile(dir + file);
-            if (kept.size() == bytes.size() && kept.compare(0, 1, bytes, 0, 1) == 0
-                && kept.compare(4, std::string::npos, bytes, 4, std::string::npos) == 0)
-                return dir + file;
-        }
-    } catch (const std::exception&) {
-        // A folder or file that cannot be read holds no earlier copy: a new one is written.
-    }
-    return {};
-}
-
-// Writes the `records` whole records past the count into a new table beside the table: the
-// table's header and fields, those records and an end marker, synced before its name shows. A
-// slot that still holds the end marker in its flag (a killed command's first) gets the flag
-// the command had given it. Returns the new file's path, or empty with `reason` set.
-std::string WriteRecordsPastCount(int fd, const std::string& path, const TableHeader& t, uint64_t records,
-                                  char firstFlag, std::string& reason)
-{
-    if (records > UINT32_MAX) {
-        reason = "there are too many of them for one table";
-        return {};
-    }
-    std::string bytes;
-    try {
-        bytes.resize(t.headerLength + records * t.recordLength + 1);
-        PReadExact(fd, bytes.data(), t.headerLength, 0, path);
-        PReadExact(fd, bytes.data() + t.headerLength, records * t.recordLength, t.RecordsEnd(), path);
-    } catch (const std::exception& e) {
-        reason = e.what();
-        return {};
-    }
-    auto* h = reinterpret_cast<unsigned char*>(bytes.data());
-    TodayBytes(h + 1);
-    PutU32(h + 4, static_cast<uint32_t>(records));
-    h[28] &= static_cast<unsigned char>(~1u); // no production index of its own
-    std::memset(h + kFlagNoteAt, 0, kFlagNoteSize);
-    for (uint64_t i = 0; i < records; ++i) {
-        char& flag = bytes[t.headerLength + i * t.recordLength];
-        if (flag == static_cast<char>(kEndOfFile))
-            flag = i == 0 ? firstFlag : kActive;
-    }
-    bytes.back() = static_cast<char>(kEndOfFile);
-
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = path.substr(dir.size());
-    // A kill after the table was written but before the cut: the records are kept already.
-    if (const std::string kept = KeptRecordsPastCount(dir, name, bytes); !kept.empty())
-        return kept;
-    const std::string stamp = LocalTimeStamp();
-    for (int n = 1; n <= 100; ++n) {
-        const std::string candidate = dir + PastRecordsFileName(name, stamp, n);
-        switch (CreateFileAtomically(candidate, bytes, &reason, path)) {
-        case TFileCreate::Created:
-            return candidate;
-        case TFileCreate::Exists:
-            continue;
-        case TFileCreate::Failed:
-            return {};
-        }
-    }
-    reason = "every file name for them is taken";
-    return {};
-}
-
-// Ends the table right after its counted records, as MarkEndAfterCountedRecords does. When
-// whole records lie past the count (a killed command's, or another program's), they are first
-// written to a table of their own, and then cut off the file; when that table cannot be
-// written, nothing is cut and they stay behind the marker.
-PastRecords SettleRecordsPastCount(int fd, const std::string& path, const TableHeader& t, char firstFlag)
-{
-    PastRecords past;
-    const uint64_t end = t.RecordsEnd();
-    const uint64_t records = t.fileSize > end ? (t.fileSize - end) / t.recordLength : 0;
-    if (records > 0)
-        past.file = WriteRecordsPastCount(fd, path, t, records, firstFlag, past.error);
-    MarkEndAfterCountedRecords(fd, path, end, t.fileSize);
-    if (!past.file.empty() && (::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fdatasync(fd) != 0))
-        past.error = "they could not be cut off the table file: " + ErrnoText(errno);
-    return past;
-}
-
 } // namespace
 
 // One index tag held in memory while the table is open: the key of every record and the
@@ -552,6 +359,7 @@ struct TDbf::Impl : TableLayout {
     bool headerDateWritten = false;
     uint64_t recordsPastCount = 0; // whole records found after the counted ones at Open
     PastRecords pastRecords;       // where Open put them
+    uint64_t openCount = 0;        // opens that read the table, see OpenCount
 
     // Index tags (defs survive Close, like the component's index definitions).
     std::vector<MdxTagDef> indexDefs;
@@ -1153,17 +961,22 @@ bool TDbf::Active() const
 
 int64_t TDbf::RecordsPastCount() const
 {
-    return Active() ? static_cast<int64_t>(d_->recordsPastCount) : 0;
+    return static_cast<int64_t>(d_->recordsPastCount);
 }
 
 const std::string& TDbf::RecordsPastCountFile() const
 {
-    return Active() ? d_->pastRecords.file : kNoName;
+    return d_->pastRecords.file;
 }
 
 const std::string& TDbf::RecordsPastCountError() const
 {
-    return Active() ? d_->pastRecords.error : kNoName;
+    return d_->pastRecords.error;
+}
+
+uint64_t TDbf::OpenCount() const
+{
+    return d_->openCount;
 }
 
 static void RequireWritable(const TDbf& t)
@@ -1176,6 +989,8 @@ void TDbf::CreateTable()
 {
     if (Active())
         throw EDbfError("Cannot create the table while it is open");
+    if (readOnly_)
+        throw EDbfError("Cannot create " + FullTableFileName() + ": the table is read-only");
     if (tableName_.empty())
         throw EDbfError("No table name given");
     if (tableLevel_ != 25)
@@ -1260,12 +1075,17 @@ void TDbf::Open()
     PastRecords past;
     OpenStep(path, [&] {
         firstNewFlag = FirstNewRecordFlag(header, header.count + 1);
-        if (!readOnly_)
-            past = SettleRecordsPastCount(d.fd, path, header, firstNewFlag);
+        // Records past the count may be another holder's, not yet counted: only the open that
+        // holds the table to itself moves and cuts them.
+        if (exclusive_ && !readOnly_)
+            past = SettleRecordsPastCount(
+                d.fd, path, {header.headerLength, header.recordLength, header.RecordsEnd(), header.fileSize},
+                firstNewFlag);
     });
     d.TakeHeader(path, std::move(header));
     d.indexError.clear();
     d.pastRecords = std::move(past);
+    ++d.openCount;
     LoadStoredTags();
     guard.Keep();
     ++modificationCount_;

@@ -310,19 +310,22 @@ public:
     void SetOpenMode(TDbfOpenMode mode) { openMode_ = mode; }
 
     // --- table life --------------------------------------------------------------------------
-    void CreateTable(); // writes a new empty table file from FieldDefs; refuses to replace an existing file
+    // Writes a new empty table file from FieldDefs; refuses to replace an existing file, and a
+    // read-only table refuses to create one.
+    void CreateTable();
     bool Exclusive() const { return exclusive_; }
     void SetExclusive(bool value); // only while closed
     // Reads the table (a damaged or truncated file throws and is left as it is) and its .mdx.
-    // Open puts an end marker right after the counted records when it is not there, so readers
-    // that go by the marker and readers that go by the count list the same records. Whole
-    // records past the count (a killed command's, or another program's; RecordsPastCount
-    // tells how many) are written to a table of their own beside this one
-    // (RecordsPastCountFile), and only then cut off this file; when that table cannot be
-    // written they stay behind the marker, and RecordsPastCountError says why. A counted
-    // record whose deletion flag is still the end marker (a kill inside Commit) gets the flag
-    // the commit would have written. Held for sole access, Open removes the temporaries that
-    // killed writes of the table's files left. Read-only, none of this is written.
+    // Held for sole access and writable, Open puts an end marker right after the counted
+    // records when it is not there, so readers that go by the marker and readers that go by
+    // the count list the same records; whole records past the count (a killed command's, or
+    // another program's; RecordsPastCount tells how many) are written to a table of their own
+    // beside this one (RecordsPastCountFile), and only then cut off this file; when that table
+    // cannot be written they stay behind the marker, and RecordsPastCountError says why; and
+    // the temporaries that killed writes of the table's files left are removed. Without sole
+    // access, records past the count may be another holder's not yet counted: they are left
+    // as they are. A counted record whose deletion flag is still the end marker (a kill inside
+    // Commit) gets the flag the commit would have written. Read-only, nothing is written.
     // For the .mdx:
     // a stored tag is used only when it matches the records exactly, otherwise it is rebuilt;
     // a missing .mdx is rebuilt when its tags are known (from UpdateIndexDefs or AddIndex).
@@ -339,14 +342,19 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value); // only while closed
     // Whole records the file held after the counted ones when it was opened: not part of the
-    // table.
+    // table. Only an open that holds the table to itself (exclusive) and may write moves them
+    // and cuts them off; another open leaves them to whoever holds the table. These three tell
+    // of the last open that read the table, also after it closed or failed on a later step,
+    // until the next one.
     int64_t RecordsPastCount() const;
     // The table file Open wrote them to, beside this one ("<name>-past-<stamp>.dbf"); empty
-    // when there were none, the open was read-only, or it could not be written.
+    // when there were none, the open did not move them, or it could not write them.
     const std::string& RecordsPastCountFile() const;
     // Why they could not be written (then they stay in the file, behind the end marker), or
     // could not be cut off the file once written; empty when all went well.
     const std::string& RecordsPastCountError() const;
+    // The opens that read the table so far: a new number tells of a new report above.
+    uint64_t OpenCount() const;
 
     // --- production index --------------------------------------------------------------------
     // Adds the tag (or brings it up to date with all records when it exists) and writes the

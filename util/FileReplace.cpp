@@ -71,11 +71,12 @@ bool Fail(std::string* reason, const std::string& why)
     return false;
 }
 
-// Creates `name` (never through a link) holding `bytes` and syncs it, so the
-// bytes are on the disk before any other name shows them. `keep` (when given)
-// is the old file whose owner and permissions the new one takes. False with
-// `err` set; a file it created is removed again.
-bool WriteNewFile(const std::string& name, std::string_view bytes, const struct stat* keep, int& err)
+// Creates `name` (never through a link) holding the bytes `pieces` gives and syncs it, so the
+// bytes are on the disk before any other name shows them. `keep` (when given) is the old file
+// whose owner and permissions the new one takes. False with `err` set, or with `why` when the
+// pieces could not be given; a file it created is removed again.
+bool WriteNewFile(const std::string& name, const TFilePieces& pieces, const struct stat* keep, int& err,
+                  std::string& why)
 {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -90,8 +91,20 @@ bool WriteNewFile(const std::string& name, std::string_view bytes, const struct 
         }
         ::fchmod(fd, keep->st_mode & 07777);
     }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    err = ok ? 0 : errno;
+    int writeErr = 0;
+    const auto write = [fd, &writeErr](std::string_view piece) {
+        if (WriteAll(fd, piece))
+            return true;
+        writeErr = errno;
+        return false;
+    };
+    why.clear();
+    bool ok = pieces(write, why);
+    err = ok ? 0 : writeErr;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
@@ -99,6 +112,17 @@ bool WriteNewFile(const std::string& name, std::string_view bytes, const struct 
     if (!ok)
         ::unlink(name.c_str());
     return ok;
+}
+
+TFilePieces Whole(std::string_view bytes)
+{
+    return [bytes](const std::function<bool(std::string_view)>& write, std::string&) { return write(bytes); };
+}
+
+// Why a write of pieces failed, in words for the user.
+std::string FailureText(int err, const std::string& why)
+{
+    return why.empty() ? std::strerror(err != 0 ? err : EIO) : why;
 }
 
 // A temporary file is named "<target>.tmp<pid>_<n>": the process that writes it, and a
@@ -135,15 +159,16 @@ bool ProcessRuns(long long pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// Writes `bytes` into a new file beside `target` under a name no one else
-// uses. The temporary file's name, or empty with `err` set.
-std::string WriteSyncedTemp(const std::string& target, std::string_view bytes, const struct stat* keep, int& err)
+// Writes the bytes of `pieces` into a new file beside `target` under a name no one else
+// uses. The temporary file's name, or empty with `err` or `why` set.
+std::string WriteSyncedTemp(const std::string& target, const TFilePieces& pieces, const struct stat* keep,
+                            int& err, std::string& why)
 {
     static std::atomic<unsigned> counter{0};
     err = EEXIST;
-    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+    for (int attempt = 0; attempt < 100 && err == EEXIST && why.empty(); ++attempt) {
         std::string temp = TemporaryName(target, counter++);
-        if (WriteNewFile(temp, bytes, keep, err))
+        if (WriteNewFile(temp, pieces, keep, err, why))
             return temp;
     }
     return {};
@@ -171,9 +196,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
             return Fail(reason, errno == EACCES ? "the file is read-only" : std::strerror(errno));
     }
     int err = 0;
-    const std::string temp = WriteSyncedTemp(target, bytes, exists ? &old : nullptr, err);
+    std::string why;
+    const std::string temp = WriteSyncedTemp(target, Whole(bytes), exists ? &old : nullptr, err, why);
     if (temp.empty())
-        return Fail(reason, std::strerror(err));
+        return Fail(reason, FailureText(err, why));
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         err = errno;
         ::unlink(temp.c_str());
@@ -186,6 +212,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason,
                                  const std::string& permissionsOf)
 {
+    return CreateFileAtomically(path, Whole(bytes), reason, permissionsOf);
+}
+
+TFileCreate CreateFileAtomically(const std::string& path, const TFilePieces& pieces, std::string* reason,
+                                 const std::string& permissionsOf)
+{
     if (path.empty()) {
         Fail(reason, "no file name given");
         return TFileCreate::Failed;
@@ -194,9 +226,10 @@ TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes
     const struct stat* keep =
         !permissionsOf.empty() && ::stat(permissionsOf.c_str(), &like) == 0 ? &like : nullptr;
     int err = 0;
-    const std::string temp = WriteSyncedTemp(path, bytes, keep, err);
+    std::string why;
+    const std::string temp = WriteSyncedTemp(path, pieces, keep, err, why);
     if (temp.empty()) {
-        Fail(reason, std::strerror(err));
+        Fail(reason, FailureText(err, why));
         return TFileCreate::Failed;
     }
     // link() never replaces an existing file, and the name appears with all its bytes.
@@ -218,10 +251,10 @@ TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes
     // A file system without hard links: created in place, which may leave a
     // short file after a crash but still never replaces one.
     ::unlink(temp.c_str());
-    if (!WriteNewFile(path, bytes, keep, err)) {
+    if (!WriteNewFile(path, pieces, keep, err, why)) {
         if (err == EEXIST)
             return TFileCreate::Exists;
-        Fail(reason, std::strerror(err));
+        Fail(reason, FailureText(err, why));
         return TFileCreate::Failed;
     }
     SyncDirectory(DirectoryOf(path));

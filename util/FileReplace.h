@@ -26,6 +26,17 @@ enum class TFileCreate { Created, Exists, Failed };
 TFileCreate CreateFileAtomically(const std::string& path, std::string_view bytes, std::string* reason = nullptr,
                                  const std::string& permissionsOf = {});
 
+// A file's bytes handed over a piece at a time, so a large file needs no copy of it in memory:
+// calls `write` with each piece in order and returns true, or returns false, with `why` set,
+// when it cannot give them (also when a `write` returns false, then without `why`). It may be
+// called more than once for one file and must give the same bytes each time.
+using TFilePieces =
+    std::function<bool(const std::function<bool(std::string_view piece)>& write, std::string& why)>;
+
+// CreateFileAtomically with bytes given in pieces.
+TFileCreate CreateFileAtomically(const std::string& path, const TFilePieces& pieces, std::string* reason = nullptr,
+                                 const std::string& permissionsOf = {});
+
 // Removes what a replacement or creation of `path` left behind when its process was killed:
 // the temporary files these routines name after `path` (beside it, and beside the file its
 // links name) whose process no longer runs. Nothing else is touched: not a file of another

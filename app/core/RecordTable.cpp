@@ -58,14 +58,15 @@ void DefineRecordTable(TDbf& table, const TSettings& settings, bool createAndOpe
 
 TIndexReCreation ReCreateRecordIndex(TDbf& table, const TSettings& settings)
 {
-    if (table.Active())
-        table.Close();
-    // The table file is only opened: whatever happens to the index, the records stay in it
-    // under its name. Only a missing one is made, as at the first start.
-    if (PathExists(table.FullTableFileName()))
-        table.Open();
-    else
-        DefineRecordTable(table, settings, true);
+    // An open table is rebuilt where it stands: closed on the way, another copy could take
+    // it. A closed one is only opened: whatever happens to the index, the records stay in the
+    // table file under its name. Only a missing one is made, as at the first start.
+    if (!table.Active()) {
+        if (PathExists(table.FullTableFileName()))
+            table.Open();
+        else
+            DefineRecordTable(table, settings, true);
+    }
     TIndexReCreation done;
     try {
         table.RebuildIndexes({{"Owner", "Owner"}, {"DateTime", "DateTime"}});

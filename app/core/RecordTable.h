@@ -64,7 +64,8 @@ struct TIndexReCreation {
 };
 
 // Rebuilds the table's two tags from its records (`table` with its path and name set) and
-// writes them as a new index file, leaving the table open. The table file is never moved or
-// rewritten; a missing one is created from the settings first. A table that cannot be opened
-// or created throws; an index that cannot be written is told in the result.
+// writes them as a new index file, leaving the table open. An open table stays open all the
+// while; a closed one is opened. The table file is never moved or rewritten; a missing one is
+// created from the settings first. A table that cannot be opened or created throws; an index
+// that cannot be written is told in the result.
 TIndexReCreation ReCreateRecordIndex(TDbf& table, const TSettings& settings);

@@ -47,6 +47,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -228,8 +229,10 @@ public:
     TSettings Settings;
     bool FActivated = false;
     bool FilterSplash = true;
-    bool OwnerListOfOtherCopy = false;           // the table was not open at close: "Vostrel.dat" is not written
-    bool TableInUseAtLastOpen = false;           // the last open failed: another copy holds the table
+    // The last open of the table failed because another copy of the program holds it: its
+    // commands say so, and this copy writes none of the folder's files at exit.
+    bool TableHeldByOtherCopy = false;
+    std::uint64_t PastRecordsToldAtOpen = 0;     // the table's open whose records past the count were told
     std::string IndexFailureTold;                // the index failure said last: the close does not repeat it
     std::vector<std::string> RegisterFieldsList; // the lines of "fields.dat"
     bool RegisterFieldsReadFailed = false;       // "fields.dat" existed but was unreadable: not replaced at exit
@@ -296,9 +299,9 @@ public:
     // MsgBaseNotCreated, when the table is not open (another copy holds it, or
     // it failed to open).
     bool RecordTableOpenForWriting();
-    // The table is not open because another copy of the program holds it: its
-    // commands say so, and this copy writes none of the folder's files at exit.
-    bool TableHeldByOtherCopy() const;
+    // Says once for each open of the table what it did with records found past the table's
+    // count (kept in a file of their own, or left in the table file and why).
+    void TellRecordsPastCount();
     // What a command that needs the table says when it is not open.
     QString TableNotOpenText() const;
     void dbgDetalizCellClick(const QModelIndex& index);

@@ -95,7 +95,7 @@ std::string TMainForm::IndicationBytes(const QString& text) const
 void TMainForm::btnCheckedDataFilterClick()
 {
     // Nothing can be read while another copy holds the table.
-    if (TableHeldByOtherCopy()) {
+    if (TableHeldByOtherCopy) {
         ShowMessageBox(TableNotOpenText());
         return;
     }

@@ -147,7 +147,7 @@ QString TMainForm::BillsFolder() const
 void TMainForm::mnAddDetalizationClick()
 {
     // Nothing can be stored while another copy holds the table.
-    if (TableHeldByOtherCopy()) {
+    if (TableHeldByOtherCopy) {
         ShowMessageBox(TableNotOpenText());
         return;
     }

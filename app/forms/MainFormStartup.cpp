@@ -259,7 +259,7 @@ void TMainForm::FormCloseQuery(bool& CanClose)
 {
     (void)CanClose; // the window always closes
     // The copy that holds the table owns the folder's files.
-    if (TableHeldByOtherCopy())
+    if (TableHeldByOtherCopy)
         return;
     try {
         CollectSettingsFromWindow();
@@ -272,12 +272,6 @@ void TMainForm::FormCloseQuery(bool& CanClose)
 
 void TMainForm::FormClose()
 {
-    // A copy that never had the table (another copy holds it) leaves that
-    // copy's owner list alone.
-    OwnerListOfOtherCopy = !TableDet.Active();
-    // A table opened since by another command is this copy's own.
-    if (TableDet.Active())
-        TableInUseAtLastOpen = false;
     try {
         TableDet.Close();
         // An index the start already said it could not write is not said again.
@@ -295,14 +289,15 @@ void TMainForm::FormDestroy()
     Clipboard = nullptr;
     // Each write stands alone: one that fails must not cost the other.
     try {
-        if (!TableHeldByOtherCopy())
+        if (!TableHeldByOtherCopy)
             SaveRegisterFields();
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));
     }
     RegisterFieldsList.clear();
     try {
-        if (!OwnerListOfOtherCopy)
+        // The owner list of the copy that holds the table is left alone.
+        if (!TableHeldByOtherCopy)
             SaveOwnerList();
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));

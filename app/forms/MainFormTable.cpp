@@ -112,17 +112,14 @@ bool TMainForm::OpenRecordTableAtActivation()
     try {
         if (!TableDet.Active())
             TableDet.Open();
+        TableHeldByOtherCopy = false;
     } catch (const std::exception& error) {
-        TableInUseAtLastOpen = HeldByOtherCopy(error);
+        TableHeldByOtherCopy = HeldByOtherCopy(error);
         ShowErrorBox(WithReason(QStringLiteral("Error on Open DataBase!"), error));
         SetDataSourceEnabled(true);
         failed = true;
     }
-    // Records found after the counted ones went to a table of their own and left the table
-    // file, so the user hears of them once.
-    if (const std::int64_t past = TableDet.RecordsPastCount(); past > 0)
-        ShowMessageBox(
-            RecordsPastCountText(past, TableDet.RecordsPastCountFile(), TableDet.RecordsPastCountError()));
+    TellRecordsPastCount();
 
     try {
         // Both tags brought up to date, the index file written once at most.
@@ -133,6 +130,8 @@ bool TMainForm::OpenRecordTableAtActivation()
         ShowErrorBox(WithReason(QStringLiteral("AddIndex Error"), error));
         IndexFailureTold = TableDet.IndexWriteError();
     }
+    // Adding the tags opens a table that is not open yet.
+    TellRecordsPastCount();
 
     DataSource->Reload();
     if (!failed)
@@ -236,7 +235,8 @@ void TMainForm::mnDBReOpenClick()
         if (TableDet.Active())
             TableDet.Close();
         TableDet.Open();
-        TableInUseAtLastOpen = false;
+        TableHeldByOtherCopy = false;
+        TellRecordsPastCount();
         DataSource->Reload();
         ApplyGridColumnTitles();
         ShowFirstRecordOwnerAndDate();
@@ -244,9 +244,10 @@ void TMainForm::mnDBReOpenClick()
         stRecNo->setText(QString::number(TableDet.RecNo()));
         ShowTableCursorInGrid();
     } catch (const std::exception& error) {
-        TableInUseAtLastOpen = HeldByOtherCopy(error);
+        TableHeldByOtherCopy = HeldByOtherCopy(error);
         DataSource->Reload();
         ShowErrorBox(WithReason(QStringLiteral("Error on Re-Open DataBase!"), error));
+        TellRecordsPastCount();
     }
 }
 
@@ -255,6 +256,8 @@ void TMainForm::mnDBIndexReCreateClick()
     SetDataSourceEnabled(false);
     try {
         const TIndexReCreation done = ReCreateRecordIndex(TableDet, Settings);
+        TableHeldByOtherCopy = false;
+        TellRecordsPastCount();
         const QString notWritten = QStringLiteral("Index not Re-Created or Not Write to Disk");
         if (!done.IndexError.empty()) {
             ShowErrorBox(notWritten + QStringLiteral("\n") + QString::fromUtf8(done.IndexError));
@@ -264,7 +267,9 @@ void TMainForm::mnDBIndexReCreateClick()
         }
         SetDataSourceEnabled(true);
     } catch (const std::exception& error) {
+        TableHeldByOtherCopy = HeldByOtherCopy(error);
         ShowErrorBox(WithReason(QStringLiteral("Error on Open DataBase!"), error));
+        TellRecordsPastCount();
         SetDataSourceEnabled(true);
     }
     DataSource->Reload();
@@ -289,14 +294,21 @@ bool TMainForm::RecordTableOpenForWriting()
     return false;
 }
 
-bool TMainForm::TableHeldByOtherCopy() const
+void TMainForm::TellRecordsPastCount()
 {
-    return TableInUseAtLastOpen && !TableDet.Active();
+    if (TableDet.OpenCount() == PastRecordsToldAtOpen)
+        return;
+    PastRecordsToldAtOpen = TableDet.OpenCount();
+    // Records found after the counted ones went to a table of their own and left the table
+    // file, or stay there for a reason: the user hears of them once.
+    if (const std::int64_t past = TableDet.RecordsPastCount(); past > 0)
+        ShowMessageBox(
+            RecordsPastCountText(past, TableDet.RecordsPastCountFile(), TableDet.RecordsPastCountError()));
 }
 
 QString TMainForm::TableNotOpenText() const
 {
-    if (TableHeldByOtherCopy())
+    if (TableHeldByOtherCopy)
         return QStringLiteral("The table is in use by another copy of the program. "
                               "Close that copy, then start this one again.");
     return MsgBaseNotCreated;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -287,4 +288,33 @@ TEST_F(RecordTableFiles, IndexReCreationUsesNoWidthOfTheSettingsForAnExistingTab
     EXPECT_EQ(FileNames(dir.Dir()), (std::vector<std::string>{"Vostrel.dbf", "Vostrel.mdx"}));
     EXPECT_EQ(Read(Path("Vostrel.dbf")), before);
     EXPECT_FALSE(std::filesystem::exists(dir.Dir() + "../x"));
+}
+
+// An open table has its index rebuilt where it stands: it is never closed on the way, so no
+// other copy can take it meanwhile, and the cursor stays on its record.
+TEST_F(RecordTableFiles, IndexReCreationOnAnOpenTableKeepsItOpen)
+{
+    MakeTable({"700003", "700001", "700002"});
+    table.Open();
+    table.First();
+    table.Next();
+    ASSERT_EQ(table.RecNo(), 2);
+    const std::uint64_t opens = table.OpenCount();
+
+    const TIndexReCreation done = ReCreateRecordIndex(table, settings);
+
+    EXPECT_EQ(done.IndexError, "");
+    ASSERT_TRUE(table.Active());
+    EXPECT_EQ(table.OpenCount(), opens);
+    EXPECT_EQ(table.RecNo(), 2);
+    EXPECT_EQ(OwnersInOrder("Owner"), (std::vector<std::string>{"700001", "700002", "700003"}));
+}
+
+// A read-only table without its file is not made by the re-creation.
+TEST_F(RecordTableFiles, IndexReCreationOfAReadOnlyTableMakesNoFile)
+{
+    table.SetReadOnly(true);
+    EXPECT_THROW(ReCreateRecordIndex(table, settings), EDbfError);
+    EXPECT_TRUE(FileNames(dir.Dir()).empty());
+    EXPECT_FALSE(table.Active());
 }

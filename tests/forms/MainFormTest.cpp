@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -241,6 +242,132 @@ TEST_F(MainFormTest, RecordsPastTheCountThatCannotBeKeptStayAndTheStartSaysWhy)
     EXPECT_TRUE(QDir(QString::fromStdString(Dir())).entryList({QStringLiteral("Vostrel-past-*")}).isEmpty());
     EXPECT_EQ(form.TableDet.RecordCount(), 2);
     EXPECT_EQ(Read("Vostrel.dbf").size(), bytes.size());
+}
+
+// Each way the table is opened after a start that found it held by another copy: the answer
+// Yes to "Try Reopen DataBase?", the re-open command, the index re-creation.
+enum class LaterOpen { TryReopenYes, ReOpenCommand, IndexReCreation };
+
+std::string LaterOpenName(LaterOpen open)
+{
+    switch (open) {
+    case LaterOpen::TryReopenYes:
+        return "TryReopenYes";
+    case LaterOpen::ReOpenCommand:
+        return "ReOpenCommand";
+    case LaterOpen::IndexReCreation:
+        break;
+    }
+    return "IndexReCreation";
+}
+
+class RecordsPastTheCountAtALaterOpen : public MainFormTest, public ::testing::WithParamInterface<LaterOpen> {};
+
+// Another copy held the table with records written past its count when this one started; it
+// ended without counting them. The open that then gets the table keeps them beside it, cuts
+// them off and says so once; the next open says nothing.
+TEST_P(RecordsPastTheCountAtALaterOpen, AreSaidOnceByTheOpenThatMovesThem)
+{
+    MakeTable({Call("700001", "2008.01.01 00:00:00"), Call("700002", "2008.01.02 00:00:00"),
+               Call("700003", "2008.01.03 00:00:00"), Call("700004", "2008.01.04 00:00:00"),
+               Call("700005", "2008.01.05 00:00:00")});
+    auto holder = std::make_unique<TDbf>();
+    holder->SetFilePath(Dir());
+    holder->SetTableName("Vostrel.dbf");
+    holder->SetExclusive(true);
+    holder->Open();
+    std::string bytes = Read("Vostrel.dbf");
+    bytes[4] = 2;
+    Write("Vostrel.dbf", bytes);
+
+    const LaterOpen open = GetParam();
+    dialogs_.YesAnswer = open == LaterOpen::TryReopenYes;
+    DialogHooks().AskYesNo = [this, &holder](const QString& text) {
+        dialogs_.Questions << text;
+        holder.reset(); // the holder ends before the answer
+        return dialogs_.YesAnswer;
+    };
+    TMainForm& form = Start();
+    const QString inUse = "\nin use by another copy of the program";
+    EXPECT_EQ(dialogs_.Errors.mid(0, 2),
+              (QStringList{"Error on Open DataBase!" + inUse, "AddIndex Error" + inUse}));
+    EXPECT_EQ(dialogs_.Questions, QStringList{"Try Reopen DataBase?"});
+    ASSERT_EQ(holder, nullptr);
+    const auto again = [&] {
+        if (open == LaterOpen::IndexReCreation)
+            form.mnDBIndexReCreateClick();
+        else
+            form.mnDBReOpenClick();
+    };
+    if (open != LaterOpen::TryReopenYes)
+        again();
+
+    EXPECT_EQ(dialogs_.Errors.size(), 2) << dialogs_.Errors.join('|').toStdString();
+    ASSERT_TRUE(form.TableDet.Active());
+    EXPECT_EQ(form.TableDet.RecordCount(), 2);
+    const QStringList past =
+        QDir(QString::fromStdString(Dir())).entryList({QStringLiteral("Vostrel-past-*.dbf")}, QDir::Files);
+    ASSERT_EQ(past.count(), 1);
+    ASSERT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
+    EXPECT_TRUE(
+        dialogs_.Messages[0].contains(QStringLiteral("3 records were written after the table's last record")))
+        << dialogs_.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs_.Messages[0].contains(QString::fromStdString(Path(past[0].toStdString()))))
+        << dialogs_.Messages[0].toStdString();
+
+    again();
+    EXPECT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
+    EXPECT_EQ(dialogs_.Errors.size(), 2) << dialogs_.Errors.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, RecordsPastTheCountAtALaterOpen,
+                         ::testing::Values(LaterOpen::TryReopenYes, LaterOpen::ReOpenCommand,
+                                           LaterOpen::IndexReCreation),
+                         [](const ::testing::TestParamInfo<LaterOpen>& info) {
+                             return LaterOpenName(info.param);
+                         });
+
+// Whichever command last found the table held by another copy, this copy writes none of the
+// folder's files at exit: here a start that failed on a damaged table, and an index
+// re-creation that then finds the mended table held.
+TEST_F(MainFormTest, TheCommandThatFindsTheTableHeldLeavesTheFolderToItsHolder)
+{
+    MakeTable({Call("700001", "2008.01.01 00:00:00")});
+    const std::string table = Read("Vostrel.dbf");
+    Write("Vostrel.dbf", "not a table");
+    Write("Vostrel.dat", "700001\n");
+    TMainForm& form = Start();
+    ASSERT_FALSE(form.TableDet.Active());
+
+    Write("Vostrel.dbf", table);
+    TDbf holder;
+    holder.SetFilePath(Dir());
+    holder.SetTableName("Vostrel.dbf");
+    holder.SetExclusive(true);
+    holder.Open();
+    const auto files = [this] {
+        std::map<std::string, std::string> bytes;
+        for (const auto& entry : std::filesystem::directory_iterator(Dir()))
+            bytes[entry.path().filename().string()] = Read(entry.path().filename().string());
+        return bytes;
+    };
+    const auto before = files();
+    dialogs_.Errors.clear();
+    form.mnDBIndexReCreateClick();
+    EXPECT_EQ(dialogs_.Errors, QStringList{"Error on Open DataBase!\nin use by another copy of the program"});
+    EXPECT_FALSE(form.TableDet.Active());
+
+    // What this copy would write differs from what the folder holds.
+    form.Settings.ConfirmDelete = !form.Settings.ConfirmDelete;
+    form.edFilterOwner->addItem(QStringLiteral("700999"));
+    Stop();
+    const auto after = files();
+    QStringList changed;
+    for (const auto& [name, bytes] : after)
+        if (!before.count(name) || before.at(name) != bytes)
+            changed << QString::fromStdString(name);
+    EXPECT_TRUE(changed.isEmpty()) << changed.join('|').toStdString();
+    EXPECT_EQ(after.size(), before.size());
 }
 
 TEST_F(MainFormTest, RestartTakesOwnerDateAndCountersFromTheFirstRecord)

@@ -1,0 +1,243 @@
+#include "dbf/PastRecords.h"
+
+#include "dbf/DbfBytes.h"
+#include "dbf/TDbf.h"
+#include "util/FileReplace.h"
+#include "util/Searching.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace dbf_detail {
+
+namespace {
+
+// "Vostrel.dbf" with "-past-<stamp>" before its extension, and "-<n>" after the stamp from
+// the second on: the file that takes the records found past the count.
+std::string PastRecordsFileName(std::string_view tableName, const std::string& stamp, int n)
+{
+    const std::size_t dot = tableName.rfind('.');
+    const std::size_t cut = dot == std::string_view::npos || dot == 0 ? tableName.size() : dot;
+    return std::string(tableName.substr(0, cut)) + "-past-" + stamp + (n > 1 ? "-" + std::to_string(n) : "")
+        + std::string(tableName.substr(cut));
+}
+
+} // namespace
+
+// Whether `name` is one that PastRecordsFileName gives for the table.
+bool IsPastRecordsFileName(std::string_view name, std::string_view tableName)
+{
+    const std::string sample = PastRecordsFileName(tableName, "", 1); // "Vostrel-past-.dbf"
+    const std::size_t stampAt = sample.find("-past-") + 6;
+    const std::string_view head = std::string_view(sample).substr(0, stampAt);
+    const std::string_view ext = std::string_view(sample).substr(stampAt);
+    if (name.size() < head.size() + ext.size() || name.substr(0, head.size()) != head
+        || name.substr(name.size() - ext.size()) != ext)
+        return false;
+    const std::string_view stamp = name.substr(head.size(), name.size() - head.size() - ext.size());
+    // "<8 digits>-<6 digits>", then maybe "-<n>".
+    if (stamp.size() < 15 || !AllDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !AllDigits(stamp.substr(9, 6)))
+        return false;
+    return stamp.size() == 15 || (stamp[15] == '-' && AllDigits(stamp.substr(16)));
+}
+
+namespace {
+
+std::string LocalTimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// The table that keeps the records past the count, its bytes read from the table file a piece
+// at a time: the table's header counting them, without a production index of its own; the
+// records, a slot that still holds the end marker in its flag (a killed command's first) with
+// the flag the command had given it; and an end marker.
+class PastTable {
+public:
+    PastTable(int fd, const std::string& path, const RecordsExtent& t, uint32_t records, char firstFlag,
+              std::size_t chunkBytes)
+        : fd_(fd),
+          path_(path),
+          t_(t),
+          records_(records),
+          firstFlag_(firstFlag),
+          perPiece_(std::max<uint64_t>(1, chunkBytes / t.recordLength))
+    {
+    }
+    uint64_t Size() const { return t_.headerLength + static_cast<uint64_t>(records_) * t_.recordLength + 1; }
+
+    // Hands the pieces in order to `visit(offset, piece)`. False when `visit` returns false, or
+    // with `why` set when the table file cannot be read.
+    template <class Visit>
+    bool Pieces(Visit visit, std::string& why) const
+    {
+        std::vector<char> piece;
+        try {
+            piece.resize(t_.headerLength);
+            PReadExact(fd_, piece.data(), piece.size(), 0, path_);
+            auto* h = reinterpret_cast<unsigned char*>(piece.data());
+            TodayBytes(h + 1);
+            PutU32(h + 4, records_);
+            h[28] &= static_cast<unsigned char>(~1u); // no production index of its own
+            std::memset(h + kFlagNoteAt, 0, kFlagNoteSize);
+            if (!visit(0, std::string_view(piece.data(), piece.size())))
+                return false;
+            uint64_t offset = piece.size();
+            for (uint64_t first = 0; first < records_; first += perPiece_) {
+                const uint64_t n = std::min<uint64_t>(perPiece_, records_ - first);
+                std::size_t size = static_cast<std::size_t>(n * t_.recordLength);
+                piece.resize(size + 1);
+                PReadExact(fd_, piece.data(), size, t_.recordsEnd + first * t_.recordLength, path_);
+                for (uint64_t i = 0; i < n; ++i) {
+                    char& flag = piece[static_cast<std::size_t>(i * t_.recordLength)];
+                    if (flag == static_cast<char>(kEndOfFile))
+                        flag = first + i == 0 ? firstFlag_ : kActive;
+                }
+                if (first + n == records_)
+                    piece[size++] = static_cast<char>(kEndOfFile);
+                if (!visit(offset, std::string_view(piece.data(), size)))
+                    return false;
+                offset += size;
+            }
+        } catch (const std::exception& e) {
+            why = e.what();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    const std::string& path_;
+    RecordsExtent t_;
+    uint32_t records_;
+    char firstFlag_;
+    uint64_t perPiece_;
+};
+
+// Whether the file `file` holds the bytes of `table` (its header's date aside).
+bool HoldsPastTable(const std::string& file, const PastTable& table)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::vector<char> kept;
+    std::string why;
+    const bool same = table.Pieces(
+        [&](uint64_t offset, std::string_view piece) {
+            kept.resize(piece.size());
+            PReadExact(fd, kept.data(), kept.size(), offset, file);
+            const std::size_t date = offset == 0 ? 4 : 0; // bytes 1 to 3 hold the date
+            return (date == 0 || kept[0] == piece[0])
+                && std::equal(kept.begin() + static_cast<std::ptrdiff_t>(date), kept.end(), piece.begin() + date);
+        },
+        why);
+    ::close(fd);
+    return same;
+}
+
+// An earlier table of the records past the count of table `name` in `dir` that holds what
+// `table` holds; empty when there is none.
+std::string KeptRecordsPastCount(const std::string& dir, const std::string& name, const PastTable& table)
+{
+    std::error_code error;
+    try {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
+            const std::string file = entry.path().filename().string();
+            if (!IsPastRecordsFileName(file, name) || !entry.is_regular_file(error)
+                || entry.file_size(error) != table.Size())
+                continue;
+            if (HoldsPastTable(dir + file, table))
+                return dir + file;
+        }
+    } catch (const std::exception&) {
+        // A folder or file that cannot be read holds no earlier copy: a new one is written.
+    }
+    return {};
+}
+
+// Writes the `records` whole records past the count into a new table beside the table (see
+// PastTable), `chunkBytes` at a time, synced before its name shows. Returns the new file's
+// path, or empty with `reason` set.
+std::string WriteRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t, uint64_t records,
+                                  char firstFlag, std::size_t chunkBytes, std::string& reason)
+{
+    if (records > UINT32_MAX) {
+        reason = "there are too many of them for one table";
+        return {};
+    }
+    const PastTable table(fd, path, t, static_cast<uint32_t>(records), firstFlag, chunkBytes);
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = path.substr(dir.size());
+    // A kill after the table was written but before the cut: the records are kept already.
+    if (const std::string kept = KeptRecordsPastCount(dir, name, table); !kept.empty())
+        return kept;
+    const TFilePieces pieces = [&table](const std::function<bool(std::string_view)>& write, std::string& why) {
+        return table.Pieces([&write](uint64_t, std::string_view piece) { return write(piece); }, why);
+    };
+    const std::string stamp = LocalTimeStamp();
+    for (int n = 1; n <= 100; ++n) {
+        const std::string candidate = dir + PastRecordsFileName(name, stamp, n);
+        switch (CreateFileAtomically(candidate, pieces, &reason, path)) {
+        case TFileCreate::Created:
+            return candidate;
+        case TFileCreate::Exists:
+            continue;
+        case TFileCreate::Failed:
+            return {};
+        }
+    }
+    reason = "every file name for them is taken";
+    return {};
+}
+
+// Bytes past the counted records are not part of the table: an append killed before its
+// command ended, or another program, left them. They stay in the file, behind an end marker
+// right after the counted records, where readers that stop at the marker and readers that go
+// by the count both end the table; the next append writes over them.
+void MarkEndAfterCountedRecords(int fd, const std::string& path, uint64_t end, uint64_t fileSize)
+{
+    unsigned char marker = 0;
+    if (fileSize > end)
+        PReadExact(fd, &marker, 1, end, path);
+    if (marker == kEndOfFile)
+        return;
+    PWriteExact(fd, &kEndOfFile, 1, end, path);
+    if (::fdatasync(fd) != 0)
+        throw EDbfError("Cannot write table file " + path + ": " + ErrnoText(errno));
+}
+
+} // namespace
+
+// Ends the table right after its counted records, as MarkEndAfterCountedRecords does. When
+// whole records lie past the count (a killed command's, or another program's), they are first
+// written to a table of their own, and then cut off the file; when that table cannot be
+// written, nothing is cut and they stay behind the marker.
+PastRecords SettleRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t, char firstFlag,
+                                   std::size_t chunkBytes)
+{
+    PastRecords past;
+    const uint64_t end = t.recordsEnd;
+    const uint64_t records = t.fileSize > end ? (t.fileSize - end) / t.recordLength : 0;
+    if (records > 0)
+        past.file = WriteRecordsPastCount(fd, path, t, records, firstFlag, chunkBytes, past.error);
+    MarkEndAfterCountedRecords(fd, path, end, t.fileSize);
+    if (!past.file.empty() && (::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fdatasync(fd) != 0))
+        past.error = "they could not be cut off the table file: " + ErrnoText(errno);
+    return past;
+}
+
+} // namespace dbf_detail
