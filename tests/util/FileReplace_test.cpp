@@ -267,4 +267,35 @@ TEST_F(FileReplace, StaleTemporariesOfTheFileAreRemovedAndNothingElse)
     EXPECT_TRUE(fs::exists(path("Vostrel.dbf.tmp" + dead + "_0")));
 }
 
+// Only a name the routines themselves give is taken for their temporary: another program's
+// file that merely looks like one stays.
+TEST_F(FileReplace, StaleTemporariesAreOnlyNamesTheRoutinesGive)
+{
+    const std::string dead = std::to_string(EndedProcess());
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"Vostrel.dbf.tmp" + dead + "_0", true},
+        {"Vostrel.dbf.tmp" + dead + "_4294967295", true}, // the counter's last value
+        {"Vostrel.dbf.tmp2147483647_1", true},            // the largest process id
+        {"Vostrel.dbf.tmp0_0", false},                    // no process has id 0
+        {"Vostrel.dbf.tmp0" + dead + "_1", false},        // leading zeros
+        {"Vostrel.dbf.tmp" + dead + "_01", false},
+        {"Vostrel.dbf.tmp" + dead + "_00", false},
+        {"Vostrel.dbf.tmp+" + dead + "_1", false},
+        {"Vostrel.dbf.tmp-" + dead + "_1", false},
+        {"Vostrel.dbf.tmp2147483648_1", false}, // past any process id
+        {"Vostrel.dbf.tmp99999999999999999999_1", false},
+        {"Vostrel.dbf.tmp" + dead + "_4294967296", false}, // past the counter
+        {"Vostrel.dbf.tmp" + dead + "_" + std::string(30, '7'), false},
+        {"Vostrel.dbf.tmp" + dead + "_1_2", false},
+        {"Vostrel.dbf.tmp" + dead + "_ 1", false},
+    };
+    for (const auto& [name, removed] : files)
+        write(name, "temporary");
+
+    RemoveStaleTemporaries(path("Vostrel.dbf"));
+
+    for (const auto& [name, removed] : files)
+        EXPECT_EQ(fs::exists(path(name)), !removed) << name;
+}
+
 } // namespace
