@@ -1,6 +1,7 @@
 // The component against files on disk: the sample tables, damaged tables and indexes,
 // the fresh table layout and a record written by an interrupted append.
 #include "DbfTestUtil.h"
+#include "testsupport/EndedProcess.h"
 
 #include <algorithm>
 #include <csignal>
@@ -11,7 +12,6 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dbftest;
@@ -50,17 +50,6 @@ bool IsPastName(const std::string& name)
 {
     static const std::regex pattern("Vostrel-past-[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.dbf");
     return std::regex_match(name, pattern);
-}
-
-// The id of a process that has ended (and was waited for).
-std::string EndedProcess()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return std::to_string(pid);
 }
 
 std::vector<std::string> Entries(const ScratchDir& dir)
@@ -686,7 +675,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnlyCase{"StaleTemporaries",
                                    [](const ScratchDir& d) {
                                        CopySample("ours-5rec", d);
-                                       WriteBytes(d.File("Vostrel.mdx.tmp" + EndedProcess() + "_0"), "left");
+                                       const std::string dead = std::to_string(EndedProcess());
+                                       WriteBytes(d.File("Vostrel.mdx.tmp" + dead + "_0"), "left");
                                    },
                                    5, 4},
                       ReadOnlyCase{"IndexMissing", [](const ScratchDir& d) { CopySample("ours-5rec", d); }, 5, 4,
@@ -717,7 +707,7 @@ TEST(StaleTemporaries, AreRemovedWhenTheTableIsNextHeld)
 {
     ScratchDir dir;
     WriteSmallTable(dir, 3);
-    const std::string dead = EndedProcess();
+    const std::string dead = std::to_string(EndedProcess());
     const std::vector<std::string> stale = {"Vostrel.dbf.tmp" + dead + "_0", "Vostrel.mdx.tmp" + dead + "_4",
                                             "Vostrel-past-20260101-101010.dbf.tmp" + dead + "_2",
                                             "Vostrel-past-20260101-101010-3.dbf.tmp" + dead + "_0"};

@@ -8,7 +8,7 @@
 #include "app/forms/DesignFonts.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
-#include "tests/ProcessMemory.h"
+#include "testsupport/ProcessMemory.h"
 #include "tests/core/CellRows.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "util/ListViewFiles.h"
 
 #include "tests/ScratchDir.h"
+#include "testsupport/EndedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -209,17 +209,6 @@ TEST_F(FileReplace, CreationNeverReplacesAndLeavesNothingElse)
     EXPECT_EQ(entries(), (std::vector<std::string>{"link.dbf", "table.dbf"}));
     EXPECT_EQ(CreateFileAtomically(path("missing/table.dbf"), "x", &reason), TFileCreate::Failed);
     EXPECT_EQ(reason, std::strerror(ENOENT));
-}
-
-// The id of a process that has ended (and was waited for).
-pid_t EndedProcess()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
 }
 
 // A kill in the middle of a write leaves its temporary; the file's next holder removes those
