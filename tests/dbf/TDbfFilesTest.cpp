@@ -527,31 +527,39 @@ TEST(RecordsPastCount, KeptBeforeAKillAreNotKeptTwice)
 // A file of the name taken is never replaced: the next name is used.
 TEST(RecordsPastCount, NeverReplaceAFileOfTheirName)
 {
-    ScratchDir dir;
-    WriteSmallTable(dir, 12);
-    SetHeaderCount(dir.File("Vostrel.dbf"), 10);
-    // Every name the open could choose in the next seconds, but the last of each.
-    const std::time_t now = std::time(nullptr);
-    for (std::time_t at = now; at < now + 5; ++at) {
-        std::tm local{};
-        ::localtime_r(&at, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-        for (int n = 1; n < 100; ++n)
-            WriteBytes(dir.File(Cat("Vostrel-past-", stamp, n > 1 ? "-" + std::to_string(n) : "", ".dbf")),
-                       "a user's");
-    }
-    TDbf t;
-    OpenExisting(t, dir);
-    EXPECT_EQ(t.RecordsPastCount(), 2);
-    EXPECT_EQ(t.RecordsPastCountError(), "");
-    const std::string past = t.RecordsPastCountFile();
-    EXPECT_NE(past.find("-100.dbf"), std::string::npos) << past;
-    EXPECT_EQ(ReadBytes(past).size(), 97u + 2 * 32 + 1);
-    for (const std::string& file : PastRecordsFiles(dir))
-        if (file != past) {
-            EXPECT_EQ(ReadBytes(file), "a user's") << file;
+    // The open names the file by the second it runs in. Every name of the next seconds
+    // but the last of each is taken; an open that a busy machine held back past them
+    // found free names and shows nothing, so it is tried again on a fresh folder.
+    for (;;) {
+        ScratchDir dir;
+        WriteSmallTable(dir, 12);
+        SetHeaderCount(dir.File("Vostrel.dbf"), 10);
+        const std::time_t from = std::time(nullptr);
+        const std::time_t until = from + 5;
+        for (std::time_t at = from; at < until; ++at) {
+            std::tm local{};
+            ::localtime_r(&at, &local);
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+            for (int n = 1; n < 100; ++n)
+                WriteBytes(dir.File(Cat("Vostrel-past-", stamp, n > 1 ? "-" + std::to_string(n) : "", ".dbf")),
+                           "a user's");
         }
+        TDbf t;
+        OpenExisting(t, dir);
+        if (std::time(nullptr) >= until)
+            continue;
+        EXPECT_EQ(t.RecordsPastCount(), 2);
+        EXPECT_EQ(t.RecordsPastCountError(), "");
+        const std::string past = t.RecordsPastCountFile();
+        EXPECT_NE(past.find("-100.dbf"), std::string::npos) << past;
+        EXPECT_EQ(ReadBytes(past).size(), 97u + 2 * 32 + 1);
+        for (const std::string& file : PastRecordsFiles(dir))
+            if (file != past) {
+                EXPECT_EQ(ReadBytes(file), "a user's") << file;
+            }
+        return;
+    }
 }
 
 // When the table for the records cannot be written, nothing is cut, and the open says why.
