@@ -8,8 +8,8 @@
 #include "app/forms/DesignFonts.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
-#include "testsupport/ProcessMemory.h"
 #include "tests/core/CellRows.h"
+#include "testsupport/ProcessMemory.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +30,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -405,15 +406,27 @@ TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLa
 
 // --- The preview of a long listing -------------------------------------------------------
 
-// Runs `inspect` on the modal window the command opens, then closes it.
+// Runs `inspect` on the modal window the command opens, then closes it. The command may
+// run the event loop before its window shows, so the window is looked for until it does;
+// a window that never shows is a failure within a minute, not a test that hangs.
 void WhenTheModalWindowShows(std::function<void(QWidget&)> inspect)
 {
-    QTimer::singleShot(0, [inspect] {
+    auto* poll = new QTimer(qApp);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, inspect] {
         QWidget* window = QApplication::activeModalWidget();
-        ASSERT_NE(window, nullptr);
+        if (window == nullptr && std::chrono::steady_clock::now() < deadline)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (window == nullptr) {
+            ADD_FAILURE() << "no modal window showed";
+            return;
+        }
         inspect(*window);
         window->close();
     });
+    poll->start(10);
 }
 
 // A preview of 100,000 rows holds less than half a kilobyte a row while it
