@@ -556,3 +556,91 @@ TEST(IniFile, EditsOfLoadedLinesReadBackAndWriteOut)
         EXPECT_EQ(copy.ReadString("S", "only", ""), "copy") << c.name;
     }
 }
+
+// Whatever is written or deleted, the ini answers as its own text read back does: names
+// fold by what that text is, UTF-8 or windows-1251, and not by what the text loaded was.
+TEST(IniFile, AnswersAsItsTextReadBackAfterEveryChange)
+{
+    const std::string name = "\xD0\x98\xD0\xBC\xD1\x8F";  // "Имя" in UTF-8
+    const std::string upper = "\xD0\x98\xD0\x9C\xD0\xAF"; // "ИМЯ" in UTF-8
+    const std::string lower = "\xD0\xB8\xD0\xBC\xD1\x8F"; // "имя" in UTF-8
+    const std::string cp1251A = "\xC0";                   // "А" in windows-1251
+    struct Op {
+        bool write; // else DeleteKey
+        std::string section, key, value;
+    };
+    struct Case {
+        const char* what;
+        IniRepeatedSection repeated;
+        std::string text;
+        std::vector<Op> ops;
+    };
+    const std::vector<Case> cases = {
+        {"a delete takes the only windows-1251 text",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n" + name + "=1\nx=" + cp1251A + "\n",
+         {{false, "S", "x", ""}, {true, "S", upper, "2"}, {true, "s", lower, "3"}}},
+        {"an empty value takes it",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n" + name + "=1\nx=" + cp1251A + "\n",
+         {{true, "S", "x", ""}, {true, "S", upper, "2"}}},
+        {"a new value replaces it",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n" + name + "=1\nx=" + cp1251A + "\n",
+         {{true, "S", "X", "y"}, {true, "S", upper, "2"}}},
+        {"it stood on a line that is not kept",
+         IniRepeatedSection::JoinFirst,
+         "junk " + cp1251A + "\n[S]\n" + name + "=1\n",
+         {{true, "S", upper, "2"}}},
+        {"a written windows-1251 value is deleted again",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n" + name + "=1\n",
+         {{true, "S", "k", cp1251A}, {true, "S", upper, "2"}, {false, "S", "K", ""}, {true, "S", upper, "3"}}},
+        {"a windows-1251 section goes with its key",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n" + name + "=1\n",
+         {{true, cp1251A, "k", "1"}, {false, "\xE0", "k", ""}, {true, "S", lower, "2"}}},
+        {"a windows-1251 name finds a UTF-8 one that it does not keep",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n\xD0\x90=1\n",
+         {{true, "S", "\xF0\x90", "2"}, {true, "S", "\xD0\xB0", "3"}}},
+        {"sections of one name join once they fold alike",
+         IniRepeatedSection::JoinFirst,
+         "[" + name + "]\na=1\n[T]\nx=" + cp1251A + "\n[" + upper + "]\nb=2\na=3\n",
+         {{false, "T", "x", ""}, {true, lower, "c", "4"}, {false, name, "a", ""}, {true, upper, "A", "5"}}},
+        {"sections of one name stand apart",
+         IniRepeatedSection::StandApart,
+         "[" + name + "]\na=1\n[T]\nx=" + cp1251A + "\n[" + upper + "]\nb=2\n",
+         {{false, "T", "x", ""}, {true, lower, "b", "4"}, {false, name, "a", ""}, {true, upper, "B", "5"}}},
+    };
+    const std::vector<std::string> sections = {"S", "s", "T", name, upper, lower, cp1251A, "\xE0", "\xD0\x90"};
+    const std::vector<std::string> keys = {name, upper, lower, "x",        "X",        "a",    "A",
+                                           "b",  "c",   "k",   "\xD0\x90", "\xF0\x90", cp1251A};
+    for (const Case& c : cases) {
+        IniFile ini(c.repeated);
+        ini.LoadFromText(c.text);
+        for (std::size_t step = 0; step <= c.ops.size(); ++step) {
+            if (step > 0) {
+                const Op& op = c.ops[step - 1];
+                if (op.write)
+                    ini.WriteString(op.section, op.key, op.value);
+                else
+                    ini.DeleteKey(op.section, op.key);
+            }
+            const std::string text = ini.ToText();
+            IniFile reread(c.repeated);
+            reread.LoadFromText(text);
+            const std::string where = std::string(c.what) + ", step " + std::to_string(step) + ":\n" + text;
+            EXPECT_EQ(reread.ToText(), text) << where;
+            EXPECT_EQ(ini.ReadSections(), reread.ReadSections()) << where;
+            for (const std::string& section : sections) {
+                EXPECT_EQ(ini.SectionExists(section), reread.SectionExists(section)) << where << section;
+                EXPECT_EQ(ini.ReadSection(section), reread.ReadSection(section)) << where << section;
+                EXPECT_EQ(ini.KeyCount(section), reread.KeyCount(section)) << where << section;
+                for (const std::string& key : keys)
+                    EXPECT_EQ(ini.ReadString(section, key, "-"), reread.ReadString(section, key, "-"))
+                        << where << "[" << section << "] " << key;
+            }
+        }
+    }
+}
