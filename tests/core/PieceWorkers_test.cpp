@@ -43,7 +43,7 @@ TEST(PieceWorkers, AnErrorInAHelperReachesTheCallerOfItsPiece)
 // Threads that lower the last needed piece at once each leave it no higher than what they
 // asked: a lower bound that one wrote is never raised again by another that read the old
 // value. The helper, held back until they are done, then tests exactly the pieces up to the
-// lowest bound asked for.
+// lowest bound asked for. (A read-then-write bound lost one within 25 rounds on two cores.)
 TEST(PieceWorkers, ConcurrentBoundsKeepTheLowest)
 {
     constexpr int kThreads = 16;
@@ -58,7 +58,7 @@ TEST(PieceWorkers, ConcurrentBoundsKeepTheLowest)
         ~Done() { flag_ = true; }
         std::atomic<bool>& flag_;
     };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 100; ++round) {
         std::atomic<bool> release{false};
         std::atomic<bool> helperDone{false};
         std::atomic<std::size_t> tested{0};
