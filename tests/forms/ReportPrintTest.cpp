@@ -408,19 +408,22 @@ TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLa
 
 // Runs `inspect` on the modal window the command opens, then closes it. The command may
 // run the event loop before its window shows, so the window is looked for until it does;
-// a window that never shows is a failure within a minute, not a test that hangs.
+// a window that never shows is a failure within a minute, not a test that hangs, and the
+// look ends with the test that asked for it.
 void WhenTheModalWindowShows(std::function<void(QWidget&)> inspect)
 {
     auto* poll = new QTimer(qApp);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, inspect] {
+    const ::testing::TestInfo* const test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, test, inspect] {
         QWidget* window = QApplication::activeModalWidget();
-        if (window == nullptr && std::chrono::steady_clock::now() < deadline)
+        const bool sameTest = ::testing::UnitTest::GetInstance()->current_test_info() == test;
+        if (window == nullptr && sameTest && std::chrono::steady_clock::now() < deadline)
             return;
         poll->stop();
         poll->deleteLater();
-        if (window == nullptr) {
-            ADD_FAILURE() << "no modal window showed";
+        if (window == nullptr || !sameTest) {
+            ADD_FAILURE() << "no modal window showed in " << test->test_suite_name() << "." << test->name();
             return;
         }
         inspect(*window);
