@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -640,6 +641,81 @@ TEST(IniFile, AnswersAsItsTextReadBackAfterEveryChange)
                 for (const std::string& key : keys)
                     EXPECT_EQ(ini.ReadString(section, key, "-"), reread.ReadString(section, key, "-"))
                         << where << "[" << section << "] " << key;
+            }
+        }
+    }
+}
+
+// The same over seeded random texts and changes of names that fold alike in one coding
+// and not in the other, both ways of repeated sections.
+TEST(IniFile, AnswersAsItsTextReadBackAfterRandomChanges)
+{
+    const std::vector<std::string> names = {"S",
+                                            "s",
+                                            "T",
+                                            "\xD0\x98\xD0\xBC\xD1\x8F",
+                                            "\xD0\x98\xD0\x9C\xD0\xAF",
+                                            "\xD0\xB8\xD0\xBC\xD1\x8F",
+                                            "\xC0",
+                                            "\xE0",
+                                            "\xD0\x90",
+                                            "\xF0\x90",
+                                            "\xD0\xB0",
+                                            "a",
+                                            "x"};
+    const std::vector<std::string> values = {"1", "\xC0", "\xD0\x90", "v", ""};
+    std::mt19937 random(27);
+    const auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int c = 0; c < 2000; ++c) {
+        std::string text;
+        for (int line = static_cast<int>(random() % 10); line > 0; --line) {
+            switch (random() % 5) {
+            case 0:
+                text += "[" + pick(names) + "]\n";
+                break;
+            case 1:
+                text += ";" + pick(values) + "\n";
+                break;
+            case 2:
+                text += "dropped " + pick(values) + "\n";
+                break;
+            default:
+                text += pick(names) + "=" + pick(values) + "\n";
+                break;
+            }
+        }
+        const IniRepeatedSection repeated =
+            random() % 2 != 0 ? IniRepeatedSection::JoinFirst : IniRepeatedSection::StandApart;
+        IniFile ini(repeated);
+        ini.LoadFromText(text);
+        std::string done = "loaded";
+        for (int step = 0; step < 8; ++step) {
+            if (step > 0) {
+                const std::string section = pick(names);
+                const std::string key = pick(names);
+                if (random() % 3 == 0) {
+                    ini.DeleteKey(section, key);
+                    done += ", deleted [" + section + "] " + key;
+                } else {
+                    const std::string value = pick(values);
+                    ini.WriteString(section, key, value);
+                    done += ", wrote [" + section + "] " + key + "=" + value;
+                }
+            }
+            const std::string written = ini.ToText();
+            IniFile reread(repeated);
+            reread.LoadFromText(written);
+            bool same = reread.ToText() == written;
+            for (const std::string& section : names) {
+                same = same && ini.SectionExists(section) == reread.SectionExists(section)
+                    && ini.ReadSection(section) == reread.ReadSection(section);
+                for (const std::string& key : names)
+                    same = same && ini.ReadString(section, key, "-") == reread.ReadString(section, key, "-");
+            }
+            if (!same) {
+                ADD_FAILURE() << "case " << c << ": " << ::testing::PrintToString(text) << " " << done
+                              << " answers otherwise than " << ::testing::PrintToString(written);
+                break;
             }
         }
     }
