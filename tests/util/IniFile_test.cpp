@@ -677,7 +677,7 @@ TEST(IniFile, AnswersAsItsTextReadBackAfterRandomChanges)
                 text += ";" + pick(values) + "\n";
                 break;
             case 2:
-                text += "dropped " + pick(values) + "\n";
+                text += "plain " + pick(values) + "\n";
                 break;
             default:
                 text += pick(names) + "=" + pick(values) + "\n";
