@@ -3,9 +3,10 @@
 // and the ini files of the data-file helpers. Its behaviour is the one those
 // files rely on:
 // - section and key names match without regard to letter case (Russian letters
-//   too, in the file's encoding: UTF-8 when the whole file is valid UTF-8, else
-//   windows-1251; "ё" and "е" stay apart) and keep the spelling they were first
-//   written with;
+//   too, in the file's encoding: UTF-8 when all the text it would write is valid
+//   UTF-8, else windows-1251, decided again after every change, so that it answers
+//   as its text read back; "ё" and "е" stay apart) and keep the spelling they were
+//   first written with;
 // - of two equal keys the first wins; a repeated section line does what the
 //   reader's IniRepeatedSection says;
 // - only lines that begin with ";" are comments; they stay where they are;
