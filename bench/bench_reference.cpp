@@ -17,7 +17,7 @@
 #include "app/core/FilterEngine.h"
 #include "app/forms/FilterViewModel.h"
 #include "dbf/TDbf.h"
-#include "tests/ProcessMemory.h"
+#include "testsupport/ProcessMemory.h"
 #include "util/TextFiles.h"
 
 #include <QCoreApplication>

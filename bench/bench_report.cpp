@@ -15,7 +15,7 @@
 #include "app/forms/DesignFonts.h"
 #include "app/forms/ReportPreview.h"
 #include "dbf/TDbf.h"
-#include "tests/ProcessMemory.h"
+#include "testsupport/ProcessMemory.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,9 +1,8 @@
 #include "util/FileReplace.h"
 
-#include "util/Searching.h"
-
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -129,34 +128,48 @@ std::string FailureText(int err, const std::string& why)
 // number of its own.
 constexpr std::string_view kTempInfix = ".tmp";
 
-std::string TemporaryName(const std::string& target, unsigned number)
+std::string TemporaryNameOf(std::string_view target, pid_t pid, unsigned number)
 {
-    return target + std::string(kTempInfix) + std::to_string(::getpid()) + "_" + std::to_string(number);
+    return std::string(target) + std::string(kTempInfix) + std::to_string(pid) + "_" + std::to_string(number);
 }
 
-// The target and the process of a temporary's name; false for any other name.
-bool ParseTemporaryName(std::string_view name, std::string_view& target, long long& pid)
+std::string TemporaryName(const std::string& target, unsigned number)
+{
+    return TemporaryNameOf(target, ::getpid(), number);
+}
+
+// The target and the process of a temporary's name; false for any name TemporaryNameOf
+// does not give, so another program's file of a like name is never taken for one.
+bool ParseTemporaryName(std::string_view name, std::string_view& target, pid_t& pid)
 {
     const std::size_t infix = name.rfind(kTempInfix);
     if (infix == std::string_view::npos || infix == 0)
         return false;
     const std::string_view rest = name.substr(infix + kTempInfix.size());
-    const std::size_t underscore = rest.find('_');
-    if (underscore == std::string_view::npos || underscore > 18 || !AllDigits(rest.substr(0, underscore))
-        || !AllDigits(rest.substr(underscore + 1)))
+    const char* const end = rest.data() + rest.size();
+    pid_t process = 0;
+    const auto [afterPid, pidError] = std::from_chars(rest.data(), end, process);
+    if (pidError != std::errc() || afterPid == end || *afterPid != '_' || process <= 0)
         return false;
+    unsigned number = 0;
+    const auto [afterNumber, numberError] = std::from_chars(afterPid + 1, end, number);
+    if (numberError != std::errc() || afterNumber != end)
+        return false;
+    // Leading zeros, a sign or anything else the numbers read past would not come back.
     target = name.substr(0, infix);
-    pid = std::stoll(std::string(rest.substr(0, underscore)));
+    if (TemporaryNameOf(target, process, number) != name)
+        return false;
+    pid = process;
     return true;
 }
 
 // Whether process `pid` runs (this one's own temporaries are never in use while a caller
 // asks: its writes end before they return).
-bool ProcessRuns(long long pid)
+bool ProcessRuns(pid_t pid)
 {
-    if (pid <= 0 || pid > INT_MAX || pid == ::getpid())
+    if (pid == ::getpid())
         return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 // Writes the bytes of `pieces` into a new file beside `target` under a name no one else
@@ -272,7 +285,7 @@ void RemoveStaleTemporariesIn(const std::string& directory, const std::function<
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         std::string_view target;
-        long long pid = 0;
+        pid_t pid = 0;
         if (!ParseTemporaryName(name, target, pid) || !isTarget(target) || ProcessRuns(pid))
             continue;
         // These routines write temporaries as regular files only.

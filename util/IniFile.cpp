@@ -209,6 +209,8 @@ void IniFile::EraseKey(std::uint32_t section, std::string_view key)
     if (found == kNone)
         return;
     keyIndex_.Erase(LineHash(found), found);
+    if (!LineIsUtf8(lines_[found]))
+        --nonUtf8_;
     lines_[found].value = kNone;
     --sections_[section].keys;
     // A later line with the same key now comes first.
@@ -231,23 +233,84 @@ void IniFile::Clear()
     sectionIndex_.Clear();
     keyIndex_.Clear();
     utf8_ = true;
+    nonUtf8_ = 0;
 }
 
 void IniFile::Reindex()
 {
     sectionIndex_.Clear();
     keyIndex_.Clear();
+    // The first section of a name answers for it, as when read.
+    for (std::uint32_t s = 0; s < sections_.size(); ++s) {
+        Section& section = sections_[s];
+        if (section.erased)
+            continue;
+        const std::uint32_t first = FindSection(Name(section));
+        if (first == kNone) {
+            sectionIndex_.Insert(SectionHash(s), s);
+            continue;
+        }
+        if (repeated_ != IniRepeatedSection::JoinFirst)
+            continue;
+        // Its lines go on at the end of the first section's; its name is no more written.
+        Section& joined = sections_[first];
+        for (std::uint32_t id = section.first; id != kNone; id = lines_[id].next)
+            lines_[id].section = first;
+        if (section.first != kNone) {
+            if (joined.last == kNone)
+                joined.first = section.first;
+            else
+                lines_[joined.last].next = section.first;
+            joined.last = section.last;
+        }
+        joined.keys += section.keys;
+        joined.comments = joined.comments || section.comments;
+        section.first = section.last = kNone;
+        section.keys = 0;
+        section.erased = true;
+        if (!IsUtf8Text(Name(section)))
+            --nonUtf8_;
+    }
+    // The first line of a key answers for it.
     for (std::uint32_t s = 0; s < sections_.size(); ++s) {
         if (sections_[s].erased)
             continue;
-        // The first section and the first line of a name answer for it, as when read.
-        if (FindSection(Name(sections_[s])) == kNone)
-            sectionIndex_.Insert(SectionHash(s), s);
         for (std::uint32_t id = sections_[s].first; id != kNone; id = lines_[id].next) {
             const Line& line = lines_[id];
             if (line.value != kNone && !IsComment(line) && FindKey(s, KeyOf(line)) == kNone)
                 keyIndex_.Insert(LineHash(id), id);
         }
+    }
+}
+
+bool IniFile::LineIsUtf8(const Line& line) const
+{
+    if (IsComment(line))
+        return IsUtf8Text(Span(line.start, line.length));
+    return IsUtf8Text(KeyOf(line)) && IsUtf8Text(ValueOf(line));
+}
+
+void IniFile::CountNonUtf8()
+{
+    nonUtf8_ = 0;
+    for (std::uint32_t id = leadingFirst_; id != kNone; id = lines_[id].next)
+        nonUtf8_ += !LineIsUtf8(lines_[id]);
+    for (const Section& section : sections_) {
+        if (section.erased)
+            continue;
+        nonUtf8_ += !IsUtf8Text(Name(section));
+        for (std::uint32_t id = section.first; id != kNone; id = lines_[id].next)
+            if (lines_[id].value != kNone)
+                nonUtf8_ += !LineIsUtf8(lines_[id]);
+    }
+}
+
+void IniFile::SettleCoding()
+{
+    // Joining sections only takes names away, so this ends after two turns at most.
+    while (utf8_ != (nonUtf8_ == 0)) {
+        utf8_ = nonUtf8_ == 0;
+        Reindex();
     }
 }
 
@@ -351,6 +414,12 @@ void IniFile::Parse()
         if (comment)
             openComment = static_cast<std::uint32_t>(lines_.size() - 1);
     });
+    // The lines dropped (before the first section, a repeated section's line) are not
+    // written back: what is kept decides.
+    if (!utf8_) {
+        CountNonUtf8();
+        SettleCoding();
+    }
 }
 
 void IniFile::AppendComment(std::string& out, const Line& line) const
@@ -456,10 +525,11 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         // The key goes, its section stays even when left empty.
         if (const std::uint32_t s = FindSection(section); s != kNone)
             EraseKey(s, key);
+        SettleCoding();
         return;
     }
     // A windows-1251 text makes the file windows-1251 when it is read back, so
-    // its names fold so from now on.
+    // its names fold so from now on (SettleCoding undoes it when the text is not kept).
     if (utf8_ && !(IsUtf8Text(section) && IsUtf8Text(key) && IsUtf8Text(value))) {
         utf8_ = false;
         Reindex();
@@ -470,20 +540,27 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     std::uint32_t s = FindSection(name);
     if (s == kNone) {
         const std::uint32_t start = AppendText(name);
-        if (start == kNone)
+        if (start == kNone) {
+            SettleCoding();
             return; // past 4 GB of text: nothing more is taken
+        }
         s = AppendSection(start, static_cast<std::uint32_t>(name.size()));
+        nonUtf8_ += !IsUtf8Text(name);
     }
     const std::uint32_t found = FindKey(s, key);
     values_.push_back(OneLine(value));
     if (found != kNone) {
+        nonUtf8_ -= !LineIsUtf8(lines_[found]);
         lines_[found].value = static_cast<std::uint32_t>(values_.size());
+        nonUtf8_ += !LineIsUtf8(lines_[found]);
+        SettleCoding();
         return;
     }
     const std::string stored = OneLine(key);
     const std::uint32_t start = AppendText(stored);
     if (start == kNone) {
         values_.pop_back();
+        SettleCoding();
         return;
     }
     Line entry;
@@ -491,6 +568,8 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     entry.length = static_cast<std::uint32_t>(stored.size()) | kWrittenKey;
     entry.value = static_cast<std::uint32_t>(values_.size());
     AddLine(s, entry);
+    nonUtf8_ += !LineIsUtf8(entry);
+    SettleCoding();
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -515,6 +594,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
     if (found.keys == 0 && !found.comments) {
         sectionIndex_.Erase(SectionHash(s), s);
         found.erased = true;
+        nonUtf8_ -= !IsUtf8Text(Name(found));
         // A section of the same name that stood apart now answers for it.
         if (repeated_ == IniRepeatedSection::StandApart)
             for (auto id = s + 1; id < sections_.size(); ++id)
@@ -523,6 +603,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
                     break;
                 }
     }
+    SettleCoding();
 }
 
 std::vector<std::string> IniFile::ReadSection(std::string_view section) const

@@ -3,9 +3,10 @@
 // and the ini files of the data-file helpers. Its behaviour is the one those
 // files rely on:
 // - section and key names match without regard to letter case (Russian letters
-//   too, in the file's encoding: UTF-8 when the whole file is valid UTF-8, else
-//   windows-1251; "ё" and "е" stay apart) and keep the spelling they were first
-//   written with;
+//   too, in the file's encoding: UTF-8 when all the text it would write is valid
+//   UTF-8, else windows-1251, decided again after every change, so that it answers
+//   as its text read back; "ё" and "е" stay apart) and keep the spelling they were
+//   first written with;
 // - of two equal keys the first wins; a repeated section line does what the
 //   reader's IniRepeatedSection says;
 // - only lines that begin with ";" are comments; they stay where they are;
@@ -149,8 +150,15 @@ private:
     void AddLine(std::uint32_t section, Line line);
     void EraseKey(std::uint32_t section, std::string_view key);
     void Clear();
-    // Indexes every section and key again, folded by utf8_.
+    // Indexes every section and key again, folded by utf8_; a section whose name now
+    // matches an earlier one's joins it, as it would when read (IniRepeatedSection::JoinFirst).
     void Reindex();
+    // Whether the text a line writes (a key and its value, or comments) is valid UTF-8.
+    bool LineIsUtf8(const Line& line) const;
+    // Counts the written names, values and comments that are not valid UTF-8.
+    void CountNonUtf8();
+    // Folds by what the text as written would be read as, after a change of it.
+    void SettleCoding();
     // Writes a comment line, which may be a run of them, one line each.
     void AppendComment(std::string& out, const Line& line) const;
     // Cuts text_ into sections and lines.
@@ -165,6 +173,9 @@ private:
     IdHashTable sectionIndex_; // by folded name
     IdHashTable keyIndex_;     // the first line of each folded key of a section
     IniRepeatedSection repeated_ = IniRepeatedSection::JoinFirst;
-    // Names fold as UTF-8 when the whole file is valid UTF-8, else as windows-1251.
+    // Names fold as UTF-8 when the whole text as written (ToText) is valid UTF-8, else as
+    // windows-1251, so the object and its text read back fold alike.
     bool utf8_ = true;
+    // The written names, values and comments that are not valid UTF-8: utf8_ when none.
+    std::uint32_t nonUtf8_ = 0;
 };

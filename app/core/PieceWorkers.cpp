@@ -52,7 +52,9 @@ void TPieceWorkers::Get(std::size_t i)
 
 void TPieceWorkers::NeedNoMoreThan(std::int64_t last)
 {
-    needed_.store(std::min<std::int64_t>(needed_.load(), last));
+    // Helpers lower it at once: a bound only ever goes down, whoever writes last.
+    std::int64_t now = needed_.load();
+    while (last < now && !needed_.compare_exchange_weak(now, last)) {}
 }
 
 void TPieceWorkers::Work()

@@ -1,6 +1,7 @@
 // The component against files on disk: the sample tables, damaged tables and indexes,
 // the fresh table layout and a record written by an interrupted append.
 #include "DbfTestUtil.h"
+#include "testsupport/EndedProcess.h"
 
 #include <algorithm>
 #include <csignal>
@@ -11,7 +12,6 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dbftest;
@@ -50,17 +50,6 @@ bool IsPastName(const std::string& name)
 {
     static const std::regex pattern("Vostrel-past-[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.dbf");
     return std::regex_match(name, pattern);
-}
-
-// The id of a process that has ended (and was waited for).
-std::string EndedProcess()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return std::to_string(pid);
 }
 
 std::vector<std::string> Entries(const ScratchDir& dir)
@@ -549,31 +538,39 @@ TEST(RecordsPastCount, KeptBeforeAKillAreNotKeptTwice)
 // A file of the name taken is never replaced: the next name is used.
 TEST(RecordsPastCount, NeverReplaceAFileOfTheirName)
 {
-    ScratchDir dir;
-    WriteSmallTable(dir, 12);
-    SetHeaderCount(dir.File("Vostrel.dbf"), 10);
-    // Every name the open could choose in the next seconds, but the last of each.
-    const std::time_t now = std::time(nullptr);
-    for (std::time_t at = now; at < now + 5; ++at) {
-        std::tm local{};
-        ::localtime_r(&at, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-        for (int n = 1; n < 100; ++n)
-            WriteBytes(dir.File(Cat("Vostrel-past-", stamp, n > 1 ? "-" + std::to_string(n) : "", ".dbf")),
-                       "a user's");
-    }
-    TDbf t;
-    OpenExisting(t, dir);
-    EXPECT_EQ(t.RecordsPastCount(), 2);
-    EXPECT_EQ(t.RecordsPastCountError(), "");
-    const std::string past = t.RecordsPastCountFile();
-    EXPECT_NE(past.find("-100.dbf"), std::string::npos) << past;
-    EXPECT_EQ(ReadBytes(past).size(), 97u + 2 * 32 + 1);
-    for (const std::string& file : PastRecordsFiles(dir))
-        if (file != past) {
-            EXPECT_EQ(ReadBytes(file), "a user's") << file;
+    // The open names the file by the second it runs in. Every name of the next seconds
+    // but the last of each is taken; an open that a busy machine held back past them
+    // found free names and shows nothing, so it is tried again on a fresh folder.
+    for (;;) {
+        ScratchDir dir;
+        WriteSmallTable(dir, 12);
+        SetHeaderCount(dir.File("Vostrel.dbf"), 10);
+        const std::time_t from = std::time(nullptr);
+        const std::time_t until = from + 5;
+        for (std::time_t at = from; at < until; ++at) {
+            std::tm local{};
+            ::localtime_r(&at, &local);
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+            for (int n = 1; n < 100; ++n)
+                WriteBytes(dir.File(Cat("Vostrel-past-", stamp, n > 1 ? "-" + std::to_string(n) : "", ".dbf")),
+                           "a user's");
         }
+        TDbf t;
+        OpenExisting(t, dir);
+        if (std::time(nullptr) >= until)
+            continue;
+        EXPECT_EQ(t.RecordsPastCount(), 2);
+        EXPECT_EQ(t.RecordsPastCountError(), "");
+        const std::string past = t.RecordsPastCountFile();
+        EXPECT_NE(past.find("-100.dbf"), std::string::npos) << past;
+        EXPECT_EQ(ReadBytes(past).size(), 97u + 2 * 32 + 1);
+        for (const std::string& file : PastRecordsFiles(dir))
+            if (file != past) {
+                EXPECT_EQ(ReadBytes(file), "a user's") << file;
+            }
+        return;
+    }
 }
 
 // When the table for the records cannot be written, nothing is cut, and the open says why.
@@ -697,7 +694,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnlyCase{"StaleTemporaries",
                                    [](const ScratchDir& d) {
                                        CopySample("ours-5rec", d);
-                                       WriteBytes(d.File("Vostrel.mdx.tmp" + EndedProcess() + "_0"), "left");
+                                       const std::string dead = std::to_string(EndedProcess());
+                                       WriteBytes(d.File("Vostrel.mdx.tmp" + dead + "_0"), "left");
                                    },
                                    5, 4},
                       ReadOnlyCase{"IndexMissing", [](const ScratchDir& d) { CopySample("ours-5rec", d); }, 5, 4,
@@ -728,7 +726,7 @@ TEST(StaleTemporaries, AreRemovedWhenTheTableIsNextHeld)
 {
     ScratchDir dir;
     WriteSmallTable(dir, 3);
-    const std::string dead = EndedProcess();
+    const std::string dead = std::to_string(EndedProcess());
     const std::vector<std::string> stale = {"Vostrel.dbf.tmp" + dead + "_0", "Vostrel.mdx.tmp" + dead + "_4",
                                             "Vostrel-past-20260101-101010.dbf.tmp" + dead + "_2",
                                             "Vostrel-past-20260101-101010-3.dbf.tmp" + dead + "_0"};

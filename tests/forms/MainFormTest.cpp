@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -37,11 +38,14 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -1121,6 +1125,56 @@ TEST_F(MainFormTest, IndexReCreateOnADamagedTableReportsAndKeepsItsFile)
     EXPECT_TRUE(form.DataSource->Enabled());
 }
 
+// While it lives, a process run as root (as CI runs) is an ordinary user: "nobody", who
+// may not write into a folder of mode 555 as root may. The saved user id stays root's, so
+// that root's ids come back at its end. A process that is not root stays as it is.
+class OrdinaryUser {
+public:
+    static constexpr uid_t kNobody = 65534;
+
+    OrdinaryUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        groups_.resize(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+        groups_.resize(
+            static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups_.size()), groups_.data()), 0)));
+        switched_ = true;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, 0) != 0
+            || ::setresuid(kNobody, kNobody, 0) != 0)
+            error_ = errno;
+    }
+    ~OrdinaryUser()
+    {
+        if (!switched_)
+            return;
+        if (::setresuid(0, 0, 0) != 0 || ::setresgid(0, 0, 0) != 0
+            || ::setgroups(groups_.size(), groups_.data()) != 0)
+            ADD_FAILURE() << "root's ids did not come back: " << std::strerror(errno);
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    // Why this process could not become the ordinary user; empty when it is one.
+    std::string Failure() const { return error_ != 0 ? std::strerror(error_) : std::string(); }
+
+    // As root, gives the folder and what it holds to the ordinary user, as a user's own
+    // data folder is.
+    static void GiveFolder(const std::string& dir)
+    {
+        if (::geteuid() != 0)
+            return;
+        ::chown(dir.c_str(), kNobody, kNobody);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+            ::lchown(entry.path().c_str(), kNobody, kNobody);
+    }
+
+private:
+    std::vector<gid_t> groups_;
+    bool switched_ = false;
+    int error_ = 0;
+};
+
 // The re-creation when the index cannot be written: the table file keeps its name and its
 // bytes, the table stays open with every record, and the failure is said with its reason.
 enum class IndexReCreateObstacle { DanglingIndexLink, ReadOnlyFolder };
@@ -1143,13 +1197,18 @@ TEST_P(IndexReCreateCannotWrite, KeepsTheTableFileUnderItsNameAndTheTableOpen)
     }
     const std::string before = Read("Vostrel.dbf");
     TMainForm& form = Start();
+    std::optional<OrdinaryUser> user;
     if (!link) {
         // No index file and a folder that takes no new file: the index has nowhere to go.
         form.TableDet.Close();
         std::filesystem::remove(Path("Vostrel.mdx"));
+        OrdinaryUser::GiveFolder(Dir());
         std::filesystem::permissions(Dir(),
                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        user.emplace();
+        ASSERT_EQ(user->Failure(), "") << "root could not become an ordinary user";
         if (::access(Dir().c_str(), W_OK) == 0) {
+            user.reset();
             std::filesystem::permissions(Dir(), std::filesystem::perms::owner_all);
             GTEST_SKIP() << "a read-only folder is writable to this user";
         }
@@ -1159,6 +1218,7 @@ TEST_P(IndexReCreateCannotWrite, KeepsTheTableFileUnderItsNameAndTheTableOpen)
 
     form.mnDBIndexReCreateClick();
 
+    user.reset();
     std::filesystem::permissions(Dir(), std::filesystem::perms::owner_all);
     ASSERT_EQ(dialogs_.Errors.size(), 1) << dialogs_.Errors.join('|').toStdString();
     EXPECT_TRUE(dialogs_.Errors[0].startsWith("Index not Re-Created or Not Write to Disk\n"))

@@ -8,8 +8,8 @@
 #include "app/forms/DesignFonts.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SplashForm.h"
-#include "tests/ProcessMemory.h"
 #include "tests/core/CellRows.h"
+#include "testsupport/ProcessMemory.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +30,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -405,15 +406,30 @@ TEST(ReportPageTest, FiguresPrintWholeInsideTheirMemoAndTextsShowWhatTheirTextLa
 
 // --- The preview of a long listing -------------------------------------------------------
 
-// Runs `inspect` on the modal window the command opens, then closes it.
+// Runs `inspect` on the modal window the command opens, then closes it. The command may
+// run the event loop before its window shows, so the window is looked for until it does;
+// a window that never shows is a failure within a minute, not a test that hangs, and the
+// look ends with the test that asked for it.
 void WhenTheModalWindowShows(std::function<void(QWidget&)> inspect)
 {
-    QTimer::singleShot(0, [inspect] {
+    auto* poll = new QTimer(qApp);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const ::testing::TestInfo* const test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, test, inspect] {
         QWidget* window = QApplication::activeModalWidget();
-        ASSERT_NE(window, nullptr);
+        const bool sameTest = ::testing::UnitTest::GetInstance()->current_test_info() == test;
+        if (window == nullptr && sameTest && std::chrono::steady_clock::now() < deadline)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (window == nullptr || !sameTest) {
+            ADD_FAILURE() << "no modal window showed in " << test->test_suite_name() << "." << test->name();
+            return;
+        }
         inspect(*window);
         window->close();
     });
+    poll->start(10);
 }
 
 // A preview of 100,000 rows holds less than half a kilobyte a row while it

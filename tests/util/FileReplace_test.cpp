@@ -3,6 +3,7 @@
 #include "util/ListViewFiles.h"
 
 #include "tests/ScratchDir.h"
+#include "testsupport/EndedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -211,17 +211,6 @@ TEST_F(FileReplace, CreationNeverReplacesAndLeavesNothingElse)
     EXPECT_EQ(reason, std::strerror(ENOENT));
 }
 
-// The id of a process that has ended (and was waited for).
-pid_t EndedProcess()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
-}
-
 // A kill in the middle of a write leaves its temporary; the file's next holder removes those
 // whose process ended, and nothing else of the folder.
 TEST_F(FileReplace, StaleTemporariesOfTheFileAreRemovedAndNothingElse)
@@ -265,6 +254,37 @@ TEST_F(FileReplace, StaleTemporariesOfTheFileAreRemovedAndNothingElse)
     RemoveStaleTemporariesIn(dir_, [](std::string_view target) { return target.rfind("Vostrel-past-", 0) == 0; });
     EXPECT_FALSE(fs::exists(path("Vostrel-past-1.dbf.tmp" + dead + "_0")));
     EXPECT_TRUE(fs::exists(path("Vostrel.dbf.tmp" + dead + "_0")));
+}
+
+// Only a name the routines themselves give is taken for their temporary: another program's
+// file that merely looks like one stays.
+TEST_F(FileReplace, StaleTemporariesAreOnlyNamesTheRoutinesGive)
+{
+    const std::string dead = std::to_string(EndedProcess());
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"Vostrel.dbf.tmp" + dead + "_0", true},
+        {"Vostrel.dbf.tmp" + dead + "_4294967295", true}, // the counter's last value
+        {"Vostrel.dbf.tmp2147483647_1", true},            // the largest process id
+        {"Vostrel.dbf.tmp0_0", false},                    // no process has id 0
+        {"Vostrel.dbf.tmp0" + dead + "_1", false},        // leading zeros
+        {"Vostrel.dbf.tmp" + dead + "_01", false},
+        {"Vostrel.dbf.tmp" + dead + "_00", false},
+        {"Vostrel.dbf.tmp+" + dead + "_1", false},
+        {"Vostrel.dbf.tmp-" + dead + "_1", false},
+        {"Vostrel.dbf.tmp2147483648_1", false}, // past any process id
+        {"Vostrel.dbf.tmp99999999999999999999_1", false},
+        {"Vostrel.dbf.tmp" + dead + "_4294967296", false}, // past the counter
+        {"Vostrel.dbf.tmp" + dead + "_" + std::string(30, '7'), false},
+        {"Vostrel.dbf.tmp" + dead + "_1_2", false},
+        {"Vostrel.dbf.tmp" + dead + "_ 1", false},
+    };
+    for (const auto& [name, removed] : files)
+        write(name, "temporary");
+
+    RemoveStaleTemporaries(path("Vostrel.dbf"));
+
+    for (const auto& [name, removed] : files)
+        EXPECT_EQ(fs::exists(path(name)), !removed) << name;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -554,5 +555,168 @@ TEST(IniFile, EditsOfLoadedLinesReadBackAndWriteOut)
         copy.WriteString("S", "only", "copy");
         EXPECT_EQ(ini.ToText(), c.expected) << c.name;
         EXPECT_EQ(copy.ReadString("S", "only", ""), "copy") << c.name;
+    }
+}
+
+// Whatever is written or deleted, the ini answers as its own text read back does: names
+// fold by what that text is, UTF-8 or windows-1251, and not by what the text loaded was.
+TEST(IniFile, AnswersAsItsTextReadBackAfterEveryChange)
+{
+    const std::string name = "\xD0\x98\xD0\xBC\xD1\x8F";  // "Имя" in UTF-8
+    const std::string upper = "\xD0\x98\xD0\x9C\xD0\xAF"; // "ИМЯ" in UTF-8
+    const std::string lower = "\xD0\xB8\xD0\xBC\xD1\x8F"; // "имя" in UTF-8
+    const std::string cp1251A = "\xC0";                   // "А" in windows-1251
+    struct Op {
+        bool write; // else DeleteKey
+        std::string section, key, value;
+    };
+    struct Case {
+        const char* what;
+        IniRepeatedSection repeated;
+        std::string text;
+        std::vector<Op> ops;
+    };
+    const std::vector<Case> cases = {
+        {"a delete takes the only windows-1251 text",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n" + name + "=1\nx=" + cp1251A + "\n",
+         {{false, "S", "x", ""}, {true, "S", upper, "2"}, {true, "s", lower, "3"}}},
+        {"an empty value takes it",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n" + name + "=1\nx=" + cp1251A + "\n",
+         {{true, "S", "x", ""}, {true, "S", upper, "2"}}},
+        {"a new value replaces it",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n" + name + "=1\nx=" + cp1251A + "\n",
+         {{true, "S", "X", "y"}, {true, "S", upper, "2"}}},
+        {"it stood on a line that is not kept",
+         IniRepeatedSection::JoinFirst,
+         "junk " + cp1251A + "\n[S]\n" + name + "=1\n",
+         {{true, "S", upper, "2"}}},
+        {"a written windows-1251 value is deleted again",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n" + name + "=1\n",
+         {{true, "S", "k", cp1251A}, {true, "S", upper, "2"}, {false, "S", "K", ""}, {true, "S", upper, "3"}}},
+        {"a windows-1251 section goes with its key",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n" + name + "=1\n",
+         {{true, cp1251A, "k", "1"}, {false, "\xE0", "k", ""}, {true, "S", lower, "2"}}},
+        {"a windows-1251 name finds a UTF-8 one that it does not keep",
+         IniRepeatedSection::JoinFirst,
+         "[S]\n\xD0\x90=1\n",
+         {{true, "S", "\xF0\x90", "2"}, {true, "S", "\xD0\xB0", "3"}}},
+        {"sections of one name join once they fold alike",
+         IniRepeatedSection::JoinFirst,
+         "[" + name + "]\na=1\n[T]\nx=" + cp1251A + "\n[" + upper + "]\nb=2\na=3\n",
+         {{false, "T", "x", ""}, {true, lower, "c", "4"}, {false, name, "a", ""}, {true, upper, "A", "5"}}},
+        {"sections of one name stand apart",
+         IniRepeatedSection::StandApart,
+         "[" + name + "]\na=1\n[T]\nx=" + cp1251A + "\n[" + upper + "]\nb=2\n",
+         {{false, "T", "x", ""}, {true, lower, "b", "4"}, {false, name, "a", ""}, {true, upper, "B", "5"}}},
+    };
+    const std::vector<std::string> sections = {"S", "s", "T", name, upper, lower, cp1251A, "\xE0", "\xD0\x90"};
+    const std::vector<std::string> keys = {name, upper, lower, "x",        "X",        "a",    "A",
+                                           "b",  "c",   "k",   "\xD0\x90", "\xF0\x90", cp1251A};
+    for (const Case& c : cases) {
+        IniFile ini(c.repeated);
+        ini.LoadFromText(c.text);
+        for (std::size_t step = 0; step <= c.ops.size(); ++step) {
+            if (step > 0) {
+                const Op& op = c.ops[step - 1];
+                if (op.write)
+                    ini.WriteString(op.section, op.key, op.value);
+                else
+                    ini.DeleteKey(op.section, op.key);
+            }
+            const std::string text = ini.ToText();
+            IniFile reread(c.repeated);
+            reread.LoadFromText(text);
+            const std::string where = std::string(c.what) + ", step " + std::to_string(step) + ":\n" + text;
+            EXPECT_EQ(reread.ToText(), text) << where;
+            EXPECT_EQ(ini.ReadSections(), reread.ReadSections()) << where;
+            for (const std::string& section : sections) {
+                EXPECT_EQ(ini.SectionExists(section), reread.SectionExists(section)) << where << section;
+                EXPECT_EQ(ini.ReadSection(section), reread.ReadSection(section)) << where << section;
+                EXPECT_EQ(ini.KeyCount(section), reread.KeyCount(section)) << where << section;
+                for (const std::string& key : keys)
+                    EXPECT_EQ(ini.ReadString(section, key, "-"), reread.ReadString(section, key, "-"))
+                        << where << "[" << section << "] " << key;
+            }
+        }
+    }
+}
+
+// The same over seeded random texts and changes of names that fold alike in one coding
+// and not in the other, both ways of repeated sections.
+TEST(IniFile, AnswersAsItsTextReadBackAfterRandomChanges)
+{
+    const std::vector<std::string> names = {"S",
+                                            "s",
+                                            "T",
+                                            "\xD0\x98\xD0\xBC\xD1\x8F",
+                                            "\xD0\x98\xD0\x9C\xD0\xAF",
+                                            "\xD0\xB8\xD0\xBC\xD1\x8F",
+                                            "\xC0",
+                                            "\xE0",
+                                            "\xD0\x90",
+                                            "\xF0\x90",
+                                            "\xD0\xB0",
+                                            "a",
+                                            "x"};
+    const std::vector<std::string> values = {"1", "\xC0", "\xD0\x90", "v", ""};
+    std::mt19937 random(27);
+    const auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int c = 0; c < 2000; ++c) {
+        std::string text;
+        for (int line = static_cast<int>(random() % 10); line > 0; --line) {
+            switch (random() % 5) {
+            case 0:
+                text += "[" + pick(names) + "]\n";
+                break;
+            case 1:
+                text += ";" + pick(values) + "\n";
+                break;
+            case 2:
+                text += "plain " + pick(values) + "\n";
+                break;
+            default:
+                text += pick(names) + "=" + pick(values) + "\n";
+                break;
+            }
+        }
+        const IniRepeatedSection repeated =
+            random() % 2 != 0 ? IniRepeatedSection::JoinFirst : IniRepeatedSection::StandApart;
+        IniFile ini(repeated);
+        ini.LoadFromText(text);
+        std::string done = "loaded";
+        for (int step = 0; step < 8; ++step) {
+            if (step > 0) {
+                const std::string section = pick(names);
+                const std::string key = pick(names);
+                if (random() % 3 == 0) {
+                    ini.DeleteKey(section, key);
+                    done += ", deleted [" + section + "] " + key;
+                } else {
+                    const std::string value = pick(values);
+                    ini.WriteString(section, key, value);
+                    done += ", wrote [" + section + "] " + key + "=" + value;
+                }
+            }
+            const std::string written = ini.ToText();
+            IniFile reread(repeated);
+            reread.LoadFromText(written);
+            bool same = reread.ToText() == written;
+            for (const std::string& section : names) {
+                same = same && ini.SectionExists(section) == reread.SectionExists(section)
+                    && ini.ReadSection(section) == reread.ReadSection(section);
+                for (const std::string& key : names)
+                    same = same && ini.ReadString(section, key, "-") == reread.ReadString(section, key, "-");
+            }
+            if (!same) {
+                ADD_FAILURE() << "case " << c << ": " << ::testing::PrintToString(text) << " " << done
+                              << " answers otherwise than " << ::testing::PrintToString(written);
+                break;
+            }
+        }
     }
 }

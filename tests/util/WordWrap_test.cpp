@@ -1,3 +1,4 @@
+#include "QuadraticWordWrap.h"
 #include "W1251.h"
 #include "util/WordWrap.h"
 
@@ -426,8 +427,9 @@ void Digest(std::uint64_t& hash, const Lines& lines)
 
 } // namespace
 
-// Digests of the lines the wrap routines gave for seeded random texts, recorded before
-// the routines were made linear: the lines are byte for byte what they were.
+// The lines of seeded random texts are, text by text, those of the quadratic routines the
+// linear ones replaced; a difference shows the text and both lists of lines. The digests,
+// recorded before the routines were made linear, hold the oracle to what it gave then.
 TEST(WrapText, RandomTextsGiveTheRecordedLines)
 {
     struct Group {
@@ -445,21 +447,38 @@ TEST(WrapText, RandomTextsGiveTheRecordedLines)
         const Group& group = groups[g];
         Random random{g + 1};
         std::uint64_t hash = 0xCBF29CE484222325ull;
+        int differences = 0;
         for (int i = 0; i < 2000; ++i) {
             const std::string text = RandomText(random);
             const int width = random.Below(45);
             Lines lines = {"left"};
+            Lines expected = {"left"};
+            std::string call;
             if (group.simple) {
-                WrapTextSimple(width, random.Below(3), group.fromEnd, text, lines);
+                const int mode = random.Below(3);
+                WrapTextSimple(width, mode, group.fromEnd, text, lines);
+                quadratic::WrapTextSimple(width, mode, group.fromEnd, text, expected);
+                call = "WrapTextSimple(" + std::to_string(width) + ", " + std::to_string(mode) + ")";
             } else {
                 const int lineLimit = random.Below(8) - 1;
                 const int tolerance = random.Below(8);
                 const int ratioLimit = random.Below(5);
                 WrapText(width, lineLimit, tolerance, ratioLimit, group.fromEnd, group.wideLetters,
                          group.rebalance, kWideSet, text, lines);
+                quadratic::WrapText(width, lineLimit, tolerance, ratioLimit, group.fromEnd, group.wideLetters,
+                                    group.rebalance, kWideSet, text, expected);
+                call = "WrapText(" + std::to_string(width) + ", " + std::to_string(lineLimit) + ", "
+                    + std::to_string(tolerance) + ", " + std::to_string(ratioLimit) + ")";
             }
-            Digest(hash, lines);
+            Digest(hash, expected);
+            // A few differences a group tell enough.
+            if (lines != expected && ++differences <= 3)
+                ADD_FAILURE() << "group " << g << ", text " << i << ": " << call << " of "
+                              << ::testing::PrintToString(text) << "\n"
+                              << ::testing::PrintToString(lines) << "\ninstead of\n"
+                              << ::testing::PrintToString(expected);
         }
-        EXPECT_EQ(hash, group.expected) << "group " << g;
+        EXPECT_EQ(differences, 0) << "group " << g;
+        EXPECT_EQ(hash, group.expected) << "group " << g << ": the oracle gave other lines than recorded";
     }
 }
