@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs inside xvfb-run: starts the program in its folder and drives it with
+# Runs on the X server in DISPLAY: starts the program in its folder and drives it with
 # xdotool. Every wait is for a window to show or go, with a time limit, so a
 # slow machine only waits longer and a hang fails instead of blocking.
 # Usage: drive.sh <program folder> <bill path>

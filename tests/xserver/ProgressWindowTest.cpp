@@ -100,8 +100,9 @@ class ProgressWindowOnXServer : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        if (!MissingXServer().isEmpty())
-            GTEST_SKIP() << MissingXServer().toStdString();
+        const QString missing = MissingXServer({QStringLiteral("import")});
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
         MainWindowTest::SetUp();
         ASSERT_TRUE(work_.isValid());
         area_ = WindowArea();

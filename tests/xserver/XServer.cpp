@@ -3,9 +3,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,13 +16,8 @@
 
 namespace {
 
-QString& Missing()
-{
-    static QString missing = QStringLiteral("no X server was started");
-    return missing;
-}
-
-// A tool's whole output, or nothing when it failed.
+// A tool's whole output, or nothing when it failed. QProcess runs without an event
+// loop here, so a test's own thread may call it too.
 QByteArray Run(const QString& tool, const QStringList& arguments)
 {
     QProcess process;
@@ -32,9 +30,13 @@ QByteArray Run(const QString& tool, const QStringList& arguments)
 
 } // namespace
 
-QString MissingXServer()
+QString MissingXServer(const QStringList& tools)
 {
-    return Missing();
+    for (const QString& tool : QStringList{QStringLiteral("Xvfb"), QStringLiteral("xdotool")} + tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return tool + QStringLiteral(" is not installed (scripts/deps --with-display)");
+    }
+    return {};
 }
 
 QImage GrabScreen(const QRect& area)
@@ -54,34 +56,29 @@ bool RunXdotool(const QStringList& arguments)
     return !Run(QStringLiteral("xdotool"), arguments).isEmpty();
 }
 
-XvfbServer::XvfbServer()
+bool XvfbServer::Start(QString* error)
 {
-    for (const char* tool : {"Xvfb", "import", "xdotool"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            Missing() =
-                QString::fromLatin1(tool) + QStringLiteral(" is not installed (scripts/deps --with-display)");
-            return;
-        }
-    }
     const std::string xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toStdString();
     int fds[2];
-    if (pipe(fds) != 0)
-        return;
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        *error = QStringLiteral("pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     const std::string writeEnd = std::to_string(fds[1]);
     const pid_t pid = fork();
     if (pid == 0) {
-        close(fds[0]);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        fcntl(fds[1], F_SETFD, 0);
+        // "r": held keys repeat.
         execl(xvfb.c_str(), "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-              "tcp", static_cast<char*>(nullptr));
+              "tcp", "r", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
     if (pid < 0) {
+        *error = QStringLiteral("fork: ") + QString::fromLocal8Bit(std::strerror(errno));
         close(fds[0]);
-        return;
+        return false;
     }
     pid_ = pid;
     // The server writes its display number once it takes connections.
@@ -92,11 +89,11 @@ XvfbServer::XvfbServer()
         number += c;
     close(fds[0]);
     if (c != '\n' || number.empty()) {
-        Missing() = QStringLiteral("Xvfb did not start");
-        return;
+        *error = QStringLiteral("Xvfb did not start");
+        return false;
     }
     display_ = QStringLiteral(":") + QString::fromStdString(number);
-    Missing().clear();
+    return true;
 }
 
 XvfbServer::~XvfbServer()

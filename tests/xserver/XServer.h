@@ -1,6 +1,6 @@
 // The test program's own X server, and what the tests do on it from outside the
-// program, as a user's tools would: grab its pixels and type on it, each through a
-// child process, also while the program's thread is busy.
+// program, as a user's tools would: type on it and grab its pixels, each through a
+// child process, also while the program's thread is busy or from a thread of a test.
 #pragma once
 
 #include <QImage>
@@ -8,8 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-// Empty when the tests can run; else what is missing (they then skip).
-QString MissingXServer();
+// Empty when Xvfb, xdotool and the `tools` a test needs besides are installed; else
+// what is missing (the test then skips).
+QString MissingXServer(const QStringList& tools = {});
 
 // The screen's pixels in `area`, as another program reads them from the server;
 // a null image when the grab failed.
@@ -18,16 +19,19 @@ QImage GrabScreen(const QRect& area);
 // Runs xdotool with the arguments and waits for it; false when it failed.
 bool RunXdotool(const QStringList& arguments);
 
-// Starts Xvfb on a display of its own choosing (-displayfd), so that test programs run
-// side by side never share one, and stops it when destroyed.
+// Xvfb on a display of its own choosing (-displayfd), so that test programs run side
+// by side never share one; it repeats held keys, as a desktop's server does. It stops
+// when destroyed or when the test program ends, however that ends.
 class XvfbServer {
 public:
-    XvfbServer();
+    XvfbServer() = default;
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    // ":N", or empty when the server could not be started.
+    // False with the reason when the server did not start.
+    bool Start(QString* error);
+    // ":N" once started.
     const QString& Display() const { return display_; }
 
 private:

@@ -1,10 +1,10 @@
 // The abonents book on a real X server with real key input: a held Esc
 // repeats there as the server makes it, which synthetic events cannot show.
+#include "XServer.h"
 #include "app/forms/AbonentsBookForm.h"
 #include "app/forms/Dialogs.h"
 #include "tests/ScratchDir.h"
 #include "tests/core/ListsTestUtil.h"
-#include "tests/display/XServer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -74,8 +74,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 // the book and must leave it open. One tap in the book then closes it.
 TEST(AbonentsBookOnX, HeldEscOnTheQuestionOrTheMenuLeavesTheBookOpen)
 {
-    if (!DisplayMissing().empty())
-        GTEST_SKIP() << DisplayMissing();
+    if (!MissingXServer().isEmpty())
+        GTEST_SKIP() << MissingXServer().toStdString();
     ScratchDir dir;
     WriteBytes(dir.File("abonents.dat"), "[Abonents]\n79267778899=Ann\n79160000001=Bob\n");
     TListsContext context;
@@ -115,11 +115,12 @@ TEST(AbonentsBookOnX, HeldEscOnTheQuestionOrTheMenuLeavesTheBookOpen)
                             form.lvAbonentsBook->visualItemRect(form.lvAbonentsBook->topLevelItem(0));
                         at = form.lvAbonentsBook->viewport()->mapToGlobal(row.center());
                     });
-                    Xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "3"});
+                    RunXdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                QStringLiteral("click"), QStringLiteral("3")});
                     if (!WaitFor([&] { return QApplication::activePopupWidget() == form.pmAbonentsBook; }))
                         return fail(where + ": the menu did not open");
                 } else {
-                    Xdotool({"key", "Delete"});
+                    RunXdotool({QStringLiteral("key"), QStringLiteral("Delete")});
                     if (!WaitFor([] {
                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                             return box && box->isActiveWindow();
@@ -128,13 +129,13 @@ TEST(AbonentsBookOnX, HeldEscOnTheQuestionOrTheMenuLeavesTheBookOpen)
                 }
                 std::size_t pressesBefore = 0;
                 OnGui([&] { pressesBefore = log.escPresses.size(); });
-                Xdotool({"keydown", "Escape"});
+                RunXdotool({QStringLiteral("keydown"), QStringLiteral("Escape")});
                 std::this_thread::sleep_for(2s);
-                Xdotool({"keyup", "Escape"});
+                RunXdotool({QStringLiteral("keyup"), QStringLiteral("Escape")});
                 // Every event of the hold is handled once the mark after it is.
                 std::size_t marks = 0;
                 OnGui([&] { marks = log.markReleases.size(); });
-                Xdotool({"key", "F12"});
+                RunXdotool({QStringLiteral("key"), QStringLiteral("F12")});
                 if (!WaitFor([&] { return log.markReleases.size() > marks || !form.isVisible(); }))
                     return fail(where + ": the key after the hold never arrived");
                 std::size_t presses = 0;
@@ -144,7 +145,7 @@ TEST(AbonentsBookOnX, HeldEscOnTheQuestionOrTheMenuLeavesTheBookOpen)
                 if (!GuiTrue(bookAlone))
                     return fail(where + ": the book closed, or a row or a popup changed");
             }
-            Xdotool({"key", "Escape"});
+            RunXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
             if (!WaitFor([&] { return !form.isVisible(); }))
                 fail("one Esc tap in the book did not close it");
         };
