@@ -17,19 +17,10 @@ using namespace dbftest;
 
 namespace {
 
-std::vector<std::string> Files(const ScratchDir& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.Dir()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> PastFiles(const ScratchDir& dir)
 {
     std::vector<std::string> names;
-    for (const std::string& name : Files(dir))
+    for (const std::string& name : EntryNames(dir))
         if (name.rfind("Vostrel-past-", 0) == 0)
             names.push_back(name);
     return names;
@@ -286,5 +277,5 @@ TEST(ReadOnlyTable, CreatesNoFile)
     EXPECT_THROW(t.CreateTable(), EDbfError);
     t.SetOpenMode(TDbfOpenMode::omAutoCreate);
     EXPECT_THROW(t.Open(), EDbfError);
-    EXPECT_EQ(Files(dir), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(dir), std::vector<std::string>{});
 }

@@ -52,15 +52,6 @@ bool IsPastName(const std::string& name)
     return std::regex_match(name, pattern);
 }
 
-std::vector<std::string> Entries(const ScratchDir& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.Dir()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void OpenExisting(TDbf& t, const ScratchDir& dir)
 {
     t.SetFilePath(dir.Dir());
@@ -599,7 +590,7 @@ TEST(RecordsPastCount, StayInTheFileWhenTheirTableCannotBeWritten)
     EXPECT_EQ(t.RecordsPastCountFile(), "");
     EXPECT_EQ(t.RecordsPastCountError(), std::strerror(EFBIG));
     EXPECT_EQ(PastRecordsFiles(dir), std::vector<std::string>{});
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{"Vostrel.dbf"});
+    EXPECT_EQ(EntryNames(dir), std::vector<std::string>{"Vostrel.dbf"});
     std::string expected = before;
     expected[97 + 10 * 32] = '\x1a';
     EXPECT_EQ(Hex(ReadBytes(dbf)), Hex(expected));
@@ -656,7 +647,7 @@ TEST_P(ReadOnlyOpenTest, ReadsTheFileAsItIsAndWritesNothing)
     const std::string before = ReadBytes(dbf);
     const bool hadIndex = fs::exists(dir.File("Vostrel.mdx"));
     const std::string mdxBefore = hadIndex ? ReadBytes(dir.File("Vostrel.mdx")) : "";
-    const std::vector<std::string> entries = Entries(dir);
+    const std::vector<std::string> entries = EntryNames(dir);
     t.SetExclusive(true);
     t.Open();
     EXPECT_EQ(t.RecordCount(), GetParam().records);
@@ -668,7 +659,7 @@ TEST_P(ReadOnlyOpenTest, ReadsTheFileAsItIsAndWritesNothing)
     t.Commit();
     t.Close();
     EXPECT_EQ(Hex(ReadBytes(dbf)), Hex(before));
-    EXPECT_EQ(Entries(dir), entries);
+    EXPECT_EQ(EntryNames(dir), entries);
     EXPECT_EQ(fs::exists(dir.File("Vostrel.mdx")), hadIndex);
     if (hadIndex) {
         EXPECT_EQ(ReadBytes(dir.File("Vostrel.mdx")), mdxBefore);
@@ -740,7 +731,7 @@ TEST(StaleTemporaries, AreRemovedWhenTheTableIsNextHeld)
         WriteBytes(dir.File(name), "left by a kill");
     for (const std::string& name : others)
         WriteBytes(dir.File(name), "not ours to remove");
-    const std::vector<std::string> all = Entries(dir);
+    const std::vector<std::string> all = EntryNames(dir);
 
     for (const bool readOnly : {false, true}) {
         TDbf t;
@@ -749,7 +740,7 @@ TEST(StaleTemporaries, AreRemovedWhenTheTableIsNextHeld)
         t.SetReadOnly(readOnly);
         t.SetExclusive(readOnly);
         t.Open();
-        EXPECT_EQ(Entries(dir), all) << (readOnly ? "read-only" : "shared");
+        EXPECT_EQ(EntryNames(dir), all) << (readOnly ? "read-only" : "shared");
     }
     TDbf t;
     OpenExisting(t, dir);
@@ -757,7 +748,7 @@ TEST(StaleTemporaries, AreRemovedWhenTheTableIsNextHeld)
     std::vector<std::string> kept = all;
     for (const std::string& name : stale)
         kept.erase(std::find(kept.begin(), kept.end(), name));
-    EXPECT_EQ(Entries(dir), kept);
+    EXPECT_EQ(EntryNames(dir), kept);
 }
 
 // The end of a command: the records it appended and the count naming them are in the file

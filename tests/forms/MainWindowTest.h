@@ -2,10 +2,13 @@
 // (FormCreate), activated once, and destroyed after the test.
 #pragma once
 
+#include "app/forms/FilterViewModel.h"
 #include "app/forms/MainForm.h"
 #include "dbf/TDbf.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -54,6 +57,20 @@ protected:
         window_ = std::make_unique<TMainForm>();
         window_->FormActivate();
         return *window_;
+    }
+
+    // Starts the window with `rows` numbered calls in the filter view and the
+    // period 2024.01.01 - 2024.02.15 in the date edits.
+    TMainForm& StartWithRows(int rows)
+    {
+        TMainForm& form = Start();
+        for (int i = 0; i < rows; ++i)
+            form.lvFilterItems->AppendRow(TCallRecord{"9037654321", "2024.01.02 10:00:00",
+                                                      std::to_string(9160000000LL + i), "", "700", "voice", "60",
+                                                      "1", "1.50", "0", "1.50", ""});
+        form.dtpDateBegin->setDate(QDate(2024, 1, 1));
+        form.dtpDateEnd->setDate(QDate(2024, 2, 15));
+        return form;
     }
 
     // Closes the window as the user does, then destroys it.

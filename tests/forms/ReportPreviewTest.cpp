@@ -5,6 +5,7 @@
 
 #include "DialogRecorder.h"
 #include "MainWindowTest.h"
+#include "PdfFiles.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SettingsForm.h"
 #include "app/forms/SharedTexts.h"
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,20 +241,13 @@ TEST(ReportPreviewTest, PrintDialogOffersThePageShownAndPrintsItAlone)
     });
     preview.Print(printer);
     EXPECT_TRUE(offered);
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString bytes = QString::fromLatin1(file.readAll());
-    EXPECT_EQ(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 1);
+    EXPECT_EQ(PdfPageCount(name), 1);
     // The third page's rows, if a reader of PDF text is at hand.
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
+    const std::optional<QString> text = PdfText(name);
+    if (!text)
         return;
-    QProcess reader;
-    reader.start(tool, {name, QStringLiteral("-")});
-    ASSERT_TRUE(reader.waitForFinished(30000));
-    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
-    EXPECT_TRUE(text.contains(QStringLiteral("9160000108"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("9160000107")));
+    EXPECT_TRUE(text->contains(QStringLiteral("9160000108"))) << text->toStdString();
+    EXPECT_FALSE(text->contains(QStringLiteral("9160000107")));
 }
 
 // A page list of gaps and ranges prints those pages and no other, in order.
@@ -277,42 +272,21 @@ TEST(ReportPreviewTest, APageListPrintsOnlyItsPages)
         printer.setPrintRange(QPrinter::PageRange);
         printer.setPageRanges(QPageRanges::fromString(QString::fromLatin1(c.list)));
         RenderReport(pages.Report(), printer);
-        QFile file(name);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.list;
-        const QString bytes = QString::fromLatin1(file.readAll());
-        EXPECT_EQ(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))),
-                  static_cast<qsizetype>(c.printed.size()))
-            << c.list;
-        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-        if (tool.isEmpty())
+        EXPECT_EQ(PdfPageCount(name), static_cast<int>(c.printed.size())) << c.list;
+        const std::optional<QString> text = PdfText(name);
+        if (!text)
             continue;
-        QProcess reader;
-        reader.start(tool, {name, QStringLiteral("-")});
-        ASSERT_TRUE(reader.waitForFinished(30000));
-        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
         // Each page's first row: row 54 * (page - 1).
         for (int page = 1; page <= 10; ++page) {
             const bool wanted = std::find(c.printed.begin(), c.printed.end(), page) != c.printed.end();
             const QString first = QString::number(9160000000LL + 54 * (page - 1));
-            EXPECT_EQ(text.contains(first), wanted) << c.list << " page " << page;
+            EXPECT_EQ(text->contains(first), wanted) << c.list << " page " << page;
         }
     }
 }
 
 class ReportPreviewWindowTest : public MainWindowTest {
 protected:
-    TMainForm& StartWithRows(int rows)
-    {
-        TMainForm& form = Start();
-        for (int i = 0; i < rows; ++i)
-            form.lvFilterItems->AppendRow(TCallRecord{"9037654321", "2024.01.02 10:00:00",
-                                                      std::to_string(9160000000LL + i), "", "700", "voice", "60",
-                                                      "1", "1.50", "0", "1.50", ""});
-        form.dtpDateBegin->setDate(QDate(2024, 1, 1));
-        form.dtpDateEnd->setDate(QDate(2024, 2, 15));
-        return form;
-    }
-
     // Runs `inspect` on the preview the command opens, then closes it.
     static void InPreview(TMainForm& form, const std::function<void(TReportPreviewForm&)>& inspect)
     {

@@ -4,6 +4,7 @@
 
 #include "DialogRecorder.h"
 #include "MainWindowTest.h"
+#include "PdfFiles.h"
 #include "app/core/CodePages.h"
 #include "app/forms/DesignFonts.h"
 #include "app/forms/FilterViewModel.h"
@@ -78,14 +79,8 @@ class ReportPrintTest : public MainWindowTest {
 protected:
     TMainForm& StartWithRows(int rows)
     {
-        TMainForm& form = Start();
-        for (int i = 0; i < rows; ++i)
-            form.lvFilterItems->AppendRow(TCallRecord{"9037654321", "2024.01.02 10:00:00",
-                                                      std::to_string(9160000000LL + i), "", "700", "voice", "60",
-                                                      "1", "1.50", "0", "1.50", ""});
+        TMainForm& form = MainWindowTest::StartWithRows(rows);
         form.edFilterOwner->setEditText(QStringLiteral("9031234567"));
-        form.dtpDateBegin->setDate(QDate(2024, 1, 1));
-        form.dtpDateEnd->setDate(QDate(2024, 2, 15));
         return form;
     }
 
@@ -188,27 +183,6 @@ struct Listing {
                          !lists.Statistic.empty());
     }
 };
-
-int PdfPageCount(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QString bytes = QString::fromLatin1(file.readAll());
-    return static_cast<int>(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
-}
-
-std::optional<QString> PdfText(const QString& fileName)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.start(tool, {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 TEST(ReportPdfTest, PageCountOfTheWrittenFile)
 {
