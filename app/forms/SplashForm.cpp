@@ -17,6 +17,7 @@ namespace {
 
 // What the window system says of windows (maps, exposures): never a user's input, which
 // waits in the queue for the command's end, nor a timer; nothing that starts a command.
+// A window manager's close request counts as input on X11 and waits too.
 constexpr QEventLoop::ProcessEventsFlags kWindowEventsOnly =
     QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
 

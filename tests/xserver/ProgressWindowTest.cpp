@@ -17,10 +17,14 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -177,6 +181,65 @@ TEST_F(ProgressWindowOnXServer, ImportShowsItsCountsWhileItRuns)
             << "the window at " << stored << " records"
             << Keep(grabs[i], expected, "import-" + std::to_string(stored));
     }
+}
+
+// Asks `window` to close as a window manager does when its close button is pressed:
+// WM_DELETE_WINDOW, through the X server.
+void AskToClose(QWidget& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [&](const char* name) {
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return result;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window.winId());
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    ASSERT_NE(message.type, XCB_ATOM_NONE);
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+// Closing the main window is a command too: asked for while an import holds the
+// thread, it never runs inside the import, whose records all reach the table.
+TEST_F(ProgressWindowOnXServer, AWindowClosedDuringACommandStaysOpenAndTheCommandEnds)
+{
+    constexpr int kCalls = 3000;
+    const std::string bill = WorkFile("bill.txt");
+    {
+        std::ofstream out(bill, std::ios::binary);
+        out << LongBill(kCalls, {});
+    }
+    Write("abonents.dat", "[Abonents]\n9121234567=Иван\n");
+
+    DialogRecorder dialogs;
+    dialogs.OpenFiles = {QString::fromStdString(bill)};
+    TMainForm& form = Start();
+    form.Settings.ShowSplash = true;
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.windowHandle() != nullptr && form.windowHandle()->isExposed(); }, 30))
+        << "the main window did not show";
+
+    // The request reaches the program while the import runs.
+    AskToClose(form);
+    if (HasFatalFailure())
+        return;
+    form.mnAddDetalizationClick();
+    EXPECT_TRUE(form.isVisible()) << "the window closed inside the import";
+    EXPECT_TRUE(form.TableDet.Active());
+    EXPECT_GE(form.TableDet.RecordCount(), kCalls) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join(QLatin1Char('\n')).toStdString();
 }
 
 // Pages that grab the screen while they are laid out, at the chosen pages, and type
