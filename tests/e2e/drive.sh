@@ -60,7 +60,20 @@ cd "$appdir"
 ./Vostrel >"$appdir/../program.log" 2>&1 &
 pid=$!
 
-main=$(wait_for 90 titled_windows | head -1) || fail "the main window did not show in 90 s"
+# The main window, or the program's end: one that ended before its window showed
+# exits 3, so that the caller can tell it from a window that never came.
+shown_or_ended() {
+  kill -0 "$pid" 2>/dev/null || {
+    echo ended
+    return
+  }
+  titled_windows | head -1
+}
+main=$(wait_for 90 shown_or_ended) || fail "the main window did not show in 90 s"
+if [ "$main" = ended ]; then
+  echo "FAIL: the program ended before its main window showed" >&2
+  exit 3
+fi
 sleep 1
 # An empty folder gives no message at start.
 [ -z "$(other_window)" ] || fail "a message showed at start"

@@ -21,10 +21,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vostrel-e2e-XXXXXX")
 xvfb=
 stop() {
-  if [ -n "$xvfb" ]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
+  [ -z "$xvfb" ] || stop_server
   rm -rf "$work"
 }
 trap stop EXIT
@@ -33,29 +30,73 @@ cp "$program" "$work/app/Vostrel"
 cp "$data/bills/one-owner.txt" "$work/bills/"
 
 # An X server on a display it picks itself and writes to fd 3 once it takes
-# connections, so that tests run side by side never race for one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-end=$((SECONDS + 60))
-until grep -q '^[0-9][0-9]*$' "$work/display"; do
-  if ! kill -0 "$xvfb" 2>/dev/null || [ $SECONDS -ge $end ]; then
-    echo "FAIL: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+# connections, so that tests run side by side never race for one. It counts as
+# started only once a client has reached it and found its screen, and a server
+# that never gets there is replaced.
+start_server() {
+  local end=$((SECONDS + 30))
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  until grep -q '^[0-9][0-9]*$' "$work/display"; do
+    if ! kill -0 "$xvfb" 2>/dev/null || [ $SECONDS -ge $end ]; then
+      return 1
+    fi
+    sleep 0.1
+  done
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
+  until [ "$(xdotool getdisplaygeometry 2>/dev/null)" = "1280 1024" ]; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
 
-# The program and the key and mouse events, as one script.
+stop_server() {
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+}
+
+# What the X side looked like, for the one who reads a failure.
+describe_server() {
+  echo "--- the X server (${DISPLAY:-no display}):" >&2
+  if [ -n "$xvfb" ] && kill -0 "$xvfb" 2>/dev/null; then echo "running" >&2; else echo "not running" >&2; fi
+  echo "a client now sees the screen as: $(xdotool getdisplaygeometry 2>&1 || true)" >&2
+  ls -la /tmp/.X11-unix >&2 2>/dev/null || true
+  cat "$work/xvfb.log" >&2 || true
+}
+
+# The program and the key and mouse events, as one script. A program that could
+# not reach the server it was given says so and runs once more on a new one: the
+# test is of the program, not of the machine's X sockets.
 export QT_QPA_PLATFORM=xcb
-if ! bash "$here/drive.sh" "$work/app" "$work/bills/one-owner.txt"; then
+for attempt in 1 2; do
+  servers=0
+  until start_server; do
+    servers=$((servers + 1))
+    describe_server
+    stop_server
+    if [ $servers -ge 3 ]; then
+      echo "FAIL: Xvfb did not start" >&2
+      exit 1
+    fi
+  done
+  status=0
+  bash "$here/drive.sh" "$work/app" "$work/bills/one-owner.txt" || status=$?
+  [ $status -ne 0 ] || break
   # What the program said, for the one who reads the failure.
   echo "--- the program's output:" >&2
   cat "$work/program.log" >&2 || true
+  describe_server
   ls -la "$work/app" >&2 || true
+  if [ $status -eq 3 ] && [ $attempt -eq 1 ] && grep -q 'could not connect to display' "$work/program.log"; then
+    echo "--- once more on a new X server" >&2
+    stop_server
+    find "$work/app" -mindepth 1 ! -name Vostrel -delete
+    continue
+  fi
   exit 1
-fi
+done
 
 /usr/bin/python3 "$here/check_files.py" "$work/app" "$work/bills" "$data" "$(dirname "$here")/dbf/walk_mdx.pl"

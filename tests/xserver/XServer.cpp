@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <string>
 
@@ -56,7 +57,26 @@ bool RunXdotool(const QStringList& arguments)
     return !Run(QStringLiteral("xdotool"), arguments).isEmpty();
 }
 
-bool XvfbServer::Start(QString* error)
+// True once a client reaches the server on `display` and finds the screen it was
+// started with; false when none does within 30 s.
+static bool Answers(const std::string& display)
+{
+    for (int tries = 0; tries < 150; ++tries) {
+        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+        bool ours = false;
+        if (xcb_connection_has_error(connection) == 0) {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+            ours = screen != nullptr && screen->width_in_pixels == 1024 && screen->height_in_pixels == 768;
+        }
+        xcb_disconnect(connection);
+        if (ours)
+            return true;
+        usleep(200000);
+    }
+    return false;
+}
+
+bool XvfbServer::StartOnce(QString* error)
 {
     const std::string xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toStdString();
     int fds[2];
@@ -69,9 +89,10 @@ bool XvfbServer::Start(QString* error)
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         fcntl(fds[1], F_SETFD, 0);
-        // "r": held keys repeat.
+        // "r": held keys repeat. -noreset: a tool's client that comes and goes leaves
+        // the server as it was.
         execl(xvfb.c_str(), "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-              "tcp", "r", static_cast<char*>(nullptr));
+              "tcp", "-noreset", "r", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -92,14 +113,38 @@ bool XvfbServer::Start(QString* error)
         *error = QStringLiteral("Xvfb did not start");
         return false;
     }
-    display_ = QStringLiteral(":") + QString::fromStdString(number);
+    const std::string display = ":" + number;
+    if (!Answers(display)) {
+        *error = QStringLiteral("Xvfb on ") + QString::fromStdString(display) +
+                 QStringLiteral(" took no client with its screen in 30 s");
+        return false;
+    }
+    display_ = QString::fromStdString(display);
     return true;
 }
 
-XvfbServer::~XvfbServer()
+bool XvfbServer::Start(QString* error)
+{
+    // A server that no client reaches is replaced: the tests are of the program, not
+    // of the machine's X sockets.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (StartOnce(error))
+            return true;
+        Stop();
+    }
+    return false;
+}
+
+void XvfbServer::Stop()
 {
     if (pid_ <= 0)
         return;
     kill(static_cast<pid_t>(pid_), SIGTERM);
     waitpid(static_cast<pid_t>(pid_), nullptr, 0);
+    pid_ = -1;
+}
+
+XvfbServer::~XvfbServer()
+{
+    Stop();
 }

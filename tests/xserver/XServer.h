@@ -20,7 +20,8 @@ QImage GrabScreen(const QRect& area);
 bool RunXdotool(const QStringList& arguments);
 
 // Xvfb on a display of its own choosing (-displayfd), so that test programs run side
-// by side never share one; it repeats held keys, as a desktop's server does. It stops
+// by side never share one, started once a client reaches it; it repeats held keys, as
+// a desktop's server does. It stops
 // when destroyed or when the test program ends, however that ends.
 class XvfbServer {
 public:
@@ -35,6 +36,9 @@ public:
     const QString& Display() const { return display_; }
 
 private:
+    bool StartOnce(QString* error);
+    void Stop();
+
     long pid_ = -1;
     QString display_;
 };
