@@ -115,8 +115,8 @@ bool XvfbServer::StartOnce(QString* error)
     }
     const std::string display = ":" + number;
     if (!Answers(display)) {
-        *error = QStringLiteral("Xvfb on ") + QString::fromStdString(display) +
-                 QStringLiteral(" took no client with its screen in 30 s");
+        *error = QStringLiteral("Xvfb on ") + QString::fromStdString(display)
+            + QStringLiteral(" took no client with its screen in 30 s");
         return false;
     }
     display_ = QString::fromStdString(display);
