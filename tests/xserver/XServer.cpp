@@ -29,6 +29,30 @@ QByteArray Run(const QString& tool, const QStringList& arguments)
     return output.isEmpty() ? QByteArray(" ") : output;
 }
 
+// The screen each server is started with; a client that finds another size reached
+// a server not ours.
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// True once a client reaches the server on `display` and finds the screen it was
+// started with; false when none does within 30 s.
+bool Answers(const std::string& display)
+{
+    for (int tries = 0; tries < 150; ++tries) {
+        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+        bool ours = false;
+        if (xcb_connection_has_error(connection) == 0) {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+            ours = screen != nullptr && screen->width_in_pixels == kWidth && screen->height_in_pixels == kHeight;
+        }
+        xcb_disconnect(connection);
+        if (ours)
+            return true;
+        usleep(200000);
+    }
+    return false;
+}
+
 } // namespace
 
 QString MissingXServer(const QStringList& tools)
@@ -57,25 +81,6 @@ bool RunXdotool(const QStringList& arguments)
     return !Run(QStringLiteral("xdotool"), arguments).isEmpty();
 }
 
-// True once a client reaches the server on `display` and finds the screen it was
-// started with; false when none does within 30 s.
-static bool Answers(const std::string& display)
-{
-    for (int tries = 0; tries < 150; ++tries) {
-        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-        bool ours = false;
-        if (xcb_connection_has_error(connection) == 0) {
-            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-            ours = screen != nullptr && screen->width_in_pixels == 1024 && screen->height_in_pixels == 768;
-        }
-        xcb_disconnect(connection);
-        if (ours)
-            return true;
-        usleep(200000);
-    }
-    return false;
-}
-
 bool XvfbServer::StartOnce(QString* error)
 {
     const std::string xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toStdString();
@@ -85,13 +90,14 @@ bool XvfbServer::StartOnce(QString* error)
         return false;
     }
     const std::string writeEnd = std::to_string(fds[1]);
+    const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         fcntl(fds[1], F_SETFD, 0);
         // "r": held keys repeat. -noreset: a tool's client that comes and goes leaves
         // the server as it was.
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+        execl(xvfb.c_str(), "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
               "tcp", "-noreset", "r", static_cast<char*>(nullptr));
         _exit(127);
     }
