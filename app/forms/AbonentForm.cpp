@@ -1,4 +1,5 @@
 #include "app/forms/AbonentForm.h"
+#include "app/forms/KeyPresses.h"
 
 #include "app/core/AbonentsBook.h"
 #include "app/core/CodePages.h"
@@ -16,6 +17,7 @@ TAbonentForm::TAbonentForm(const TListsContext& context, QWidget* parent)
       context_(context)
 {
     setObjectName("AbonentForm");
+    InstallKeyPressGate();
     setWindowTitle("Abonent");
     setFixedSize(320, 96);
 
@@ -137,8 +139,7 @@ bool TAbonentForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
-            FormKeyUp(key->key(), key->modifiers());
+        FormKeyUp(key->key(), key->modifiers());
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include "app/forms/AbonentForm.h"
 #include "app/forms/Dialogs.h"
 #include "app/forms/DisplayText.h"
+#include "app/forms/KeyPresses.h"
 #include "util/Paths.h"
 
 #include <QAction>
@@ -75,6 +76,7 @@ TAbonentsBookForm::TAbonentsBookForm(const TListsContext& context, QWidget* pare
       context_(context)
 {
     setObjectName("AbonentsBookForm");
+    InstallKeyPressGate();
     setWindowTitle("Abonents Book");
     setFixedSize(380, 270);
 
@@ -310,32 +312,12 @@ void TAbonentsBookForm::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 void TAbonentsBookForm::keyPressEvent(QKeyEvent* event)
 {
-    // Esc acts on its release, and only without modifiers. A held Esc repeats
-    // its press here after a question it closed: only a fresh press counts.
+    // Esc acts on its release, and only without modifiers.
     if (event->key() == Qt::Key_Escape) {
-        NoteEscKey(*event);
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool TAbonentsBookForm::IsFreshEscPress(const QKeyEvent& press) const
-{
-    // The X server repeats a held key as a release and a press of one time;
-    // the toolkit does not always tell such a pair from a real release and
-    // press, so the time decides too. Events made with no time carry zero.
-    return !press.isAutoRepeat() && (press.timestamp() == 0 || press.timestamp() != lastEscRelease_);
-}
-
-void TAbonentsBookForm::NoteEscKey(const QKeyEvent& key)
-{
-    if (key.type() == QEvent::KeyPress) {
-        if (IsFreshEscPress(key))
-            escPressedHere_ = true;
-    } else {
-        lastEscRelease_ = key.timestamp();
-    }
 }
 
 bool TAbonentsBookForm::eventFilter(QObject* watched, QEvent* event)
@@ -348,22 +330,16 @@ bool TAbonentsBookForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape)
-            NoteEscKey(*key);
         if (watched == lvAbonentsBook
             && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete || key->key() == Qt::Key_F4)) {
             lvAbonentsBookKeyDown(key->key());
             return true;
         }
     } else if (event->type() == QEvent::KeyRelease) {
+        // The release of an Esc that closed a question or the popup menu over the book
+        // never reaches it (the key press gate): a release here ends a press made here.
         auto* key = static_cast<QKeyEvent*>(event);
-        // The release of an Esc that closed a question or the popup menu lands
-        // here too; only an Esc pressed in the book closes it.
-        const bool escPressedHere = key->key() == Qt::Key_Escape && std::exchange(escPressedHere_, false);
-        if (key->key() == Qt::Key_Escape)
-            NoteEscKey(*key);
-        if (!key->isAutoRepeat() && (key->key() != Qt::Key_Escape || escPressedHere))
-            FormKeyUp(key->key(), key->modifiers());
+        FormKeyUp(key->key(), key->modifiers());
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -69,13 +69,6 @@ protected:
 
 private:
     TListsContext context_;
-    // A press not from a held key, which may have been pressed on a question
-    // or the popup menu before they closed.
-    bool IsFreshEscPress(const QKeyEvent& press) const;
-    void NoteEscKey(const QKeyEvent& key);
-
-    bool escPressedHere_ = false; // a fresh Esc press reached the book, not a popup over it
-    quint64 lastEscRelease_ = 0;  // the time of the last Esc release the book saw
 };
 
 // Makes the book dialog, shows it modally and frees it.

@@ -3,6 +3,7 @@
 #include "app/core/CodePages.h"
 #include "app/core/CodesTypes.h"
 #include "app/forms/Dialogs.h"
+#include "app/forms/KeyPresses.h"
 #include "app/forms/ListViewQt.h"
 #include "util/ListViewFiles.h"
 #include "util/Paths.h"
@@ -28,6 +29,7 @@ TCodesTypesForm::TCodesTypesForm(const std::string& codesTypesDir, const std::st
       modeConvertCodingIFace_(modeConvertCodingIFace),
       saveFileInUTF8_(saveFileInUTF8)
 {
+    InstallKeyPressGate();
     setObjectName("CodesTypesForm");
     setWindowTitle("Codes / Types");
     setFixedSize(190, 225);
@@ -273,9 +275,7 @@ bool TCodesTypesForm::eventFilter(QObject* watched, QEvent* event)
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
                 return true;
         } else if (event->type() == QEvent::KeyRelease) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat())
-                edString4ListViewKeyUp(key->key());
+            edString4ListViewKeyUp(static_cast<QKeyEvent*>(event)->key());
             return true;
         } else if (event->type() == QEvent::FocusOut) {
             // Only focus that moves to another control of the dialog leaves the
@@ -285,9 +285,7 @@ bool TCodesTypesForm::eventFilter(QObject* watched, QEvent* event)
                 edString4ListViewExit();
         }
     } else if (watched == StringListView && event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
-            StringListViewKeyUp(key->key());
+        StringListViewKeyUp(static_cast<QKeyEvent*>(event)->key());
     }
     return QDialog::eventFilter(watched, event);
 }

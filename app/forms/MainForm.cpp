@@ -5,6 +5,7 @@
 #include "app/forms/DesignFonts.h"
 #include "app/forms/DisplayText.h"
 #include "app/forms/FilterViewModel.h"
+#include "app/forms/KeyPresses.h"
 #include "app/forms/RecordGridModel.h"
 #include "app/forms/SharedTexts.h"
 #include "util/Paths.h"
@@ -443,6 +444,7 @@ TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
+    InstallKeyPressGate();
     setWindowTitle(QStringLiteral("Vostrel Detalization"));
     // The window keeps a font of its own, whatever the application's default.
     setFont(DesignSansFont(kDesignPointSize));
@@ -819,11 +821,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == dbgDetaliz && type == QEvent::KeyRelease) {
+        // The key press gate lets one release of a held key through: holding Delete does
+        // not sweep through the table.
         auto* key = static_cast<QKeyEvent*>(event);
-        // A held key repeats its release; only a real release counts, so holding Delete
-        // does not sweep through the table.
-        if (!key->isAutoRepeat())
-            RunGuarded([&] { dbgDetalizKeyUp(key->key()); });
+        RunGuarded([&] { dbgDetalizKeyUp(key->key()); });
     } else if (watched == lvFilter->viewport() && type == QEvent::MouseMove) {
         RunGuarded([this] { lvFilterMouseMove(); });
     } else if (watched == panSplitterMiddle || watched == panSplitterRight) {

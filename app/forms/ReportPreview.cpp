@@ -3,6 +3,7 @@
 #include "app/core/Formats.h"
 #include "app/forms/DesignFonts.h"
 #include "app/forms/Dialogs.h"
+#include "app/forms/KeyPresses.h"
 #include "app/forms/SharedTexts.h"
 #include "app/forms/SplashForm.h"
 
@@ -363,6 +364,7 @@ TReportPreviewForm::TReportPreviewForm(const TReportPages& report, TReportPrevie
       options_(std::move(options))
 {
     setObjectName(QStringLiteral("ReportPreviewForm"));
+    InstallKeyPressGate();
     setWindowTitle(QtPreviewText("Print Preview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 

@@ -607,7 +607,9 @@ TEST_F(MainFormTest, DeleteKeyOnTheGridDeletesTheCurrentRecordOnly)
     form.dbgDetalizKeyUp(Qt::Key_Backspace);
     EXPECT_EQ(form.TableDet.VisibleCount(), 3);
 
-    // A real key release on the grid reaches the handler.
+    // A key pressed and released on the grid reaches the handler.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.dbgDetaliz, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(form.dbgDetaliz, &release);
 
