@@ -1,7 +1,7 @@
 #include "app/forms/SplashForm.h"
 
 #include <QApplication>
-#include <QEventLoop>
+#include <QBackingStore>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -10,19 +10,35 @@
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 TSplashForm* SplashForm = nullptr;
 
 namespace {
 
-// What the window system says of windows (maps, exposures): never a user's input, which
-// waits in the queue for the command's end, nor a timer; nothing that starts a command.
-// A window manager's close request counts as input on X11 and waits too.
-constexpr QEventLoop::ProcessEventsFlags kWindowEventsOnly =
-    QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+// How long a new window may take to be mapped before the operation goes on without it.
+constexpr int kMapWaitMs = 2000;
 
-// How long a new window may take to be exposed before the operation goes on without it.
-constexpr int kExposeWaitMs = 2000;
+// Whether the X server shows `window` now (it and its parents mapped), asked of the server
+// itself: the toolkit learns it only from events, which wait for the command's end. True
+// where the window system is not X: there is nothing to wait for.
+bool ShownByXServer(const QWidget& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return true;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_get_window_attributes_cookie_t cookie =
+        xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window.winId()));
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(connection, cookie, nullptr);
+    const bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int width, int height,
                   Qt::Alignment alignment)
@@ -222,10 +238,8 @@ void TSplashForm::Flush()
         FitText(lCounter1, text1);
     if (lCounter2->text() != text2)
         FitText(lCounter2, text2);
-    if (isVisible()) {
-        TakeExposure(0);
-        repaint();
-    }
+    if (isVisible())
+        Draw();
     ++repaintCount_;
     sinceRepaint_.restart();
 }
@@ -233,7 +247,11 @@ void TSplashForm::Flush()
 void TSplashForm::ShowNow()
 {
     show();
-    TakeExposure(kExposeWaitMs);
+    // The server maps the window at once, or once a window manager has placed it.
+    QElapsedTimer waited;
+    waited.start();
+    while (isVisible() && !ShownByXServer(*this) && waited.elapsed() < kMapWaitMs)
+        QThread::msleep(1);
     Flush();
 }
 
@@ -243,22 +261,31 @@ bool TSplashForm::Exposed() const
     return window != nullptr && window->isExposed();
 }
 
-void TSplashForm::TakeExposure(int waitMs)
+void TSplashForm::Draw()
 {
-    // The operation holds the event loop: on a real window system a window shown
-    // meanwhile is neither exposed nor drawn until its own events are handled.
-    if (takingExposure_ || !isVisible() || Exposed())
+    if (Exposed()) {
+        repaint();
         return;
-    takingExposure_ = true;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        QCoreApplication::processEvents(kWindowEventsOnly);
-        if (Exposed() || !isVisible() || waited.elapsed() >= waitMs)
-            break;
-        QThread::msleep(1);
     }
-    takingExposure_ = false;
+    // The operation holds the event loop, and no event may run inside it: not even the
+    // window's own exposure, which the toolkit waits for before it paints. So the window
+    // is drawn as it would paint itself and put on the screen directly.
+    QBackingStore* store = backingStore();
+    QWindow* window = windowHandle();
+    if (store == nullptr || window == nullptr || window->handle() == nullptr)
+        return;
+    const QImage picture = grab().toImage();
+    const QRect area(QPoint(0, 0), size());
+    if (store->size() != size())
+        store->resize(size());
+    store->beginPaint(area);
+    {
+        QPainter painter(store->paintDevice());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(area, picture);
+    }
+    store->endPaint();
+    store->flush(area, window);
 }
 
 TSplashForm* VisibleSplashForm()

@@ -46,8 +46,8 @@ public:
 
     // Puts the pending values on the labels and repaints now.
     void Flush();
-    // Shows the window and repaints it at once, once the window system has exposed
-    // it (a short wait at most).
+    // Shows the window and draws it at once, once the window system shows it (a short
+    // wait at most). No event runs meanwhile: they all wait for the operation's end.
     void ShowNow();
 
     int RepaintCount() const { return repaintCount_; }
@@ -66,15 +66,14 @@ private:
     void SetCounterNumbers(Counter& counter, std::int64_t done, std::int64_t total, bool spaced);
     void Changed();
     bool Exposed() const;
-    // Handles the window system's events, no user input, until the window is exposed
-    // or waitMs have passed.
-    void TakeExposure(int waitMs);
+    // Puts the window's look on the screen now, whether or not the toolkit has yet heard
+    // that the window is shown.
+    void Draw();
 
     Counter counter1_;
     Counter counter2_;
     QElapsedTimer sinceRepaint_;
     int repaintCount_ = 0;
-    bool takingExposure_ = false;
 };
 
 // The one progress window, or null while no operation shows one.
