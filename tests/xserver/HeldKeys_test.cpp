@@ -157,13 +157,20 @@ bool ServerFocusIs(const QWidget* window)
 // closes: this server has none.
 bool GiveKeyboardToTop(const World& world)
 {
-    return WaitFor([&world] {
-        QWidget* top = world.Top();
-        if (ServerFocusIs(top))
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        QString id;
+        if (OnGui([&] {
+                QWidget* top = world.Top();
+                id = QString::number(top->winId());
+                return ServerFocusIs(top) && top->isActiveWindow();
+            }))
             return true;
-        top->activateWindow();
-        return false;
-    });
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        RunXdotool({QStringLiteral("windowfocus"), id});
+        std::this_thread::sleep_for(20ms);
+    }
 }
 
 // Counts the editor of the codes list as it shows and hides, and the main window's dialogs.

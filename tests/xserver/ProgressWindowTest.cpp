@@ -10,12 +10,15 @@
 #include "tests/forms/DialogRecorder.h"
 #include "tests/forms/MainWindowTest.h"
 
+
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -240,6 +243,82 @@ TEST_F(ProgressWindowOnXServer, AWindowClosedDuringACommandStaysOpenAndTheComman
     EXPECT_TRUE(form.TableDet.Active());
     EXPECT_GE(form.TableDet.RecordCount(), kCalls) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// Events that wait in the queue when a command starts: a queued call, a zero-delay single
+// shot and the focus leaving the window. Each runs once the command is over, never inside it
+// while the progress window comes up.
+TEST_F(ProgressWindowOnXServer, EventsQueuedBeforeACommandRunAfterIt)
+{
+    constexpr int kCalls = 2000;
+    const std::string bill = WorkFile("bill.txt");
+    {
+        std::ofstream out(bill, std::ios::binary);
+        out << LongBill(kCalls, {});
+    }
+    Write("abonents.dat", "[Abonents]\n9121234567=Иван\n");
+
+    DialogRecorder dialogs;
+    dialogs.OpenFiles = {QString::fromStdString(bill)};
+    TMainForm& form = Start();
+    form.Settings.ShowSplash = true;
+    form.show();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!form.isActiveWindow())
+                form.activateWindow();
+            else if (!form.dbgDetaliz->hasFocus())
+                form.dbgDetaliz->setFocus();
+            return form.isActiveWindow() && form.dbgDetaliz->hasFocus();
+        },
+        30))
+        << "the main window did not show with the focus: active " << form.isActiveWindow() << ", grid focused "
+        << form.dbgDetaliz->hasFocus();
+
+    bool inCommand = false;
+    std::vector<std::string> ranInside;
+    std::vector<std::string> ran;
+    const auto note = [&](const std::string& what) {
+        ran.push_back(what);
+        if (inCommand)
+            ranInside.push_back(what);
+    };
+    class FocusLog : public QObject {
+    public:
+        explicit FocusLog(std::function<void()> onFocusOut)
+            : onFocusOut_(std::move(onFocusOut))
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::FocusOut)
+                onFocusOut_();
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        std::function<void()> onFocusOut_;
+    } focusLog([&] { note("focus out"); });
+    form.dbgDetaliz->installEventFilter(&focusLog);
+
+    // Another window takes the focus: the server says so while the command starts.
+    QWidget other;
+    other.setGeometry(700, 500, 200, 100);
+    other.show();
+    other.activateWindow();
+    QMetaObject::invokeMethod(qApp, [&] { note("queued call"); }, Qt::QueuedConnection);
+    QTimer::singleShot(0, qApp, [&] { note("single shot"); });
+
+    inCommand = true;
+    form.mnAddDetalizationClick();
+    inCommand = false;
+    EXPECT_GE(form.TableDet.RecordCount(), kCalls) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ranInside.empty()) << "ran inside the command: " << ::testing::PrintToString(ranInside);
+
+    EXPECT_TRUE(WaitFor([&] { return ran.size() == 3; }, 30)) << ::testing::PrintToString(ran);
+    form.dbgDetaliz->removeEventFilter(&focusLog);
 }
 
 // Pages that grab the screen while they are laid out, at the chosen pages, and type
