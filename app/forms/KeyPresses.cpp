@@ -80,7 +80,7 @@ private:
         quint64 lastRelease = 0;
         QEvent::Type pressType = QEvent::None; // of the press not yet released
         quint64 pressTime = 0;
-        bool newPress = false; // the press not yet released is the first of a physical press
+        bool newPress = false;   // the press not yet released is the first of a physical press
         QPointer<QObject> owner; // the widget that took the physical press
     };
     struct Seen {

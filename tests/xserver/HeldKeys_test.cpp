@@ -47,7 +47,8 @@ auto OnGui(F f)
         QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
     } else {
         Result result{};
-        QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
         return result;
     }
 }
@@ -131,8 +132,8 @@ struct World {
     {
         if (QWidget* modal = QApplication::activeModalWidget())
             return modal;
-        for (QWidget* window : {static_cast<QWidget*>(book.get()), static_cast<QWidget*>(codes.get()),
-                                static_cast<QWidget*>(main)})
+        for (QWidget* window :
+             {static_cast<QWidget*>(book.get()), static_cast<QWidget*>(codes.get()), static_cast<QWidget*>(main)})
             if (window != nullptr && window->isVisible())
                 return window;
         return beneath.get();
@@ -280,9 +281,18 @@ void MakeMain(World& world, int records)
     world.main = &form;
     for (int i = 0; i < records; ++i) {
         form.TableDet.Append();
-        const std::array<std::string, 12> values{"9031234567", "2024.01.02 10:00:" + std::to_string(10 + i),
-                                                 std::to_string(9160000000LL + i), "", "700", "voice", "60", "1",
-                                                 "1.50", "0", "1.50", ""};
+        const std::array<std::string, 12> values{"9031234567",
+                                                 "2024.01.02 10:00:" + std::to_string(10 + i),
+                                                 std::to_string(9160000000LL + i),
+                                                 "",
+                                                 "700",
+                                                 "voice",
+                                                 "60",
+                                                 "1",
+                                                 "1.50",
+                                                 "0",
+                                                 "1.50",
+                                                 ""};
         for (int f = 0; f < 12; ++f)
             form.TableDet.Fields(f).SetAsString(values[static_cast<std::size_t>(f)]);
         form.TableDet.Post();
@@ -351,8 +361,8 @@ const HeldKeyCase kCases[] = {
      },
      [](World& w) { return w.closed; }, nullptr},
     {"EditDialogEsc", "Escape", Qt::Key_Escape, [](World& w) { MakeBook(w, 40, true, true); }, nullptr,
-     [](World& w) { return OpenWith<TAbonentForm>(w, QStringLiteral("Insert")); }, [](World& w) { return w.closed; },
-     BookLeftOpen},
+     [](World& w) { return OpenWith<TAbonentForm>(w, QStringLiteral("Insert")); },
+     [](World& w) { return w.closed; }, BookLeftOpen},
     {"QuestionReturn", "Return", Qt::Key_Return, [](World& w) { MakeBook(w, 40, true, false, true); }, nullptr,
      [](World& w) {
          // The question asks of the selected row.
@@ -533,13 +543,14 @@ protected:
         const HeldKeyCase& c = GetParam();
         if (c.prepare && !c.prepare(world_)) {
             failures.push_back("the key's window could not be made ready" + OnGui([] {
-                QWidget* modal = QApplication::activeModalWidget();
-                QWidget* active = QApplication::activeWindow();
-                QWidget* focus = QApplication::focusWidget();
-                return std::string(" (modal: ") + (modal ? modal->metaObject()->className() : "none")
-                    + ", active: " + (active ? active->metaObject()->className() : "none")
-                    + ", focus: " + (focus ? focus->metaObject()->className() : "none") + ")";
-            }));
+                                   QWidget* modal = QApplication::activeModalWidget();
+                                   QWidget* active = QApplication::activeWindow();
+                                   QWidget* focus = QApplication::focusWidget();
+                                   return std::string(" (modal: ")
+                                       + (modal ? modal->metaObject()->className() : "none")
+                                       + ", active: " + (active ? active->metaObject()->className() : "none")
+                                       + ", focus: " + (focus ? focus->metaObject()->className() : "none") + ")";
+                               }));
             return false;
         }
         if (!GiveKeyboardToTop(world_)) {

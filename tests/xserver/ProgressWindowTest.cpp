@@ -10,7 +10,6 @@
 #include "tests/forms/DialogRecorder.h"
 #include "tests/forms/MainWindowTest.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -308,7 +307,8 @@ TEST_F(ProgressWindowOnXServer, EventsQueuedBeforeACommandRunAfterIt)
     other.setGeometry(700, 500, 200, 100);
     other.show();
     other.activateWindow();
-    QMetaObject::invokeMethod(qApp, [&] { note("queued call"); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { note("queued call"); }, Qt::QueuedConnection);
     QTimer::singleShot(0, qApp, [&] { note("single shot"); });
 
     inCommand = true;
