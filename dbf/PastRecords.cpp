@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -19,6 +20,9 @@ namespace dbf_detail {
 
 namespace {
 
+// The most tables of records past the count one stamp names.
+constexpr int kMostPastTablesPerStamp = 100;
+
 // "Vostrel.dbf" with "-past-<stamp>" before its extension, and "-<n>" after the stamp from
 // the second on: the file that takes the records found past the count.
 std::string PastRecordsFileName(std::string_view tableName, const std::string& stamp, int n)
@@ -29,9 +33,54 @@ std::string PastRecordsFileName(std::string_view tableName, const std::string& s
         + std::string(tableName.substr(cut));
 }
 
+// A time as the file name's stamp: "<year><month><day>-<hour><minute><second>".
+std::string StampOf(const std::tm& time)
+{
+    char text[64];
+    if (std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &time) == 0)
+        return {};
+    return text;
+}
+
+std::string LocalTimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return StampOf(local);
+}
+
+// The number that the digits `text` spell; false when they spell none, or one past an int.
+bool DigitsValue(std::string_view text, int& value)
+{
+    if (text.empty() || !AllDigits(text))
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The time a stamp names when it names a real one of the calendar and the clock.
+bool StampTime(std::string_view stamp, std::tm& time)
+{
+    time = {};
+    if (stamp.size() != 15 || stamp[8] != '-' || !DigitsValue(stamp.substr(0, 4), time.tm_year)
+        || !DigitsValue(stamp.substr(4, 2), time.tm_mon) || !DigitsValue(stamp.substr(6, 2), time.tm_mday)
+        || !DigitsValue(stamp.substr(9, 2), time.tm_hour) || !DigitsValue(stamp.substr(11, 2), time.tm_min)
+        || !DigitsValue(stamp.substr(13, 2), time.tm_sec))
+        return false;
+    time.tm_year -= 1900;
+    time.tm_mon -= 1;
+    // The calendar moves a day or a time that does not exist (31 February, 24:00) on.
+    std::tm settled = time;
+    ::timegm(&settled);
+    return settled.tm_year == time.tm_year && settled.tm_mon == time.tm_mon && settled.tm_mday == time.tm_mday
+        && settled.tm_hour == time.tm_hour && settled.tm_min == time.tm_min && settled.tm_sec == time.tm_sec;
+}
+
 } // namespace
 
-// Whether `name` is one that PastRecordsFileName gives for the table.
+// Whether `name` is one that PastRecordsFileName gives for the table: its stamp a real time,
+// its number one that a write takes, and the name spelled back from them the same.
 bool IsPastRecordsFileName(std::string_view name, std::string_view tableName)
 {
     const std::string sample = PastRecordsFileName(tableName, "", 1); // "Vostrel-past-.dbf"
@@ -41,24 +90,17 @@ bool IsPastRecordsFileName(std::string_view name, std::string_view tableName)
     if (name.size() < head.size() + ext.size() || name.substr(0, head.size()) != head
         || name.substr(name.size() - ext.size()) != ext)
         return false;
+    // "<stamp>", then maybe "-<n>".
     const std::string_view stamp = name.substr(head.size(), name.size() - head.size() - ext.size());
-    // "<8 digits>-<6 digits>", then maybe "-<n>".
-    if (stamp.size() < 15 || !AllDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !AllDigits(stamp.substr(9, 6)))
+    std::tm time{};
+    int n = 1;
+    if (!StampTime(stamp.substr(0, 15), time)
+        || (stamp.size() > 15 && (stamp[15] != '-' || !DigitsValue(stamp.substr(16), n))))
         return false;
-    return stamp.size() == 15 || (stamp[15] == '-' && AllDigits(stamp.substr(16)));
+    return n >= 1 && n <= kMostPastTablesPerStamp && PastRecordsFileName(tableName, StampOf(time), n) == name;
 }
 
 namespace {
-
-std::string LocalTimeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
 
 // The table that keeps the records past the count, its bytes read from the table file a piece
 // at a time: the table's header counting them, without a production index of its own; the
@@ -189,7 +231,7 @@ std::string WriteRecordsPastCount(int fd, const std::string& path, const Records
         return table.Pieces([&write](uint64_t, std::string_view piece) { return write(piece); }, why);
     };
     const std::string stamp = LocalTimeStamp();
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = 1; n <= kMostPastTablesPerStamp; ++n) {
         const std::string candidate = dir + PastRecordsFileName(name, stamp, n);
         switch (CreateFileAtomically(candidate, pieces, &reason, path)) {
         case TFileCreate::Created:

@@ -718,15 +718,50 @@ TEST(StaleTemporaries, AreRemovedWhenTheTableIsNextHeld)
     ScratchDir dir;
     WriteSmallTable(dir, 3);
     const std::string dead = std::to_string(EndedProcess());
-    const std::vector<std::string> stale = {"Vostrel.dbf.tmp" + dead + "_0", "Vostrel.mdx.tmp" + dead + "_4",
-                                            "Vostrel-past-20260101-101010.dbf.tmp" + dead + "_2",
-                                            "Vostrel-past-20260101-101010-3.dbf.tmp" + dead + "_0"};
-    const std::vector<std::string> others = {"Vostrel.mdx.tmp" + std::to_string(::getppid()) + "_1",
-                                             "Vostrel.ndx.tmp" + dead + "_0",
-                                             "Vostrel.mdx.tmp" + dead + "_4.old",
-                                             "Vostrel.mdx.tmp",
-                                             "Vostrel-past-notes.dbf.tmp" + dead + "_0",
-                                             "Vostrel-past-20260101-101010.txt.tmp" + dead + "_0"};
+    std::vector<std::string> stale = {"Vostrel.dbf.tmp" + dead + "_0", "Vostrel.mdx.tmp" + dead + "_4"};
+    std::vector<std::string> others = {"Vostrel.mdx.tmp" + std::to_string(::getppid()) + "_1",
+                                       "Vostrel.ndx.tmp" + dead + "_0",
+                                       "Vostrel.mdx.tmp" + dead + "_4.old",
+                                       "Vostrel.mdx.tmp",
+                                       "Vostrel-past-notes.dbf.tmp" + dead + "_0",
+                                       "Vostrel-past-20260101-101010.txt.tmp" + dead + "_0"};
+    // Tables of records past the count: only names that the table's own naming gives, a real
+    // time as their stamp and a number from 2 up to the 100 a write tries.
+    const struct {
+        const char* stamp;
+        bool ours;
+    } past[] = {
+        {"20260101-101010", true},
+        {"20260101-101010-3", true},
+        {"20240229-235959-100", true},
+        {"19991231-000000-2", true},
+        {"20260101-101010-1", false},
+        {"20260101-101010-0", false},
+        {"20260101-101010-01", false},
+        {"20260101-101010-101", false},
+        {"20260101-101010-12345678901234567890", false},
+        {"20260101-101010--2", false},
+        {"20260101-101010-+2", false},
+        {"20260101-101010-2x", false},
+        {"99999999-999999", false},
+        {"20261301-101010", false},
+        {"20260001-101010", false},
+        {"20260100-101010", false},
+        {"20260132-101010", false},
+        {"20250229-101010", false},
+        {"20260101-241010", false},
+        {"20260101-106010", false},
+        {"20260101-101060", false},
+        {"0999101-101010", false},
+        {"00000101-101010", false},
+        {"2026010-1101010", false},
+        {"20260101_101010", false},
+        {"+2026010-101010", false},
+        {"20260101-101010 ", false},
+        {"", false},
+    };
+    for (const auto& p : past)
+        (p.ours ? stale : others).push_back(std::string("Vostrel-past-") + p.stamp + ".dbf.tmp" + dead + "_1");
     for (const std::string& name : stale)
         WriteBytes(dir.File(name), "left by a kill");
     for (const std::string& name : others)
