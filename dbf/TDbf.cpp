@@ -431,9 +431,6 @@ struct TDbf::Impl : TableLayout {
     void TakeHeader(const std::string& filePath, TableHeader&& header)
     {
         path = filePath;
-        // The records' slots go on from the end of the counted ones; the marker there starts one.
-        const uint64_t end = header.RecordsEnd();
-        recordsPastCount = header.fileSize > end ? (header.fileSize - end) / header.recordLength : 0;
         static_cast<TableLayout&>(*this) = std::move(header);
         writtenCount = count;
         headerCount = count;
@@ -1071,19 +1068,20 @@ void TDbf::Open()
     if (exclusive_ && !readOnly_)
         RemoveStaleTemporariesOfTable();
     TableHeader header = ReadTableHeader(d.fd, path);
-    char firstNewFlag = kActive;
     PastRecords past;
+    // The records' slots go on from the end of the counted ones; the marker there starts one.
+    const RecordsExtent extent{header.headerLength, header.recordLength, header.RecordsEnd(), header.fileSize};
     OpenStep(path, [&] {
-        firstNewFlag = FirstNewRecordFlag(header, header.count + 1);
         // Records past the count may be another holder's, not yet counted: only the open that
         // holds the table to itself moves and cuts them.
         if (exclusive_ && !readOnly_)
-            past = SettleRecordsPastCount(
-                d.fd, path, {header.headerLength, header.recordLength, header.RecordsEnd(), header.fileSize},
-                firstNewFlag);
+            past = SettleRecordsPastCount(d.fd, path, extent, FirstNewRecordFlag(header, header.count + 1));
+        else
+            past.records = CountRecordsPastCount(d.fd, path, extent);
     });
     d.TakeHeader(path, std::move(header));
     d.indexError.clear();
+    d.recordsPastCount = past.records;
     d.pastRecords = std::move(past);
     ++d.openCount;
     LoadStoredTags();

@@ -428,7 +428,20 @@ INSTANTIATE_TEST_SUITE_P(
                  Rec("GHOST1") + Rec("GHOST2")},
         // Whole records of another writer after the marker are records past the count too.
         LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a", 1,
-                 " " + Rec("OTHER").substr(0, 338)}),
+                 " " + Rec("OTHER").substr(0, 338)},
+        // Older tools pad a table to its block with end markers or zero bytes: a slot of them
+        // alone is no record. Pure padding stays behind the marker; with records among it, it
+        // goes with the cut, and only the records are kept.
+        LeftOver{"PaddedWithEndMarkersToTheNextBlockAndOneMore", std::string(4096 - 2112, '\x1a'),
+                 std::string(4096 - 2112, '\x1a'), 0, ""},
+        LeftOver{"PaddedWithZeroBytes", "\x1a" + std::string(3 * 339 + 20, '\0'),
+                 "\x1a" + std::string(3 * 339 + 20, '\0'), 0, ""},
+        LeftOver{"ZeroBytesWithoutTheMarker", std::string(2 * 339, '\0'), "\x1a" + std::string(2 * 339 - 1, '\0'),
+                 0, ""},
+        LeftOver{"RecordsAmongPadding",
+                 "\x1a" + Rec("GHOST1").substr(1) + std::string(339, '\0') + Rec("GHOST2")
+                     + std::string(339, '\x1a') + "*" + Rec("GHOST3").substr(1) + std::string(1000, '\x1a'),
+                 "\x1a", 3, "*" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "*" + Rec("GHOST3").substr(1), 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
