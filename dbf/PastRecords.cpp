@@ -138,16 +138,19 @@ uint64_t SlotsPerPiece(const RecordsExtent& t, std::size_t chunkBytes)
 
 // What the slots past the count hold.
 struct FoundPastCount {
-    uint64_t records = 0; // slots that hold data: records
+    uint64_t records = 0;     // slots that hold data: records
+    bool markedFirst = false; // the first slot is a record with the end marker in its flag
 };
 
 // Counts into `found` as it reads; throws EDbfError when the file cannot be read.
 void FindRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t, std::size_t chunkBytes,
                           FoundPastCount& found)
 {
-    ForEachSlotPastCount(fd, path, t, SlotsPerPiece(t, chunkBytes), [&](uint64_t, const char* slot) {
-        if (!IsPadding(slot, t.recordLength))
+    ForEachSlotPastCount(fd, path, t, SlotsPerPiece(t, chunkBytes), [&](uint64_t index, const char* slot) {
+        if (!IsPadding(slot, t.recordLength)) {
             ++found.records;
+            found.markedFirst = found.markedFirst || (index == 0 && slot[0] == static_cast<char>(kEndOfFile));
+        }
         return true;
     });
 }
@@ -349,8 +352,12 @@ PastRecords SettleRecordsPastCount(int fd, const std::string& path, const Record
             past.file = WriteRecordsPastCount(fd, path, t, past.records, firstFlag, chunkBytes, past.error);
     }
     MarkEndAfterCountedRecords(fd, path, end, t.fileSize);
-    if (!past.file.empty() && (::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fdatasync(fd) != 0))
-        past.error = "they could not be cut off the table file: " + ErrnoText(errno);
+    if (!past.file.empty()) {
+        if (::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fdatasync(fd) != 0)
+            past.error = "they could not be cut off the table file: " + ErrnoText(errno);
+        else
+            past.markedFirstMoved = found.markedFirst;
+    }
     return past;
 }
 

@@ -24,6 +24,9 @@ struct PastRecords {
     uint64_t records = 0; // the whole records past the count
     std::string file;     // the table they were written to; empty when not written
     std::string error;    // why they could not be written, or not cut off
+    // The first of them, right after the count, still held the end marker in its flag (a killed
+    // command's first new record): it took `firstFlag` in `file`, and is cut off the table file.
+    bool markedFirstMoved = false;
 };
 
 // Whether `name` is the name of a table of the records past the count of table `tableName`.

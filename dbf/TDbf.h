@@ -326,8 +326,9 @@ public:
     // older tools put past the records (end markers or zero bytes) is no record: it stays. Without
     // sole access, records past the count may be another holder's not yet counted: they are
     // left as they are. A counted record whose deletion flag is still the end marker (a kill
-    // inside Commit) gets the flag the commit would have written. Read-only, nothing is
-    // written.
+    // inside Commit) gets the flag the commit would have written. The header's reserved bytes
+    // are written only to clear the note of a record the open gave its flag. Read-only, nothing
+    // is written.
     // For the .mdx:
     // a stored tag is used only when it matches the records exactly, otherwise it is rebuilt;
     // a missing .mdx is rebuilt when its tags are known (from UpdateIndexDefs or AddIndex).
