@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -19,6 +20,9 @@ namespace dbf_detail {
 
 namespace {
 
+// The most tables of records past the count one stamp names.
+constexpr int kMostPastTablesPerStamp = 100;
+
 // "Vostrel.dbf" with "-past-<stamp>" before its extension, and "-<n>" after the stamp from
 // the second on: the file that takes the records found past the count.
 std::string PastRecordsFileName(std::string_view tableName, const std::string& stamp, int n)
@@ -29,9 +33,54 @@ std::string PastRecordsFileName(std::string_view tableName, const std::string& s
         + std::string(tableName.substr(cut));
 }
 
+// A time as the file name's stamp: "<year><month><day>-<hour><minute><second>".
+std::string StampOf(const std::tm& time)
+{
+    char text[64];
+    if (std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &time) == 0)
+        return {};
+    return text;
+}
+
+std::string LocalTimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return StampOf(local);
+}
+
+// The number that the digits `text` spell; false when they spell none, or one past an int.
+bool DigitsValue(std::string_view text, int& value)
+{
+    if (text.empty() || !AllDigits(text))
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The time a stamp names when it names a real one of the calendar and the clock.
+bool StampTime(std::string_view stamp, std::tm& time)
+{
+    time = {};
+    if (stamp.size() != 15 || stamp[8] != '-' || !DigitsValue(stamp.substr(0, 4), time.tm_year)
+        || !DigitsValue(stamp.substr(4, 2), time.tm_mon) || !DigitsValue(stamp.substr(6, 2), time.tm_mday)
+        || !DigitsValue(stamp.substr(9, 2), time.tm_hour) || !DigitsValue(stamp.substr(11, 2), time.tm_min)
+        || !DigitsValue(stamp.substr(13, 2), time.tm_sec))
+        return false;
+    time.tm_year -= 1900;
+    time.tm_mon -= 1;
+    // The calendar moves a day or a time that does not exist (31 February, 24:00) on.
+    std::tm settled = time;
+    ::timegm(&settled);
+    return settled.tm_year == time.tm_year && settled.tm_mon == time.tm_mon && settled.tm_mday == time.tm_mday
+        && settled.tm_hour == time.tm_hour && settled.tm_min == time.tm_min && settled.tm_sec == time.tm_sec;
+}
+
 } // namespace
 
-// Whether `name` is one that PastRecordsFileName gives for the table.
+// Whether `name` is one that PastRecordsFileName gives for the table: its stamp a real time,
+// its number one that a write takes, and the name spelled back from them the same.
 bool IsPastRecordsFileName(std::string_view name, std::string_view tableName)
 {
     const std::string sample = PastRecordsFileName(tableName, "", 1); // "Vostrel-past-.dbf"
@@ -41,29 +90,75 @@ bool IsPastRecordsFileName(std::string_view name, std::string_view tableName)
     if (name.size() < head.size() + ext.size() || name.substr(0, head.size()) != head
         || name.substr(name.size() - ext.size()) != ext)
         return false;
+    // "<stamp>", then maybe "-<n>".
     const std::string_view stamp = name.substr(head.size(), name.size() - head.size() - ext.size());
-    // "<8 digits>-<6 digits>", then maybe "-<n>".
-    if (stamp.size() < 15 || !AllDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !AllDigits(stamp.substr(9, 6)))
+    std::tm time{};
+    int n = 1;
+    if (!StampTime(stamp.substr(0, 15), time)
+        || (stamp.size() > 15 && (stamp[15] != '-' || !DigitsValue(stamp.substr(16), n))))
         return false;
-    return stamp.size() == 15 || (stamp[15] == '-' && AllDigits(stamp.substr(16)));
+    return n >= 1 && n <= kMostPastTablesPerStamp && PastRecordsFileName(tableName, StampOf(time), n) == name;
 }
 
 namespace {
 
-std::string LocalTimeStamp()
+// Whether a slot past the count holds no record: older tools pad a table to its block with
+// end markers or zero bytes.
+bool IsPadding(const char* slot, std::size_t length)
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
+    return std::all_of(slot, slot + length, [](char c) { return c == static_cast<char>(kEndOfFile) || c == 0; });
+}
+
+uint64_t SlotsPastCount(const RecordsExtent& t)
+{
+    return t.fileSize > t.recordsEnd ? (t.fileSize - t.recordsEnd) / t.recordLength : 0;
+}
+
+// Hands the whole slots past the count in order to `visit(index, slot)`, read `perPiece` at a
+// time, until `visit` returns false. Throws EDbfError when the file cannot be read.
+template <class Visit>
+void ForEachSlotPastCount(int fd, const std::string& path, const RecordsExtent& t, uint64_t perPiece, Visit visit)
+{
+    const uint64_t slots = SlotsPastCount(t);
+    std::vector<char> piece;
+    for (uint64_t first = 0; first < slots; first += perPiece) {
+        const uint64_t n = std::min(perPiece, slots - first);
+        piece.resize(static_cast<std::size_t>(n * t.recordLength));
+        PReadExact(fd, piece.data(), piece.size(), t.recordsEnd + first * t.recordLength, path);
+        for (uint64_t i = 0; i < n; ++i)
+            if (!visit(first + i, piece.data() + static_cast<std::size_t>(i * t.recordLength)))
+                return;
+    }
+}
+
+uint64_t SlotsPerPiece(const RecordsExtent& t, std::size_t chunkBytes)
+{
+    return std::max<uint64_t>(1, chunkBytes / t.recordLength);
+}
+
+// What the slots past the count hold.
+struct FoundPastCount {
+    uint64_t records = 0;     // slots that hold data: records
+    bool markedFirst = false; // the first slot is a record with the end marker in its flag
+};
+
+// Counts into `found` as it reads; throws EDbfError when the file cannot be read.
+void FindRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t, std::size_t chunkBytes,
+                          FoundPastCount& found)
+{
+    ForEachSlotPastCount(fd, path, t, SlotsPerPiece(t, chunkBytes), [&](uint64_t index, const char* slot) {
+        if (!IsPadding(slot, t.recordLength)) {
+            ++found.records;
+            found.markedFirst = found.markedFirst || (index == 0 && slot[0] == static_cast<char>(kEndOfFile));
+        }
+        return true;
+    });
 }
 
 // The table that keeps the records past the count, its bytes read from the table file a piece
 // at a time: the table's header counting them, without a production index of its own; the
-// records, a slot that still holds the end marker in its flag (a killed command's first) with
-// the flag the command had given it; and an end marker.
+// records, padding left out, a slot that still holds the end marker in its flag (a killed
+// command's first) with the flag the command had given it; and an end marker.
 class PastTable {
 public:
     PastTable(int fd, const std::string& path, const RecordsExtent& t, uint32_t records, char firstFlag,
@@ -73,7 +168,7 @@ public:
           t_(t),
           records_(records),
           firstFlag_(firstFlag),
-          perPiece_(std::max<uint64_t>(1, chunkBytes / t.recordLength))
+          perPiece_(SlotsPerPiece(t, chunkBytes))
     {
     }
     uint64_t Size() const { return t_.headerLength + static_cast<uint64_t>(records_) * t_.recordLength + 1; }
@@ -95,22 +190,33 @@ public:
             if (!visit(0, std::string_view(piece.data(), piece.size())))
                 return false;
             uint64_t offset = piece.size();
-            for (uint64_t first = 0; first < records_; first += perPiece_) {
-                const uint64_t n = std::min<uint64_t>(perPiece_, records_ - first);
-                std::size_t size = static_cast<std::size_t>(n * t_.recordLength);
-                piece.resize(size + 1);
-                PReadExact(fd_, piece.data(), size, t_.recordsEnd + first * t_.recordLength, path_);
-                for (uint64_t i = 0; i < n; ++i) {
-                    char& flag = piece[static_cast<std::size_t>(i * t_.recordLength)];
-                    if (flag == static_cast<char>(kEndOfFile))
-                        flag = first + i == 0 ? firstFlag_ : kActive;
-                }
-                if (first + n == records_)
-                    piece[size++] = static_cast<char>(kEndOfFile);
-                if (!visit(offset, std::string_view(piece.data(), size)))
+            uint64_t kept = 0;
+            bool stopped = false;
+            piece.clear();
+            const auto hand = [&] {
+                stopped = !visit(offset, std::string_view(piece.data(), piece.size()));
+                offset += piece.size();
+                piece.clear();
+                return !stopped;
+            };
+            ForEachSlotPastCount(fd_, path_, t_, perPiece_, [&](uint64_t index, const char* slot) {
+                if (IsPadding(slot, t_.recordLength))
+                    return true;
+                const std::size_t at = piece.size();
+                piece.insert(piece.end(), slot, slot + t_.recordLength);
+                if (piece[at] == static_cast<char>(kEndOfFile))
+                    piece[at] = index == 0 ? firstFlag_ : kActive;
+                if (++kept == records_) {
+                    piece.push_back(static_cast<char>(kEndOfFile));
+                    hand();
                     return false;
-                offset += size;
-            }
+                }
+                return piece.size() < perPiece_ * t_.recordLength || hand();
+            });
+            if (stopped)
+                return false;
+            if (kept != records_)
+                throw EDbfError("Table file " + path_ + " changed while its records past the count were read");
         } catch (const std::exception& e) {
             why = e.what();
             return false;
@@ -189,7 +295,7 @@ std::string WriteRecordsPastCount(int fd, const std::string& path, const Records
         return table.Pieces([&write](uint64_t, std::string_view piece) { return write(piece); }, why);
     };
     const std::string stamp = LocalTimeStamp();
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = 1; n <= kMostPastTablesPerStamp; ++n) {
         const std::string candidate = dir + PastRecordsFileName(name, stamp, n);
         switch (CreateFileAtomically(candidate, pieces, &reason, path)) {
         case TFileCreate::Created:
@@ -225,19 +331,45 @@ void MarkEndAfterCountedRecords(int fd, const std::string& path, uint64_t end, u
 // Ends the table right after its counted records, as MarkEndAfterCountedRecords does. When
 // whole records lie past the count (a killed command's, or another program's), they are first
 // written to a table of their own, and then cut off the file; when that table cannot be
-// written, nothing is cut and they stay behind the marker.
+// written, nothing is cut and they stay behind the marker. Padding alone is no record: it
+// stays behind the marker, and the next append writes over it.
 PastRecords SettleRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t, char firstFlag,
                                    std::size_t chunkBytes)
 {
     PastRecords past;
     const uint64_t end = t.recordsEnd;
-    const uint64_t records = t.fileSize > end ? (t.fileSize - end) / t.recordLength : 0;
-    if (records > 0)
-        past.file = WriteRecordsPastCount(fd, path, t, records, firstFlag, chunkBytes, past.error);
+    FoundPastCount found;
+    try {
+        FindRecordsPastCount(fd, path, t, chunkBytes, found);
+    } catch (const EDbfError& e) {
+        // Unread, every slot may hold a record: none is cut.
+        past.records = SlotsPastCount(t);
+        past.error = e.what();
+    }
+    if (past.error.empty()) {
+        past.records = found.records;
+        if (past.records > 0)
+            past.file = WriteRecordsPastCount(fd, path, t, past.records, firstFlag, chunkBytes, past.error);
+    }
     MarkEndAfterCountedRecords(fd, path, end, t.fileSize);
-    if (!past.file.empty() && (::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fdatasync(fd) != 0))
-        past.error = "they could not be cut off the table file: " + ErrnoText(errno);
+    if (!past.file.empty()) {
+        if (::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fdatasync(fd) != 0)
+            past.error = "they could not be cut off the table file: " + ErrnoText(errno);
+        else
+            past.markedFirstMoved = found.markedFirst;
+    }
     return past;
+}
+
+uint64_t CountRecordsPastCount(int fd, const std::string& path, const RecordsExtent& t)
+{
+    FoundPastCount found;
+    try {
+        FindRecordsPastCount(fd, path, t, kPastRecordsChunkBytes, found);
+    } catch (const EDbfError&) {
+        // Their holder cut them off meanwhile, or they cannot be read: those read are told.
+    }
+    return found.records;
 }
 
 } // namespace dbf_detail

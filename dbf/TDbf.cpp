@@ -431,9 +431,6 @@ struct TDbf::Impl : TableLayout {
     void TakeHeader(const std::string& filePath, TableHeader&& header)
     {
         path = filePath;
-        // The records' slots go on from the end of the counted ones; the marker there starts one.
-        const uint64_t end = header.RecordsEnd();
-        recordsPastCount = header.fileSize > end ? (header.fileSize - end) / header.recordLength : 0;
         static_cast<TableLayout&>(*this) = std::move(header);
         writtenCount = count;
         headerCount = count;
@@ -503,26 +500,22 @@ struct TDbf::Impl : TableLayout {
         // A kill between Commit's count and flag leaves the end marker in a counted record's
         // flag: readers that stop at it would end the table there. The record was synced
         // before the count named it; it gets the flag the commit would have written.
-        if (!flaggedAsEnd.empty()) {
-            deleted[flaggedAsEnd.front() - 1] =
-                FirstNewRecordFlag(*this, flaggedAsEnd.front()) == kDeleted ? 1 : 0;
-            if (writable) {
-                for (uint32_t r : flaggedAsEnd) {
-                    const char flag = deleted[r - 1] ? kDeleted : kActive;
-                    PWriteExact(fd, &flag, 1, RecordOffset(r), path);
-                }
-                Sync();
-            }
+        if (flaggedAsEnd.empty())
+            return;
+        const uint32_t first = flaggedAsEnd.front();
+        deleted[first - 1] = FirstNewRecordFlag(*this, first) == kDeleted ? 1 : 0;
+        if (!writable)
+            return;
+        for (uint32_t r : flaggedAsEnd) {
+            const char flag = deleted[r - 1] ? kDeleted : kActive;
+            PWriteExact(fd, &flag, 1, RecordOffset(r), path);
         }
-        // The note is kept only while the record it names waits past the count for a move.
-        if (writable && flagNote != 0) {
-            struct stat st {};
-            if (::fstat(fd, &st) != 0)
-                throw EDbfError("Cannot read table file " + path + ": " + ErrnoText(errno));
-            if (flagNote != count + 1 || static_cast<uint64_t>(st.st_size) < RecordsEnd() + recordLength) {
-                ClearFlagNote();
-                Sync();
-            }
+        Sync();
+        // A note of that record goes once its flag is on disk. Header bytes that name another
+        // record may be another program's: they stay until a command of ours writes.
+        if (flagNote == first) {
+            ClearFlagNote();
+            Sync();
         }
     }
 
@@ -1071,21 +1064,29 @@ void TDbf::Open()
     if (exclusive_ && !readOnly_)
         RemoveStaleTemporariesOfTable();
     TableHeader header = ReadTableHeader(d.fd, path);
-    char firstNewFlag = kActive;
     PastRecords past;
+    // The records' slots go on from the end of the counted ones; the marker there starts one.
+    const RecordsExtent extent{header.headerLength, header.recordLength, header.RecordsEnd(), header.fileSize};
     OpenStep(path, [&] {
-        firstNewFlag = FirstNewRecordFlag(header, header.count + 1);
         // Records past the count may be another holder's, not yet counted: only the open that
         // holds the table to itself moves and cuts them.
         if (exclusive_ && !readOnly_)
-            past = SettleRecordsPastCount(
-                d.fd, path, {header.headerLength, header.recordLength, header.RecordsEnd(), header.fileSize},
-                firstNewFlag);
+            past = SettleRecordsPastCount(d.fd, path, extent, FirstNewRecordFlag(header, header.count + 1));
+        else
+            past.records = CountRecordsPastCount(d.fd, path, extent);
     });
+    // The note named the killed command's first record, now kept with its flag beside the table.
+    const bool noteMoved = past.markedFirstMoved && header.flagNote != 0 && header.flagNote == header.count + 1;
     d.TakeHeader(path, std::move(header));
     d.indexError.clear();
+    d.recordsPastCount = past.records;
     d.pastRecords = std::move(past);
     ++d.openCount;
+    if (noteMoved)
+        OpenStep(path, [&] {
+            d.ClearFlagNote();
+            d.Sync();
+        });
     LoadStoredTags();
     guard.Keep();
     ++modificationCount_;

@@ -322,10 +322,13 @@ public:
     // another program's; RecordsPastCount tells how many) are written to a table of their own
     // beside this one (RecordsPastCountFile), and only then cut off this file; when that table
     // cannot be written they stay behind the marker, and RecordsPastCountError says why; and
-    // the temporaries that killed writes of the table's files left are removed. Without sole
-    // access, records past the count may be another holder's not yet counted: they are left
-    // as they are. A counted record whose deletion flag is still the end marker (a kill inside
-    // Commit) gets the flag the commit would have written. Read-only, nothing is written.
+    // the temporaries that killed writes of the table's files left are removed. Padding that
+    // older tools put past the records (end markers or zero bytes) is no record: it stays. Without
+    // sole access, records past the count may be another holder's not yet counted: they are
+    // left as they are. A counted record whose deletion flag is still the end marker (a kill
+    // inside Commit) gets the flag the commit would have written. The header's reserved bytes
+    // are written only to clear the note of a record the open gave its flag. Read-only, nothing
+    // is written.
     // For the .mdx:
     // a stored tag is used only when it matches the records exactly, otherwise it is rebuilt;
     // a missing .mdx is rebuilt when its tags are known (from UpdateIndexDefs or AddIndex).

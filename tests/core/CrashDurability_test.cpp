@@ -6,6 +6,8 @@
 // the commands that had returned, and show the same records to all three again.
 #include "tests/dbf/DbfTestUtil.h"
 
+#include "dbf/DbfBytes.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -744,10 +746,10 @@ void CopyTable(const ScratchDir& from, const ScratchDir& to)
             fs::copy_file(from.File(name), to.File(name), fs::copy_options::overwrite_existing);
 }
 
-// Runs `commands` on the table in `dir` and kills the session at the header count write of
-// its last command, before anything of it is written: that command's records stay past the
-// count.
-void KillBeforeTheCount(const ScratchDir& dir, const std::vector<std::string>& commands)
+// Runs `commands` on the table in `dir` and kills the session at the `after`-th call after the
+// header count write of its last command (0: the count write), before anything of that call is
+// written.
+void KillAtTheCount(const ScratchDir& dir, const std::vector<std::string>& commands, std::size_t after)
 {
     ScratchDir probe, logs;
     CopyTable(dir, probe);
@@ -755,12 +757,19 @@ void KillBeforeTheCount(const ScratchDir& dir, const std::vector<std::string>& c
     const std::size_t count = LastCountWrite(CountedCalls(logs.File("writes.log")));
     ASSERT_GT(count, 0u);
     Driver driver(dir.Dir(), "close", commands,
-                  {{"KILL_AT_WRITE", std::to_string(count)},
+                  {{"KILL_AT_WRITE", std::to_string(count + after)},
                    {"KILL_MODE", "before"},
                    {"SKIP_SYNC", "1"},
                    {"LD_PRELOAD", Preload()}});
     const int status = driver.Wait();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// Killed at the header count write of its last command: that command's records stay past the
+// count.
+void KillBeforeTheCount(const ScratchDir& dir, const std::vector<std::string>& commands)
+{
+    KillAtTheCount(dir, commands, 0);
 }
 
 } // namespace
@@ -934,5 +943,136 @@ TEST(CrashDurability, TheFirstNewRecordKeepsItsFlagAtEveryKill)
             EXPECT_EQ(inRecords(dbfread[i]), wholes[i] ? afterRecords : beforeRecords) << trials[i];
             EXPECT_EQ(xbase[i], wholes[i] ? afterRecords : beforeRecords) << trials[i];
         }
+    }
+}
+
+namespace {
+
+// A call of a session's write log, with the file it went to.
+struct LoggedCall {
+    std::string op;
+    std::size_t bytes = 0;
+    long long offset = -1;
+    std::string data; // hex of a write of at most 8 bytes, else "-"
+    std::string file;
+};
+
+std::vector<LoggedCall> LoggedCalls(const std::string& log)
+{
+    std::vector<LoggedCall> calls;
+    for (const std::string& line : ReadLinesOf(log)) {
+        std::istringstream in(line);
+        long n;
+        LoggedCall call;
+        in >> n >> call.op >> call.bytes >> call.offset >> call.data;
+        std::getline(in >> std::ws, call.file);
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+bool IsSync(const LoggedCall& call)
+{
+    return call.op == "fdatasync" || call.op == "fsync";
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+} // namespace
+
+// While a command's first new record is deleted and its flag is still the end marker, the
+// header's note (bytes 20-24) tells of the deletion. A power loss keeps any of the writes not
+// yet synced: the note may go only once what gives the record its flag is on disk, or the
+// deleted record comes back. Seen in the order of the session's writes and syncs: at the
+// commit (the flag over the marker), at the open after a kill between the count and the flag
+// (the flag the commit would have written), and at the open after a kill before the count
+// (the record's copy beside the table, and the cut of the table).
+TEST(CrashDurability, TheDeletionNoteGoesOnlyAfterWhatItGuardsIsSynced)
+{
+    const std::string small = std::string(VOSTREL_TEST_DATA) + "/bills/one-owner.txt";
+    const std::vector<std::string> commands = {"import:" + small, "import-delete-first:" + small};
+    const struct {
+        const char* name;
+        std::function<void(const ScratchDir&)> prepare;
+        std::vector<std::string> logged; // the session whose calls are checked
+    } cases[] = {
+        {"the commit", [](const ScratchDir&) {}, commands},
+        {"the open after a kill between the count and the flag",
+         [&](const ScratchDir& d) {
+             RunToEnd(d.Dir(), {commands[0]});
+             KillAtTheCount(d, {commands[1]}, 1);
+         },
+         {}},
+        {"the open after a kill before the count",
+         [&](const ScratchDir& d) {
+             RunToEnd(d.Dir(), {commands[0]});
+             KillBeforeTheCount(d, {commands[1]});
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir, logs;
+        c.prepare(dir);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const std::string table = dir.File("Vostrel.dbf");
+        uint32_t noted = 0; // the record the header's note names
+        if (fs::exists(table)) {
+            const std::string before = ReadBytes(table);
+            if (before[24] == '*')
+                noted = dbf_detail::GetU32(reinterpret_cast<const unsigned char*>(before.data()) + 20);
+        }
+        RunToEnd(dir.Dir(), c.logged, {{"WRITE_LOG", logs.File("writes.log")}, {"LD_PRELOAD", Preload()}});
+        const std::vector<LoggedCall> calls = LoggedCalls(logs.File("writes.log"));
+
+        int clears = 0;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const LoggedCall& call = calls[i];
+            if (call.file != table || call.op != "pwrite" || call.offset != 20 || call.bytes != 5)
+                continue;
+            if (EndsWith(call.data, "2a")) {
+                noted = static_cast<uint32_t>(std::stoul(call.data.substr(6, 2) + call.data.substr(4, 2)
+                                                             + call.data.substr(2, 2) + call.data.substr(0, 2),
+                                                         nullptr, 16));
+                continue;
+            }
+            ASSERT_EQ(call.data, "0000000000") << c.name;
+            if (noted == 0)
+                continue;
+            // What gives the noted record its flag: the flag written over its marker; its copy in
+            // a table of the records past the count (the record heads the copy's records); the
+            // cut of the table file after the copy.
+            std::vector<std::size_t> guarded;
+            const long long flagAt = static_cast<long long>(kHeader + (noted - 1) * kRecord);
+            for (std::size_t k = 0; k < i; ++k) {
+                const LoggedCall& w = calls[k];
+                const bool flag = w.file == table && w.op == "pwrite" && w.offset == flagAt && w.data == "2a";
+                const bool copy = w.file.find("Vostrel-past-") != std::string::npos
+                    && (w.op == "write" || w.op == "pwrite") && w.offset <= static_cast<long long>(kHeader)
+                    && w.offset + static_cast<long long>(w.bytes) > static_cast<long long>(kHeader);
+                const bool cut = w.file == table && w.op == "ftruncate";
+                if (flag || copy || cut)
+                    guarded.push_back(k);
+            }
+            ASSERT_FALSE(guarded.empty())
+                << c.name << ": the note of record " << noted << " went, and nothing gave that record its flag";
+            for (const std::size_t k : guarded) {
+                bool synced = false;
+                for (std::size_t m = k + 1; m < i && !synced; ++m)
+                    synced = IsSync(calls[m]) && calls[m].file == calls[k].file;
+                EXPECT_TRUE(synced) << c.name << ": the note of record " << noted << " went (call " << i
+                                    << ") before a sync of " << calls[k].op << " " << calls[k].bytes << " at "
+                                    << calls[k].offset << " to " << calls[k].file << " (call " << k << ")";
+            }
+            ++clears;
+            noted = 0;
+        }
+        EXPECT_EQ(clears, 1) << c.name;
+        // The note did its work: the deleted record stays deleted.
+        const std::string after = ReadBytes(table);
+        EXPECT_EQ(Hex(after.substr(20, 5)), "0000000000") << c.name;
     }
 }

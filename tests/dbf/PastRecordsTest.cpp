@@ -163,39 +163,105 @@ Settled Settle(const ScratchDir& dir, const std::string& bytes, std::size_t chun
 
 // The records are copied a piece at a time: whatever the size of the pieces, against records
 // and flags on their edges, the kept table holds the same bytes (its date aside), and a copy
-// kept before a kill is found again piece by piece.
+// kept before a kill is found again piece by piece, also on a later day. Slots of end markers
+// or zero bytes among and after the records (older tools pad a table so) are left out.
 TEST(RecordsPastCount, AreKeptTheSameInPiecesOfAnySize)
 {
     const std::string bytes = TableWithPastRecords(5, 100);
     const std::size_t header = dbf_detail::GetU16(reinterpret_cast<const unsigned char*>(bytes.data()) + 8);
+    const std::size_t counted = header + 5 * 13;
     // What the kept table must hold: the header counting them, without a production index,
     // the records with the flags their command gave them, and the end marker.
-    std::string expected = bytes.substr(0, header) + bytes.substr(header + 5 * 13) + "\x1a";
+    std::string expected = bytes.substr(0, header) + bytes.substr(counted) + "\x1a";
     dbf_detail::PutU32(reinterpret_cast<unsigned char*>(expected.data()) + 4, 100);
     expected[28] = static_cast<char>(expected[28] & ~1);
     for (int i = 0; i < 100; i += 7)
         expected[header + static_cast<std::size_t>(i) * 13] = i == 0 ? '*' : ' ';
     const auto withoutDate = [](std::string b) { return b.size() > 4 ? b.erase(1, 3) : b; };
 
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{13}, std::size_t{40}, std::size_t{7 * 13},
-                                    std::size_t{1000}, std::size_t{1} << 20}) {
-        SCOPED_TRACE("pieces of " + std::to_string(chunk) + " bytes");
-        ScratchDir dir;
-        const Settled first = Settle(dir, bytes, chunk);
-        EXPECT_EQ(first.past.error, "");
-        ASSERT_EQ(PastFiles(dir).size(), 1u);
-        EXPECT_EQ(Hex(withoutDate(first.kept)), Hex(withoutDate(expected)));
-        EXPECT_EQ(first.table, bytes.substr(0, header + 5 * 13) + "\x1a");
+    // The same records with padding slots after every third, and padding after the last.
+    std::string padded = bytes.substr(0, counted);
+    for (int i = 0; i < 100; ++i) {
+        padded += bytes.substr(counted + static_cast<std::size_t>(i) * 13, 13);
+        if (i % 3 == 2)
+            padded += std::string(13, i % 2 == 0 ? '\x1a' : '\0');
+    }
+    const std::size_t lastByte = padded.size() - 1;
+    padded += std::string(2 * 13 + 5, '\x1a');
 
-        // Killed before the cut: the kept table is found, also when it differs only at the end.
-        const Settled again = Settle(dir, bytes, chunk);
-        EXPECT_EQ(again.past.file, first.past.file);
-        EXPECT_EQ(PastFiles(dir).size(), 1u);
-        std::string other = bytes;
-        other[other.size() - 1] = 'x';
-        const Settled changed = Settle(dir, other, chunk);
-        EXPECT_NE(changed.past.file, first.past.file);
-        EXPECT_EQ(PastFiles(dir).size(), 2u);
+    for (const bool withPadding : {false, true})
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{13}, std::size_t{40}, std::size_t{7 * 13},
+                                        std::size_t{1000}, std::size_t{1} << 20}) {
+            SCOPED_TRACE("pieces of " + std::to_string(chunk) + " bytes" + (withPadding ? ", with padding" : ""));
+            const std::string& source = withPadding ? padded : bytes;
+            ScratchDir dir;
+            const Settled first = Settle(dir, source, chunk);
+            EXPECT_EQ(first.past.error, "");
+            EXPECT_EQ(first.past.records, 100u);
+            ASSERT_EQ(PastFiles(dir).size(), 1u);
+            EXPECT_EQ(Hex(withoutDate(first.kept)), Hex(withoutDate(expected)));
+            EXPECT_EQ(first.table, bytes.substr(0, counted) + "\x1a");
+
+            // Killed before the cut: the kept table is found, also on a later day, and also when
+            // it differs only at the end.
+            std::string kept = first.kept;
+            kept.replace(1, 3, "\x7f\x0c\x1f"); // 2027-12-31
+            ASSERT_NE(kept.substr(1, 3), first.kept.substr(1, 3));
+            WriteBytes(first.past.file, kept);
+            const Settled again = Settle(dir, source, chunk);
+            EXPECT_EQ(again.past.file, first.past.file);
+            EXPECT_EQ(PastFiles(dir).size(), 1u);
+            std::string other = source;
+            other[withPadding ? lastByte : other.size() - 1] = 'x';
+            const Settled changed = Settle(dir, other, chunk);
+            EXPECT_NE(changed.past.file, first.past.file);
+            EXPECT_EQ(PastFiles(dir).size(), 2u);
+        }
+}
+
+// A slot of end markers and zero bytes alone is padding; one with a byte of anything else holds
+// a record, kept whole. Padding alone is neither kept nor cut, and the table gets its marker.
+TEST(RecordsPastCount, PaddingIsNoRecord)
+{
+    const std::string sample = TableWithPastRecords(5, 1);
+    const std::string counted = sample.substr(0, sample.size() - 13) + "\x1a";
+    const std::size_t end = counted.size() - 1;
+    const std::string record = " R9" + std::string(10, ' ');
+    const struct {
+        const char* name;
+        std::string after; // the bytes after the counted records
+        uint64_t records;
+        std::string kept; // the records of the kept table
+    } cases[] = {
+        {"end markers", std::string(5 * 13 + 4, '\x1a'), 0, ""},
+        {"the marker, then zero bytes", "\x1a" + std::string(5 * 13, '\0'), 0, ""},
+        {"zero bytes", std::string(3 * 13, '\0'), 0, ""},
+        {"end markers and zero bytes in turn",
+         std::string("\x1a\0", 2) + std::string("\0\x1a", 2) + std::string(9 + 13, '\0'), 0, ""},
+        {"a deleted record of zero bytes", "*" + std::string(12, '\0'), 1, "*" + std::string(12, '\0')},
+        {"a zero byte in a record", std::string("\x1a\x1a\0\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1aZ", 13), 1,
+         std::string("*\x1a\0\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1aZ", 13)},
+        {"a record between padding", std::string(13, '\0') + record + std::string(13, '\x1a'), 1, record},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string table = counted.substr(0, end) + c.after;
+        const Settled s = Settle(dir, table, 1000);
+        EXPECT_EQ(s.past.error, "");
+        EXPECT_EQ(s.past.records, c.records);
+        if (c.records == 0) {
+            EXPECT_EQ(s.past.file, "");
+            EXPECT_EQ(PastFiles(dir), std::vector<std::string>{});
+            std::string marked = table;
+            marked[end] = '\x1a';
+            EXPECT_EQ(Hex(s.table), Hex(marked));
+        } else {
+            ASSERT_EQ(PastFiles(dir).size(), 1u);
+            const std::size_t header = end - 5 * 13;
+            EXPECT_EQ(Hex(s.kept.substr(header)), Hex(c.kept + "\x1a"));
+            EXPECT_EQ(s.table, counted);
+        }
     }
 }
 

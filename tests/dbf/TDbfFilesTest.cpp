@@ -274,6 +274,7 @@ struct LeftOver {
     int64_t pastCount;       // whole records the component finds there
     std::string pastRecords; // the records of the table they go to
     uint32_t note = 0;       // the record a killed command noted deleted in the header
+    bool noteStays = false;  // the note names no record the open gives its flag: it stays
 };
 
 void PrintTo(const LeftOver& c, std::ostream* os)
@@ -322,8 +323,8 @@ std::vector<int> RecordWidths()
 }
 
 // The table beside `table` that holds the records past its count: its fields and header are
-// the table's (count, date and production index flag aside), and both readers find exactly
-// `records` in it.
+// the table's (count, date, production index flag and the note bytes aside), and both readers
+// find exactly `records` in it.
 void ExpectPastRecordsTable(const std::string& file, const std::string& table, const std::string& records,
                             const std::vector<int>& widths)
 {
@@ -334,7 +335,9 @@ void ExpectPastRecordsTable(const std::string& file, const std::string& table, c
     ASSERT_EQ(bytes.size(), headerLength + records.size() + 1) << file;
     EXPECT_EQ(Hex(bytes.substr(headerLength, records.size())), Hex(records)) << file;
     EXPECT_EQ(bytes.back(), '\x1a');
-    EXPECT_EQ(bytes.substr(8, 20), original.substr(8, 20)) << file;
+    EXPECT_EQ(bytes.substr(8, 12), original.substr(8, 12)) << file;
+    EXPECT_EQ(Hex(bytes.substr(20, 5)), "0000000000") << file;
+    EXPECT_EQ(bytes.substr(25, 3), original.substr(25, 3)) << file;
     EXPECT_EQ(bytes.substr(29, headerLength - 29), original.substr(29, headerLength - 29)) << file;
     EXPECT_EQ(bytes[0], original[0]);
     EXPECT_EQ(static_cast<unsigned char>(bytes[28]) & 1, 0);
@@ -370,8 +373,8 @@ TEST_P(InterruptedAppendTest, OpenEndsTheTableAfterTheCountedRecordsAndKeepsTheR
     EXPECT_EQ(t.RecordsPastCount(), GetParam().pastCount);
     const std::string opened = ReadBytes(dir.File("Vostrel.dbf"));
     ASSERT_GE(opened.size(), counted.size());
-    // The note is gone with the records it was about.
-    EXPECT_EQ(opened.substr(0, counted.size()), counted);
+    // The note is gone with the record it was about; header bytes about no record stay.
+    EXPECT_EQ(Hex(opened.substr(0, counted.size())), Hex(GetParam().noteStays ? noted : counted));
     EXPECT_EQ(Hex(opened.substr(counted.size())), Hex(GetParam().expectTail));
     ExpectReadersAgree(dir.File("Vostrel.dbf"), FieldHexRows(t), 5);
     if (GetParam().pastRecords.empty()) {
@@ -423,13 +426,109 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the header's note of that very record tells it was deleted: not a note of
         // another record, nor a '*' that some earlier command left after a marker.
         LeftOver{"ANoteOfAnotherRecord", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a", "\x1a", 2,
-                 Rec("GHOST1") + Rec("GHOST2"), 7},
+                 Rec("GHOST1") + Rec("GHOST2"), 7, true},
+        LeftOver{"ANoteOfARecordThatHoldsNoMarker", Rec("GHOST1") + Rec("GHOST2") + "\x1a", "\x1a", 2,
+                 Rec("GHOST1") + Rec("GHOST2"), 6, true},
         LeftOver{"AStarAfterTheLastMarker", "\x1a" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "\x1a*", "\x1a", 2,
                  Rec("GHOST1") + Rec("GHOST2")},
         // Whole records of another writer after the marker are records past the count too.
         LeftOver{"ForeignBytesAfterTheMarker", "\x1a" + Rec("OTHER"), "\x1a", 1,
-                 " " + Rec("OTHER").substr(0, 338)}),
+                 " " + Rec("OTHER").substr(0, 338)},
+        // Older tools pad a table to its block with end markers or zero bytes: a slot of them
+        // alone is no record. Pure padding stays behind the marker; with records among it, it
+        // goes with the cut, and only the records are kept.
+        LeftOver{"PaddedWithEndMarkersToTheNextBlockAndOneMore", std::string(4096 - 2112, '\x1a'),
+                 std::string(4096 - 2112, '\x1a'), 0, ""},
+        LeftOver{"PaddedWithZeroBytes", "\x1a" + std::string(3 * 339 + 20, '\0'),
+                 "\x1a" + std::string(3 * 339 + 20, '\0'), 0, ""},
+        LeftOver{"ZeroBytesWithoutTheMarker", std::string(2 * 339, '\0'), "\x1a" + std::string(2 * 339 - 1, '\0'),
+                 0, ""},
+        LeftOver{"PaddingOfANotedRecord", std::string(2 * 339 + 7, '\x1a'), std::string(2 * 339 + 7, '\x1a'), 0,
+                 "", 6, true},
+        LeftOver{"RecordsAmongPadding",
+                 "\x1a" + Rec("GHOST1").substr(1) + std::string(339, '\0') + Rec("GHOST2")
+                     + std::string(339, '\x1a') + "*" + Rec("GHOST3").substr(1) + std::string(1000, '\x1a'),
+                 "\x1a", 3, "*" + Rec("GHOST1").substr(1) + Rec("GHOST2") + "*" + Rec("GHOST3").substr(1), 6}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Header bytes 20-24 are reserved. While a command's first new record still holds the end
+// marker in its flag and is deleted, this component notes it there (its number, then '*');
+// other programs may keep their own data there. An open that runs no command changes them only
+// when they note the very record it gives its flag; otherwise the file stays byte for byte.
+TEST(ReservedHeaderBytes, APlainOpenChangesThemOnlyToClearTheNoteOfTheRecordItRepairs)
+{
+    struct Case {
+        std::string name;
+        std::string reserved;   // header bytes 12-31 but 28 and 29 (production index, language)
+        bool lastFlaggedAsEnd;  // the last counted record's flag is the end marker (a killed commit)
+        std::string expectNote; // bytes 20-24 after the open; empty: as they were
+        char expectFlag = ' ';  // the last record's flag after the open
+    };
+    const std::string zeros(20, '\0');
+    const auto with = [&](const std::string& note) { return zeros.substr(0, 8) + note + zeros.substr(0, 7); };
+    std::vector<Case> cases = {
+        {"zero bytes", zeros, false, ""},
+        {"a note of the record after the last, none there", with(std::string("\x06\0\0\0*", 5)), false, ""},
+        {"a note of a counted record", with(std::string("\x03\0\0\0*", 5)), false, ""},
+        {"a note of record 0", with(std::string("\0\0\0\0*", 5)), false, ""},
+        {"a note of the last record, whose flag is its own", with(std::string("\x05\0\0\0*", 5)), false, ""},
+        {"a note of the highest record", with("\xff\xff\xff\xff*"), false, ""},
+        {"another program's text", "dBASE IVuser*multius", false, ""},
+        // A killed commit: the last record's flag is the marker, and the note tells it is deleted.
+        {"the note of the record the open gives its flag", with(std::string("\x05\0\0\0*", 5)), true,
+         std::string(5, '\0'), '*'},
+        {"a note of another record beside a record flagged as the end", with(std::string("\x04\0\0\0*", 5)), true,
+         "", ' '},
+        {"another program's text beside a record flagged as the end", "dBASE IVuser*multius", true, "", ' '},
+    };
+    const unsigned seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 300; ++i) {
+        std::string reserved(20, '\0');
+        for (char& c : reserved)
+            c = static_cast<char>(rng() % 256);
+        // Mostly what reads as a note; often of one of the records or the one after them.
+        if (i % 4 != 0)
+            reserved[12] = '*';
+        if (i % 3 == 0)
+            reserved.replace(8, 4, std::string{static_cast<char>(1 + rng() % 6), 0, 0, 0});
+        const bool marked = i % 5 == 0;
+        const bool notesIt =
+            marked && reserved[12] == '*' && reserved.substr(8, 4) == std::string("\x05\0\0\0", 4);
+        cases.push_back({"random " + std::to_string(i) + " (seed " + std::to_string(seed) + ")", reserved, marked,
+                         notesIt ? std::string(5, '\0') : "", notesIt ? '*' : ' '});
+    }
+
+    constexpr std::size_t kLastFlag = 417 + 4 * 339;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        CopySample("ours-5rec", dir);
+        std::string bytes = ReadBytes(dir.File("Vostrel.dbf"));
+        ASSERT_EQ(bytes[kLastFlag], ' ');
+        bytes.replace(12, 16, c.reserved.substr(0, 16));
+        bytes.replace(30, 2, c.reserved.substr(16, 2));
+        if (c.lastFlaggedAsEnd)
+            bytes[kLastFlag] = '\x1a';
+        WriteBytes(dir.File("Vostrel.dbf"), bytes);
+        const std::string mdx = ReadBytes(dir.File("Vostrel.mdx"));
+        std::string expected = bytes;
+        expected[kLastFlag] = c.expectFlag;
+        if (!c.expectNote.empty())
+            expected.replace(20, 5, c.expectNote);
+
+        TDbf t;
+        OpenExisting(t, dir);
+        EXPECT_EQ(t.RecordCount(), 5);
+        EXPECT_EQ(t.VisibleCount(), c.expectFlag == '*' ? 3 : 4); // record 2 is deleted
+        t.Close();
+        const std::string after = ReadBytes(dir.File("Vostrel.dbf"));
+        EXPECT_EQ(Hex(after.substr(0, 32)), Hex(expected.substr(0, 32)));
+        EXPECT_EQ(after[kLastFlag], c.expectFlag);
+        EXPECT_TRUE(after == expected) << "the table file changed elsewhere";
+        EXPECT_TRUE(ReadBytes(dir.File("Vostrel.mdx")) == mdx);
+    }
+}
 
 namespace {
 
@@ -718,15 +817,50 @@ TEST(StaleTemporaries, AreRemovedWhenTheTableIsNextHeld)
     ScratchDir dir;
     WriteSmallTable(dir, 3);
     const std::string dead = std::to_string(EndedProcess());
-    const std::vector<std::string> stale = {"Vostrel.dbf.tmp" + dead + "_0", "Vostrel.mdx.tmp" + dead + "_4",
-                                            "Vostrel-past-20260101-101010.dbf.tmp" + dead + "_2",
-                                            "Vostrel-past-20260101-101010-3.dbf.tmp" + dead + "_0"};
-    const std::vector<std::string> others = {"Vostrel.mdx.tmp" + std::to_string(::getppid()) + "_1",
-                                             "Vostrel.ndx.tmp" + dead + "_0",
-                                             "Vostrel.mdx.tmp" + dead + "_4.old",
-                                             "Vostrel.mdx.tmp",
-                                             "Vostrel-past-notes.dbf.tmp" + dead + "_0",
-                                             "Vostrel-past-20260101-101010.txt.tmp" + dead + "_0"};
+    std::vector<std::string> stale = {"Vostrel.dbf.tmp" + dead + "_0", "Vostrel.mdx.tmp" + dead + "_4"};
+    std::vector<std::string> others = {"Vostrel.mdx.tmp" + std::to_string(::getppid()) + "_1",
+                                       "Vostrel.ndx.tmp" + dead + "_0",
+                                       "Vostrel.mdx.tmp" + dead + "_4.old",
+                                       "Vostrel.mdx.tmp",
+                                       "Vostrel-past-notes.dbf.tmp" + dead + "_0",
+                                       "Vostrel-past-20260101-101010.txt.tmp" + dead + "_0"};
+    // Tables of records past the count: only names that the table's own naming gives, a real
+    // time as their stamp and a number from 2 up to the 100 a write tries.
+    const struct {
+        const char* stamp;
+        bool ours;
+    } past[] = {
+        {"20260101-101010", true},
+        {"20260101-101010-3", true},
+        {"20240229-235959-100", true},
+        {"19991231-000000-2", true},
+        {"20260101-101010-1", false},
+        {"20260101-101010-0", false},
+        {"20260101-101010-01", false},
+        {"20260101-101010-101", false},
+        {"20260101-101010-12345678901234567890", false},
+        {"20260101-101010--2", false},
+        {"20260101-101010-+2", false},
+        {"20260101-101010-2x", false},
+        {"99999999-999999", false},
+        {"20261301-101010", false},
+        {"20260001-101010", false},
+        {"20260100-101010", false},
+        {"20260132-101010", false},
+        {"20250229-101010", false},
+        {"20260101-241010", false},
+        {"20260101-106010", false},
+        {"20260101-101060", false},
+        {"0999101-101010", false},
+        {"00000101-101010", false},
+        {"2026010-1101010", false},
+        {"20260101_101010", false},
+        {"+2026010-101010", false},
+        {"20260101-101010 ", false},
+        {"", false},
+    };
+    for (const auto& p : past)
+        (p.ours ? stale : others).push_back(std::string("Vostrel-past-") + p.stamp + ".dbf.tmp" + dead + "_1");
     for (const std::string& name : stale)
         WriteBytes(dir.File(name), "left by a kill");
     for (const std::string& name : others)

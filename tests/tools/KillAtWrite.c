@@ -3,7 +3,11 @@
  *   KILL_AT_WRITE=N   the N-th counted call is the last one: a write does only the first half
  *                     of its bytes (KILL_MODE=half, the default) or nothing (KILL_MODE=before),
  *                     any other call is not done; then the process gets SIGKILL.
- *   WRITE_LOG=path    each counted call, and each sync, is logged there as one line.
+ *   WRITE_LOG=path    each counted call, and each sync, is logged there as one line:
+ *                     "<count> <call> <bytes> <offset> <data> <file>": the calls counted so far,
+ *                     the bytes written (a truncate's length), where a write began (-1 for calls
+ *                     without one), the bytes of a write of at most 8 in hex ("-" otherwise), and
+ *                     the file's path.
  *   SKIP_SYNC=1       syncs return at once (a killed process loses nothing the kernel holds).
  *   FAIL_AT_WRITE=N   the N-th counted call is not done and fails with EIO, as on a failing disk;
  *                     the process goes on.
@@ -31,25 +35,44 @@ static int regular(int fd) {
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-static void log_line(const char *what, long n, size_t bytes) {
-    const char *path = getenv("WRITE_LOG");
-    if (path == NULL) return;
-    char line[128];
-    int len = snprintf(line, sizeof line, "%ld %s %zu\n", n, what, bytes);
+/* The path of the file open as `fd`; "?" when it cannot be told. */
+static void fd_path(int fd, char *path, size_t size) {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, path, size - 1);
+    if (n < 0) n = snprintf(path, size, "?");
+    path[n] = 0;
+}
+
+static void log_line(const char *what, long n, size_t bytes, long long offset, const void *data, const char *file) {
+    const char *log = getenv("WRITE_LOG");
+    if (log == NULL) return;
+    char hex[20] = "-";
+    if (data != NULL && bytes > 0 && bytes <= 8)
+        for (size_t i = 0; i < bytes; ++i) snprintf(hex + 2 * i, 3, "%02x", ((const unsigned char *)data)[i]);
+    char line[4300];
+    int len = snprintf(line, sizeof line, "%ld %s %zu %lld %s %s\n", n, what, bytes, offset, hex, file);
+    if (len < 0 || (size_t)len >= sizeof line) return;
     ssize_t (*real_write)(int, const void *, size_t) = next_fn("write");
-    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     (void)real_write(fd, line, (size_t)len);
     close(fd);
+}
+
+static void log_fd_call(const char *what, long n, size_t bytes, long long offset, const void *data, int fd) {
+    if (getenv("WRITE_LOG") == NULL) return;
+    char path[4096];
+    fd_path(fd, path, sizeof path);
+    log_line(what, n, bytes, offset, data, path);
 }
 
 /* 0: go on; 1: this call is the last (half of it for a write). A call chosen to fail
  * returns here as going on; its wrapper then asks fails(). */
 static int failing;
 
-static int last_call(const char *what, size_t bytes) {
+static int last_call(void) {
     ++counted;
-    log_line(what, counted, bytes);
     const char *fail = getenv("FAIL_AT_WRITE");
     failing = fail != NULL && atol(fail) == counted;
     const char *at = getenv("KILL_AT_WRITE");
@@ -68,11 +91,8 @@ static int fails(void) {
 static int fails_by_path(int fd) {
     const char *part = getenv("FAIL_WRITES_TO");
     if (part == NULL || *part == 0) return 0;
-    char link[64], path[4096];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t n = readlink(link, path, sizeof path - 1);
-    if (n < 0) return 0;
-    path[n] = 0;
+    char path[4096];
+    fd_path(fd, path, sizeof path);
     if (strstr(path, part) == NULL) return 0;
     errno = ENOSPC;
     return 1;
@@ -90,7 +110,8 @@ static void die(void) {
 
 ssize_t write(int fd, const void *buf, size_t n) {
     ssize_t (*real)(int, const void *, size_t) = next_fn("write");
-    if (regular(fd) && last_call("write", n)) {
+    if (regular(fd)) log_fd_call("write", counted + 1, n, (long long)lseek(fd, 0, SEEK_CUR), buf, fd);
+    if (regular(fd) && last_call()) {
         if (half_mode()) (void)real(fd, buf, n / 2);
         die();
     }
@@ -100,7 +121,8 @@ ssize_t write(int fd, const void *buf, size_t n) {
 
 static ssize_t counted_pwrite(const char *name, int fd, const void *buf, size_t n, off_t offset) {
     ssize_t (*real)(int, const void *, size_t, off_t) = next_fn(name);
-    if (regular(fd) && last_call("pwrite", n)) {
+    if (regular(fd)) log_fd_call("pwrite", counted + 1, n, (long long)offset, buf, fd);
+    if (regular(fd) && last_call()) {
         if (half_mode()) (void)real(fd, buf, n / 2, offset);
         die();
     }
@@ -113,47 +135,52 @@ ssize_t pwrite64(int fd, const void *buf, size_t n, off_t offset) { return count
 
 int ftruncate(int fd, off_t length) {
     int (*real)(int, off_t) = next_fn("ftruncate");
-    if (last_call("ftruncate", (size_t)length)) die();
+    log_fd_call("ftruncate", counted + 1, (size_t)length, -1, NULL, fd);
+    if (last_call()) die();
     if (fails()) return -1;
     return real(fd, length);
 }
 
 int ftruncate64(int fd, off_t length) {
     int (*real)(int, off_t) = next_fn("ftruncate64");
-    if (last_call("ftruncate", (size_t)length)) die();
+    log_fd_call("ftruncate", counted + 1, (size_t)length, -1, NULL, fd);
+    if (last_call()) die();
     if (fails()) return -1;
     return real(fd, length);
 }
 
 int rename(const char *from, const char *to) {
     int (*real)(const char *, const char *) = next_fn("rename");
-    if (last_call("rename", 0)) die();
+    log_line("rename", counted + 1, 0, -1, NULL, to);
+    if (last_call()) die();
     if (fails()) return -1;
     return real(from, to);
 }
 
 int link(const char *from, const char *to) {
     int (*real)(const char *, const char *) = next_fn("link");
-    if (last_call("link", 0)) die();
+    log_line("link", counted + 1, 0, -1, NULL, to);
+    if (last_call()) die();
     if (fails()) return -1;
     return real(from, to);
 }
 
 int unlink(const char *path) {
     int (*real)(const char *) = next_fn("unlink");
-    if (last_call("unlink", 0)) die();
+    log_line("unlink", counted + 1, 0, -1, NULL, path);
+    if (last_call()) die();
     if (fails()) return -1;
     return real(path);
 }
 
 int fdatasync(int fd) {
     int (*real)(int) = next_fn("fdatasync");
-    log_line("fdatasync", counted, 0);
+    log_fd_call("fdatasync", counted, 0, -1, NULL, fd);
     return getenv("SKIP_SYNC") != NULL ? 0 : real(fd);
 }
 
 int fsync(int fd) {
     int (*real)(int) = next_fn("fsync");
-    log_line("fsync", counted, 0);
+    log_fd_call("fsync", counted, 0, -1, NULL, fd);
     return getenv("SKIP_SYNC") != NULL ? 0 : real(fd);
 }
