@@ -128,6 +128,63 @@ TEST(ReportFindTest, EmptyTextFindsNothing)
     EXPECT_FALSE(FindInReport(report, TReportTextFinder(""), {0, -1}, true).has_value());
 }
 
+// A listing of five pages whose rows hold no digit: a text put on one row,
+// or a page's number, stands on one page only.
+struct OnePageFixture {
+    CellRows view;
+    OnePageFixture(int row, const std::string& text)
+    {
+        for (int i = 0; i < kLinesPerPage * 5; ++i)
+            view.cells.push_back(std::vector<std::string>(12, "row"));
+        if (row >= 0)
+            view.cells[static_cast<std::size_t>(row)][3] = text;
+    }
+};
+
+// A text on one row of a page laid out on demand, or a page's number, is found
+// on that page from either end of the report; with it the only match, "Find
+// next" comes round to it again.
+TEST(ReportFindTest, ATextOnOnePageOnlyIsFoundThereAndFoundAgainByFindNext)
+{
+    struct Case {
+        const char* name;
+        int row; // -1: the text is in no row
+        const char* text;
+        int page;
+    };
+    const std::vector<Case> cases = {
+        {"first row of page 3", 2 * kLinesPerPage, "needle", 2},
+        {"last row of page 3", 3 * kLinesPerPage - 1, "needle", 2},
+        {"first row of page 2", kLinesPerPage, "needle", 1},
+        {"first row of page 4", 3 * kLinesPerPage, "needle", 3},
+        {"page number 3", -1, "3", 2},
+        {"page number 4", -1, "4", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OnePageFixture fixture(c.row, c.text);
+        const int rows = static_cast<int>(fixture.view.cells.size());
+        TFRLists whole;
+        whole.Rows = &fixture.view;
+        MakeFilterReport(whole, "owner", "period", rows, false);
+        const TFilterReport lazy(fixture.view, {}, 0, "owner", "period", rows, false);
+        const TReportTextFinder finder(c.text);
+        const std::vector<TReportPlace> expected = EveryMatch(whole.frReport, finder);
+        ASSERT_EQ(expected.size(), 1u);
+        ASSERT_EQ(expected[0].Page, c.page);
+        const TReportPlace last{lazy.PageCount() - 1, -1};
+        for (const TReportPages* report :
+             {static_cast<const TReportPages*>(&lazy), static_cast<const TReportPages*>(&whole.frReport)}) {
+            EXPECT_EQ(FindInReport(*report, finder, {0, -1}, true), expected[0]);
+            EXPECT_EQ(FindInReport(*report, finder, last, false), expected[0]);
+            for (const bool forward : {true, false}) {
+                SCOPED_TRACE(forward ? "find next" : "find previous");
+                EXPECT_EQ(FindInReport(*report, finder, expected[0], forward), expected[0]);
+            }
+        }
+    }
+}
+
 TEST(ReportFileNameTest, OwnerAndPeriodMadeASafeFileName)
 {
     struct Case {
