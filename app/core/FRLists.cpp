@@ -169,12 +169,14 @@ std::optional<TReportPlace> FindInReport(const TReportPages& report, const TRepo
             continue;
         const TfrPage& page = report.Page(index);
         const int count = static_cast<int>(page.Objects.size());
+        // A start past the page's memos stands at the page's end.
+        const int at = std::min(from.Memo, count);
         int first = 0;
         int last = count - 1;
         if (split && visit == 0)
-            (forward ? first : last) = forward ? from.Memo + 1 : from.Memo - 1;
+            (forward ? first : last) = forward ? at + 1 : at - 1;
         else if (split && visit == pages)
-            (forward ? last : first) = from.Memo;
+            (forward ? last : first) = forward ? std::min(at, count - 1) : at;
         for (int k = forward ? first : last; k >= first && k <= last; k += step)
             if (finder.Matches(page.Objects[static_cast<std::size_t>(k)]))
                 return TReportPlace{index, k};

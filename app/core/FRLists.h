@@ -144,8 +144,10 @@ struct TReportPlace {
 };
 
 // The first memo after `from` (before it when not `forward`) whose text holds
-// the finder's, going round the report once; `from.Memo` -1 searches page
-// `from.Page` whole first. None when no memo holds it.
+// the finder's, going round the report once; `from.Memo` -1 (or less) searches
+// page `from.Page` whole first, a memo past the page's last stands at the
+// page's end, and a page outside the report is the nearest page, searched
+// whole first. None when no memo holds it.
 std::optional<TReportPlace> FindInReport(const TReportPages& report, const TReportTextFinder& finder,
                                          TReportPlace from, bool forward);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,6 +183,75 @@ TEST(ReportFindTest, ATextOnOnePageOnlyIsFoundThereAndFoundAgainByFindNext)
                 EXPECT_EQ(FindInReport(*report, finder, expected[0], forward), expected[0]);
             }
         }
+    }
+}
+
+// Any start place is safe: a page or memo index below or past the report's,
+// on an empty page or report. A memo past its page's end stands at that end;
+// below -1, as -1, the page whole; a page outside the report, the nearest
+// page whole.
+TEST(ReportFindTest, EveryStartPlaceIsSafe)
+{
+    constexpr int kLow = std::numeric_limits<int>::min();
+    constexpr int kHigh = std::numeric_limits<int>::max();
+    const auto make = [](const std::vector<std::vector<std::string>>& pages) {
+        TfrReport report;
+        for (const std::vector<std::string>& texts : pages) {
+            TfrPage& page = report.AddPage();
+            for (const std::string& text : texts)
+                page.CreateMemo().AddLine(text);
+        }
+        return report;
+    };
+    // "a" stands at (0,0), (0,2) and (2,1); page 1 is empty.
+    const TfrReport three = make({{"a", "x", "a"}, {}, {"x", "a"}});
+    const TfrReport single = make({{"x"}, {"a"}});
+    const TfrReport blank = make({{}, {}});
+    const TfrReport none = make({});
+    using Place = std::optional<TReportPlace>;
+    struct Case {
+        const TfrReport* report;
+        TReportPlace from;
+        Place forward, backward;
+    };
+    const std::vector<Case> cases = {
+        {&three, {0, -1}, TReportPlace{0, 0}, TReportPlace{0, 2}},
+        {&three, {0, 0}, TReportPlace{0, 2}, TReportPlace{2, 1}},
+        {&three, {0, 2}, TReportPlace{2, 1}, TReportPlace{0, 0}},
+        {&three, {0, 3}, TReportPlace{2, 1}, TReportPlace{0, 2}},
+        {&three, {0, 7}, TReportPlace{2, 1}, TReportPlace{0, 2}},
+        {&three, {0, kHigh}, TReportPlace{2, 1}, TReportPlace{0, 2}},
+        {&three, {0, -2}, TReportPlace{0, 0}, TReportPlace{0, 2}},
+        {&three, {0, kLow}, TReportPlace{0, 0}, TReportPlace{0, 2}},
+        {&three, {1, 0}, TReportPlace{2, 1}, TReportPlace{0, 2}},
+        {&three, {1, 5}, TReportPlace{2, 1}, TReportPlace{0, 2}},
+        {&three, {1, kHigh}, TReportPlace{2, 1}, TReportPlace{0, 2}},
+        {&three, {2, 1}, TReportPlace{0, 0}, TReportPlace{0, 2}},
+        {&three, {2, 2}, TReportPlace{0, 0}, TReportPlace{2, 1}},
+        {&three, {2, kHigh}, TReportPlace{0, 0}, TReportPlace{2, 1}},
+        {&three, {-1, -1}, TReportPlace{0, 0}, TReportPlace{0, 2}},
+        {&three, {kLow, 3}, TReportPlace{0, 0}, TReportPlace{0, 2}},
+        {&three, {3, -1}, TReportPlace{2, 1}, TReportPlace{2, 1}},
+        {&three, {kHigh, kHigh}, TReportPlace{2, 1}, TReportPlace{2, 1}},
+        {&single, {1, 0}, TReportPlace{1, 0}, TReportPlace{1, 0}},
+        {&single, {1, 1}, TReportPlace{1, 0}, TReportPlace{1, 0}},
+        {&single, {1, kHigh}, TReportPlace{1, 0}, TReportPlace{1, 0}},
+        {&single, {0, 5}, TReportPlace{1, 0}, TReportPlace{1, 0}},
+        {&blank, {0, 0}, std::nullopt, std::nullopt},
+        {&blank, {1, kHigh}, std::nullopt, std::nullopt},
+        {&blank, {kLow, kLow}, std::nullopt, std::nullopt},
+        {&none, {0, 0}, std::nullopt, std::nullopt},
+        {&none, {kHigh, kHigh}, std::nullopt, std::nullopt},
+    };
+    const TReportTextFinder a("a");
+    const TReportTextFinder nowhere("nowhere");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.report->PageCount() << " pages, from " << c.from.Page << ", " << c.from.Memo);
+        EXPECT_EQ(FindInReport(*c.report, a, c.from, true), c.forward);
+        EXPECT_EQ(FindInReport(*c.report, a, c.from, false), c.backward);
+        EXPECT_EQ(FindInReport(*c.report, nowhere, c.from, true), Place());
+        EXPECT_EQ(FindInReport(*c.report, nowhere, c.from, false), Place());
     }
 }
 
