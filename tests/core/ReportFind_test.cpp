@@ -272,6 +272,24 @@ TEST(ReportFileNameTest, OwnerAndPeriodMadeASafeFileName)
         {"...", " ", "Detalization"},
         {std::string(150, 'x') + "Ж", std::string(60, 'y'), std::string(150, 'x') + "Ж " + std::string(47, 'y')},
         {std::string(199, 'x') + "Ж", "", std::string(199, 'x')},
+        // C1 controls, format characters (direction controls among them: "\u202E" shows
+        // "invoice\u202Efdp.exe" as "invoiceexe.pdf"), line and paragraph separators.
+        {"a\u0080b\u0085c\u009F", "d", "a_b_c_ d"},
+        {"invoice\u202Efdp.exe", "", "invoice_fdp.exe"},
+        {"\u202A\u202B\u202C\u202D", "\u2066\u2067\u2068\u2069", "____ ____"},
+        {"\u200El\u200Fr", "", "_l_r"},
+        {"line\u2028para\u2029", "", "line_para_"},
+        {"\u00AD\u200B\u2060\uFEFF\uFFF9", "\u061C\u06DD", "_____ __"},
+        {"tag\U000E0001\U000E0041", "\U0001D173", "tag__ _"},
+        // Letters, signs and blanks of every width stay.
+        {"Ж\u00A0\u00A9\u2026\u202F\u20AC", "\U0001F600", "Ж\u00A0\u00A9\u2026\u202F\u20AC \U0001F600"},
+        {std::string(198, 'x') + "\u202E", "", std::string(198, 'x') + "_"},
+        // A byte that is no UTF-8 letter is no character of these either.
+        {"a\x85"
+         "b\xE2\x80",
+         "",
+         "a\x85"
+         "b\xE2\x80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.owner + " | " + c.period);
