@@ -3,6 +3,7 @@
 #include "app/core/CodePages.h"
 #include "app/core/StoredText.h"
 #include "util/Case.h"
+#include "util/Utf8Text.h"
 
 #include <algorithm>
 #include <tuple>
@@ -169,12 +170,14 @@ std::optional<TReportPlace> FindInReport(const TReportPages& report, const TRepo
             continue;
         const TfrPage& page = report.Page(index);
         const int count = static_cast<int>(page.Objects.size());
+        // A start past the page's memos stands at the page's end.
+        const int at = std::min(from.Memo, count);
         int first = 0;
         int last = count - 1;
         if (split && visit == 0)
-            (forward ? first : last) = forward ? from.Memo + 1 : from.Memo - 1;
+            (forward ? first : last) = forward ? at + 1 : at - 1;
         else if (split && visit == pages)
-            (forward ? last : first) = from.Memo;
+            (forward ? last : first) = forward ? std::min(at, count - 1) : at;
         for (int k = forward ? first : last; k >= first && k <= last; k += step)
             if (finder.Matches(page.Objects[static_cast<std::size_t>(k)]))
                 return TReportPlace{index, k};
@@ -578,16 +581,52 @@ bool TFilterReport::PageMayMatch(int index, const TReportTextFinder& finder) con
     return false;
 }
 
+namespace {
+
+// Characters a name shows nothing of, or shows in a misleading order: the
+// controls, the format characters (direction overrides and isolates among
+// them) and the line and paragraph separators (Unicode's Cc, Cf, Zl and Zp).
+bool IsHiddenCharacter(char32_t code)
+{
+    static constexpr std::array<std::pair<char32_t, char32_t>, 23> kRanges = {{
+        {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+        {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+        {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},
+        {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+    }};
+    return std::any_of(kRanges.begin(), kRanges.end(),
+                       [code](const auto& range) { return code >= range.first && code <= range.second; });
+}
+
+} // namespace
+
 std::string ReportFileName(std::string_view owner, std::string_view period)
 {
-    std::string name(owner);
-    if (!name.empty() && !period.empty())
-        name += ' ';
-    name += period;
-    for (char& c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
-            c = '_';
+    std::string joined(owner);
+    if (!joined.empty() && !period.empty())
+        joined += ' ';
+    joined += period;
+    std::string name;
+    name.reserve(joined.size());
+    for (std::size_t i = 0; i < joined.size();) {
+        const auto lead = static_cast<unsigned char>(joined[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::string_view letter = std::string_view(joined).substr(i, length);
+        if (lead >= 0x80 && (length == 1 || !IsUtf8Text(letter))) {
+            name += joined[i++]; // a byte that is no UTF-8 letter stays as it is
+            continue;
+        }
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            code = code << 6 | (static_cast<unsigned char>(letter[k]) & 0x3F);
+        if (IsHiddenCharacter(code)
+            || (code < 0x80
+                && std::string_view("/\\:*?\"<>|").find(static_cast<char>(code)) != std::string_view::npos))
+            name += '_';
+        else
+            name += letter;
+        i += length;
     }
     constexpr std::size_t kLongest = 200;
     if (name.size() > kLongest) {

@@ -144,8 +144,10 @@ struct TReportPlace {
 };
 
 // The first memo after `from` (before it when not `forward`) whose text holds
-// the finder's, going round the report once; `from.Memo` -1 searches page
-// `from.Page` whole first. None when no memo holds it.
+// the finder's, going round the report once; `from.Memo` -1 (or less) searches
+// page `from.Page` whole first, a memo past the page's last stands at the
+// page's end, and a page outside the report is the nearest page, searched
+// whole first. None when no memo holds it.
 std::optional<TReportPlace> FindInReport(const TReportPages& report, const TReportTextFinder& finder,
                                          TReportPlace from, bool forward);
 
@@ -272,7 +274,8 @@ void MakeStatisticReport(TFRLists& lists, const std::string& owner, const std::s
 
 // A file name (without extension) for a report of `owner` and `period`, both
 // UTF-8: the two joined by a blank, with every character a file name cannot
-// or should not hold (a path separator, a control character, one of
-// `:*?"<>|`) made "_", no leading or trailing blank or dot, at most 200 bytes;
-// "Detalization" when nothing is left.
+// or should not hold (a path separator, one of `:*?"<>|`, a control or format
+// character such as a direction override, a line or paragraph separator) made
+// "_", no leading or trailing blank or dot, at most 200 bytes; "Detalization"
+// when nothing is left.
 std::string ReportFileName(std::string_view owner, std::string_view period);

@@ -248,13 +248,16 @@ TEST_F(MainFormTest, RecordsPastTheCountThatCannotBeKeptStayAndTheStartSaysWhy)
     EXPECT_EQ(Read("Vostrel.dbf").size(), bytes.size());
 }
 
-// Each way the table is opened after a start that found it held by another copy: the answer
-// Yes to "Try Reopen DataBase?", the re-open command, the index re-creation.
-enum class LaterOpen { TryReopenYes, ReOpenCommand, IndexReCreation };
+// Each way the table is opened after the start's open found it held by another copy: adding
+// the tags at the same start, the answer Yes to "Try Reopen DataBase?", the re-open command,
+// the index re-creation.
+enum class LaterOpen { AddIndexes, TryReopenYes, ReOpenCommand, IndexReCreation };
 
 std::string LaterOpenName(LaterOpen open)
 {
     switch (open) {
+    case LaterOpen::AddIndexes:
+        return "AddIndexes";
     case LaterOpen::TryReopenYes:
         return "TryReopenYes";
     case LaterOpen::ReOpenCommand:
@@ -291,10 +294,17 @@ TEST_P(RecordsPastTheCountAtALaterOpen, AreSaidOnceByTheOpenThatMovesThem)
         holder.reset(); // the holder ends before the answer
         return dialogs_.YesAnswer;
     };
+    if (open == LaterOpen::AddIndexes)
+        DialogHooks().ErrorBox = [this, &holder](const QString& text) {
+            dialogs_.Errors << text;
+            holder.reset(); // the holder ends while the open's error is shown
+        };
     TMainForm& form = Start();
     const QString inUse = "\nin use by another copy of the program";
-    EXPECT_EQ(dialogs_.Errors.mid(0, 2),
-              (QStringList{"Error on Open DataBase!" + inUse, "AddIndex Error" + inUse}));
+    const QStringList errors = open == LaterOpen::AddIndexes
+        ? QStringList{"Error on Open DataBase!" + inUse}
+        : QStringList{"Error on Open DataBase!" + inUse, "AddIndex Error" + inUse};
+    EXPECT_EQ(dialogs_.Errors.mid(0, 2), errors);
     EXPECT_EQ(dialogs_.Questions, QStringList{"Try Reopen DataBase?"});
     ASSERT_EQ(holder, nullptr);
     const auto again = [&] {
@@ -303,12 +313,12 @@ TEST_P(RecordsPastTheCountAtALaterOpen, AreSaidOnceByTheOpenThatMovesThem)
         else
             form.mnDBReOpenClick();
     };
-    if (open != LaterOpen::TryReopenYes)
+    if (open == LaterOpen::ReOpenCommand || open == LaterOpen::IndexReCreation)
         again();
 
-    EXPECT_EQ(dialogs_.Errors.size(), 2) << dialogs_.Errors.join('|').toStdString();
-    ASSERT_TRUE(form.TableDet.Active());
-    EXPECT_EQ(form.TableDet.RecordCount(), 2);
+    EXPECT_EQ(dialogs_.Errors, errors);
+    // Adding the tags opens the table only for their time.
+    ASSERT_EQ(form.TableDet.Active(), open != LaterOpen::AddIndexes);
     const QStringList past =
         QDir(QString::fromStdString(Dir())).entryList({QStringLiteral("Vostrel-past-*.dbf")}, QDir::Files);
     ASSERT_EQ(past.count(), 1);
@@ -321,12 +331,14 @@ TEST_P(RecordsPastTheCountAtALaterOpen, AreSaidOnceByTheOpenThatMovesThem)
 
     again();
     EXPECT_EQ(dialogs_.Messages.count(), 1) << dialogs_.Messages.join('|').toStdString();
-    EXPECT_EQ(dialogs_.Errors.size(), 2) << dialogs_.Errors.join('|').toStdString();
+    EXPECT_EQ(dialogs_.Errors, errors);
+    ASSERT_TRUE(form.TableDet.Active());
+    EXPECT_EQ(form.TableDet.RecordCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Opens, RecordsPastTheCountAtALaterOpen,
-                         ::testing::Values(LaterOpen::TryReopenYes, LaterOpen::ReOpenCommand,
-                                           LaterOpen::IndexReCreation),
+                         ::testing::Values(LaterOpen::AddIndexes, LaterOpen::TryReopenYes,
+                                           LaterOpen::ReOpenCommand, LaterOpen::IndexReCreation),
                          [](const ::testing::TestParamInfo<LaterOpen>& info) {
                              return LaterOpenName(info.param);
                          });

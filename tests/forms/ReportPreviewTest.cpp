@@ -6,6 +6,7 @@
 #include "DialogRecorder.h"
 #include "MainWindowTest.h"
 #include "PdfFiles.h"
+#include "app/core/FRLists.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/SettingsForm.h"
 #include "app/forms/SharedTexts.h"
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -324,6 +326,29 @@ TEST_F(ReportPreviewWindowTest, SavePdfSuggestsTheBillsFolderAndANameOfOwnerAndP
     InPreview(form, [](TReportPreviewForm& preview) { preview.actSavePdf->trigger(); });
     EXPECT_EQ(dialogs.LastInitialDir, QString::fromStdString(Dir()));
     EXPECT_EQ(dialogs.LastFileName, QStringLiteral("2024.01.01 - 2024.02.15.pdf"));
+}
+
+// The name saving suggests holds none of the characters the toolkit calls
+// controls, format characters or line and paragraph separators, and every
+// other character it knows as it stands.
+TEST(ReportFileNameCharactersTest, EveryControlOrFormatCharacterTheToolkitKnowsBecomesAnUnderscore)
+{
+    QStringList wrong;
+    for (char32_t code = 1; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue; // no character
+        const std::string letter = QStringView(QChar::fromUcs4(code)).toUtf8().toStdString();
+        const std::string name = ReportFileName("a" + letter + "b", "");
+        const QChar::Category category = QChar::category(code);
+        const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+        const bool forbidden =
+            code < 0x80 && std::string_view("/\\:*?\"<>|").find(static_cast<char>(code)) != std::string_view::npos;
+        const bool unknown = category == QChar::Other_NotAssigned;
+        if (hidden || forbidden ? name != "a_b" : !unknown && name != "a" + letter + "b")
+            wrong << QString::number(code, 16);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " characters: " << wrong.mid(0, 40).join(' ').toStdString();
 }
 
 // The words a window shows: its title and the texts of its controls.
