@@ -229,13 +229,43 @@ public:
 using TDesignHeightGrid = TDesignHeight<QTableView>;
 using TDesignHeightList = TDesignHeight<QTreeView>;
 
+// The record grid: its rows and column titles take the grid's font, as the filter
+// view's do. Under the grid's style sheet the titles keep the font they were
+// polished with and the height they measured with it, and fixed row heights
+// never measure the font.
+class TRecordGrid : public TDesignHeightGrid {
+public:
+    explicit TRecordGrid(QWidget* parent)
+        : TDesignHeightGrid(parent)
+    {
+    }
+
+    void FitFont()
+    {
+        QHeaderView* titles = horizontalHeader();
+        titles->setFont(font());
+        if (titles->count() > 0)
+            titles->headerDataChanged(Qt::Horizontal, 0, titles->count() - 1);
+        verticalHeader()->setFont(font());
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        TDesignHeightGrid::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            FitFont();
+    }
+};
+
 const char* const kFilterCaptions[FilterViewModel::ColumnCount] = {
     "Owner", "Date / Time", "Number", "Abonent", "Code", "Type", "Sec", "Min", "Cost", "MTP", "All", "Roaming"};
 
 // The record grid over `model`: one current cell, a row indicator, rows of one fixed height.
 QTableView* MakeRecordGrid(QWidget* parent, QAbstractItemModel* model)
 {
-    auto* grid = new TDesignHeightGrid(parent);
+    auto* grid = new TRecordGrid(parent);
     grid->DesignHeight = 160;
     grid->setObjectName(QStringLiteral("dbgDetaliz"));
     grid->setModel(model);
@@ -251,8 +281,8 @@ QTableView* MakeRecordGrid(QWidget* parent, QAbstractItemModel* model)
     grid->horizontalHeader()->setStretchLastSection(false);
     // Fixed row heights: the view never measures a million rows.
     grid->setVerticalHeader(new TRowIndicator(grid));
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
     grid->setStyleSheet(QStringLiteral("QTableView::item:focus { border: 1px solid red; }"));
+    grid->FitFont();
     grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     return grid;
