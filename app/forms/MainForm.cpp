@@ -41,10 +41,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 std::string DataDir;
 TMainForm* MainForm = nullptr;
@@ -314,6 +316,75 @@ const TCounterPlace kCounters[] = {
     {&TMainForm::stFilterRecCount, "stFilterRecCount", 2},
     {&TMainForm::stRecCount, "stRecCount", 478},
     {&TMainForm::stRecNo, "stRecNo", 532},
+};
+
+// The gap the counts row's caption keeps from its counters, as they keep between them.
+constexpr int kCaptionGap = 4;
+
+// The counts row's caption: centred on its panel as drawn, moved aside where a
+// counter at either end would cover it, and shortened, the whole in its tip,
+// where the room between the counters cannot hold it.
+class TCountsCaption : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    // The counters side by side and room for a shortened caption between them.
+    QSize minimumSizeHint() const override
+    {
+        int width = kCaptionGap;
+        for (const QWidget* counter : Counters())
+            width += counter->width() + kCaptionGap;
+        width += fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + kCaptionGap;
+        return {width, QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect whole = contentsRect();
+        QRect place = Room();
+        const QString caption = text();
+        QString shown = caption;
+        const int needed = fontMetrics().horizontalAdvance(caption);
+        if (needed <= place.width()) {
+            const int centred = whole.left() + (whole.width() - needed) / 2;
+            place.moveLeft(std::clamp(centred, place.left(), place.right() + 1 - needed));
+            place.setWidth(needed);
+        } else {
+            shown = fontMetrics().elidedText(caption, Qt::ElideRight, std::max(0, place.width()));
+        }
+        const QString tip = shown == caption ? QString() : caption;
+        if (toolTip() != tip)
+            setToolTip(tip);
+        style()->drawItemText(&painter, place, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    }
+
+private:
+    std::vector<const QWidget*> Counters() const
+    {
+        std::vector<const QWidget*> counters;
+        for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isHidden())
+                counters.push_back(child);
+        return counters;
+    }
+
+    // Between the counters at the left end and those at the right.
+    QRect Room() const
+    {
+        QRect room = contentsRect();
+        const int middle = room.center().x();
+        for (const QWidget* counter : Counters()) {
+            const QRect place = counter->geometry();
+            if (place.center().x() < middle)
+                room.setLeft(std::max(room.left(), place.right() + 1 + kCaptionGap));
+            else
+                room.setRight(std::min(room.right(), place.left() - 1 - kCaptionGap));
+        }
+        return room;
+    }
 };
 
 // The control panel's controls by their type; those with a caption take it.
@@ -598,7 +669,9 @@ void TMainForm::CreateMainPanel()
 
     CreateDetailFilterPanel();
 
-    Panel = MakeLabel(QStringLiteral("Panel"), QStringLiteral("Maximum Activity & Counts:"), panelMain);
+    Panel = MakeNamed<TCountsCaption>(QStringLiteral("Panel"), panelMain,
+                                      QStringLiteral("Maximum Activity & Counts:"));
+    Panel->setTextFormat(Qt::PlainText);
     Panel->setAlignment(Qt::AlignCenter);
     Panel->setFixedHeight(22);
     for (const TCounterPlace& place : kCounters)

@@ -1,5 +1,6 @@
 // What the main window shows stays whole: the grid's and the filter view's rows
-// at every font size.
+// at every font size, and the counts row's caption beside its counters at every
+// width the window allows.
 #include "app/forms/MainForm.h"
 
 #include "MainWindowTest.h"
@@ -7,10 +8,13 @@
 #include "DialogRecorder.h"
 #include "app/forms/FilterViewModel.h"
 #include "app/forms/RecordGridModel.h"
+#include "util/TextFiles.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
+#include <QLabel>
 #include <QStyle>
 #include <QTableView>
 #include <QTreeView>
@@ -21,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+const std::string kRussianLng = std::string(VOSTREL_SOURCE_DIR) + "/app/lang/Russian.lng";
 
 class MainFormFitTest : public MainWindowTest {
 protected:
@@ -101,6 +107,79 @@ TEST_F(MainFormFitTest, GridAndFilterViewRowsAndTitlesHoldTheirFontAtEverySize)
             ExpectRowsAndTitlesHoldALine(form.lvFilter, form.lvFilter->header(), next, changed + ", lvFilter");
         }
         EXPECT_EQ(form.dbgDetaliz->rowHeight(0), designRow) << name;
+        Stop();
+    }
+}
+
+// Where a label draws its own text (its children left out): the box of the pixels
+// that differ from its background.
+QRect TextInk(QLabel* label)
+{
+    QImage image(label->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QRgb background = image.pixel(0, 0);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST_F(MainFormFitTest, CountsCaptionNeverRunsUnderItsCountersAtAnyWidth)
+{
+    for (const bool russian : {false, true}) {
+        SCOPED_TRACE(russian ? "Russian" : "English");
+        if (russian) {
+            std::string bytes;
+            ASSERT_TRUE(ReadFileBytes(kRussianLng, bytes));
+            Write("Russian.lng", bytes);
+            Write("settings.ini", "[Settings]\nLanguage=Russian\n");
+        }
+        DialogRecorder dialogs;
+        TMainForm& form = StartShown(0);
+        const QString caption = form.Panel->text();
+        ASSERT_EQ(caption,
+                  russian ? QStringLiteral("Наибольшая активность и итоги:")
+                          : QStringLiteral("Maximum Activity & Counts:"));
+        // Numbers as wide as a big table gives them.
+        form.stFilterRecCount->setText(QStringLiteral("1000000"));
+        form.stRecCount->setText(QStringLiteral("1000000"));
+        form.stRecNo->setText(QStringLiteral("1000000"));
+
+        form.resize(1, form.height());
+        QApplication::processEvents();
+        const int narrowest = form.width();
+        for (const int width : {narrowest, 500, 560, 640, 800, 1024, 1600}) {
+            if (width < narrowest)
+                continue;
+            SCOPED_TRACE("width " + std::to_string(width));
+            form.resize(width, form.height());
+            QApplication::processEvents();
+            ASSERT_EQ(form.width(), width);
+
+            const QRect ink = TextInk(form.Panel);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_TRUE(form.Panel->rect().contains(ink));
+            for (const QLabel* counter : {form.stFilterRecCount, form.stRecCount, form.stRecNo}) {
+                EXPECT_FALSE(ink.intersects(counter->geometry()))
+                    << counter->objectName().toStdString() << " at " << counter->x() << ".." << counter->x() << "+"
+                    << counter->width() << ", caption ink " << ink.left() << ".." << ink.right();
+                EXPECT_TRUE(form.Panel->rect().contains(counter->geometry()))
+                    << counter->objectName().toStdString();
+            }
+            EXPECT_FALSE(form.stRecCount->geometry().intersects(form.stFilterRecCount->geometry()));
+            // The whole caption where the room between the counters holds it; a shortened
+            // one says the whole in its tip.
+            const int whole = QFontMetrics(form.Panel->font()).tightBoundingRect(caption).width();
+            if (ink.width() + 2 < whole) {
+                EXPECT_EQ(form.Panel->toolTip(), caption) << "caption ink " << ink.width() << " of " << whole;
+            }
+            if (width >= 640) {
+                EXPECT_GE(ink.width() + 2, whole);
+            }
+        }
         Stop();
     }
 }
