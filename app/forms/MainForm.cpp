@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -232,9 +233,9 @@ using TDesignHeightGrid = TDesignHeight<QTableView>;
 using TDesignHeightList = TDesignHeight<QTreeView>;
 
 // The record grid: its rows and column titles take the grid's font, as the filter
-// view's do. Under the grid's style sheet the titles keep the font they were
-// polished with and the height they measured with it, and fixed row heights
-// never measure the font.
+// view's do. Under the grid's style sheet the headers and the viewports they draw
+// on keep the font they were polished with, and the titles the height they
+// measured with it; fixed row heights never measure the font.
 class TRecordGrid : public TDesignHeightGrid {
 public:
     explicit TRecordGrid(QWidget* parent)
@@ -244,21 +245,50 @@ public:
 
     void FitFont()
     {
+        for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+            header->setFont(font());
+            header->viewport()->setFont(font());
+        }
         QHeaderView* titles = horizontalHeader();
-        titles->setFont(font());
         if (titles->count() > 0)
             titles->headerDataChanged(Qt::Horizontal, 0, titles->count() - 1);
-        verticalHeader()->setFont(font());
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     }
 
+    // Never lower than its titles over one whole row: a large font still shows a record.
+    QSize sizeHint() const override
+    {
+        QSize hint = TDesignHeightGrid::sizeHint();
+        hint.setHeight(std::max(hint.height(), OneRowHeight()));
+        return hint;
+    }
+
 protected:
+    // The titles' height changes with the font and with the columns a command gives back.
+    void updateGeometries() override
+    {
+        TDesignHeightGrid::updateGeometries();
+        if (OneRowHeight() != oneRowHeight_) {
+            oneRowHeight_ = OneRowHeight();
+            updateGeometry();
+        }
+    }
+
     void changeEvent(QEvent* event) override
     {
         TDesignHeightGrid::changeEvent(event);
         if (event->type() == QEvent::FontChange)
             FitFont();
     }
+
+private:
+    int OneRowHeight() const
+    {
+        return 2 * frameWidth() + horizontalHeader()->sizeHint().height() + verticalHeader()->defaultSectionSize()
+            + horizontalScrollBar()->sizeHint().height();
+    }
+
+    int oneRowHeight_ = 0;
 };
 
 const char* const kFilterCaptions[FilterViewModel::ColumnCount] = {

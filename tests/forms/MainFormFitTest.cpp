@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,15 @@ const std::string kRussianLng = std::string(VOSTREL_SOURCE_DIR) + "/app/lang/Rus
 
 class MainFormFitTest : public MainWindowTest {
 protected:
-    // The window with `rows` calls in the grid and in the filter view, shown.
+    // The window with `rows` calls in the grid and in the filter view, shown
+    // before it opens its table, as the program starts.
     TMainForm& StartShown(int rows)
     {
-        TMainForm& form = Start();
+        window_ = std::make_unique<TMainForm>();
+        TMainForm& form = *window_;
+        form.show();
+        QApplication::processEvents();
+        form.FormActivate();
         for (int i = 0; i < rows; ++i) {
             const std::string number = std::to_string(9160000000LL + i);
             AddRecord(form.TableDet,
@@ -43,15 +50,27 @@ protected:
                                                       "voice", "60", "1", "1.50", "0", "1.50", ""});
         }
         form.RefreshGrid();
-        form.show();
         QApplication::processEvents();
         return form;
     }
 };
 
+// The box of the pixels a widget draws as dark as text.
+QRect DarkInk(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 96)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 // Each visible row of a view and its column titles hold one line of the view's
-// font; `what` names the view and the font size in the failures.
-void ExpectRowsAndTitlesHoldALine(const QAbstractItemView* view, const QHeaderView* titles, int pointSize,
+// font, and the titles are drawn in it; `what` names the view and the font size
+// in the failures.
+void ExpectRowsAndTitlesHoldALine(const QAbstractItemView* view, QHeaderView* titles, int pointSize,
                                   const std::string& what)
 {
     SCOPED_TRACE(what);
@@ -71,12 +90,27 @@ void ExpectRowsAndTitlesHoldALine(const QAbstractItemView* view, const QHeaderVi
         EXPECT_GE(cell.height() - gridLine, metrics.height()) << "row " << row;
     }
     EXPECT_GT(visible, 0);
+    // In a window as tall as a screen, at least one whole row below the titles.
+    bool whole = false;
+    for (int row = 0; row < rows && !whole; ++row)
+        whole = view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 1)));
+    EXPECT_TRUE(whole) << "no whole row in " << view->viewport()->height() << " px";
 
     ASSERT_NE(titles, nullptr);
     EXPECT_FALSE(titles->isHidden());
     EXPECT_EQ(titles->font().pointSize(), pointSize);
     const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
     EXPECT_GE(titles->height(), QFontMetrics(titles->font()).height() + margin);
+    // The shortest title drawn at the view's size is as high as its letters are there.
+    int shortest = titles->height();
+    for (int section = 0; section < titles->count(); ++section) {
+        if (titles->sectionViewportPosition(section) >= titles->viewport()->width())
+            continue;
+        const QString title = titles->model()->headerData(section, Qt::Horizontal).toString();
+        if (!title.isEmpty())
+            shortest = std::min(shortest, metrics.tightBoundingRect(title).height());
+    }
+    EXPECT_GE(DarkInk(titles).height() + 1, shortest) << "titles drawn too small";
 }
 
 TEST_F(MainFormFitTest, GridAndFilterViewRowsAndTitlesHoldTheirFontAtEverySize)
@@ -93,6 +127,13 @@ TEST_F(MainFormFitTest, GridAndFilterViewRowsAndTitlesHoldTheirFontAtEverySize)
         const std::string name = "FontSize " + std::to_string(size);
         Write("settings.ini", "[Settings]\nFontSize=" + std::to_string(size) + "\n");
         TMainForm& form = StartShown(40);
+        form.resize(form.width(), 1000);
+        // A command detaches the grid and gives it its columns back, as an import does.
+        form.SetDataSourceEnabled(false);
+        QApplication::processEvents();
+        form.SetDataSourceEnabled(true);
+        form.RefreshGrid();
+        QApplication::processEvents();
         ExpectRowsAndTitlesHoldALine(form.dbgDetaliz, form.dbgDetaliz->horizontalHeader(), size,
                                      name + " at start, dbgDetaliz");
         ExpectRowsAndTitlesHoldALine(form.lvFilter, form.lvFilter->header(), size, name + " at start, lvFilter");
