@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -42,10 +43,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 std::string DataDir;
 TMainForm* MainForm = nullptr;
@@ -230,13 +233,72 @@ public:
 using TDesignHeightGrid = TDesignHeight<QTableView>;
 using TDesignHeightList = TDesignHeight<QTreeView>;
 
+// The record grid: its rows and column titles take the grid's font, as the filter
+// view's do. Under the grid's style sheet the headers and the viewports they draw
+// on keep the font they were polished with, and the titles the height they
+// measured with it; fixed row heights never measure the font.
+class TRecordGrid : public TDesignHeightGrid {
+public:
+    explicit TRecordGrid(QWidget* parent)
+        : TDesignHeightGrid(parent)
+    {
+    }
+
+    void FitFont()
+    {
+        for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+            header->setFont(font());
+            header->viewport()->setFont(font());
+        }
+        QHeaderView* titles = horizontalHeader();
+        if (titles->count() > 0)
+            titles->headerDataChanged(Qt::Horizontal, 0, titles->count() - 1);
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    }
+
+    // Never lower than its titles over one whole row: a large font still shows a record.
+    QSize sizeHint() const override
+    {
+        QSize hint = TDesignHeightGrid::sizeHint();
+        hint.setHeight(std::max(hint.height(), OneRowHeight()));
+        return hint;
+    }
+
+protected:
+    // The titles' height changes with the font and with the columns a command gives back.
+    void updateGeometries() override
+    {
+        TDesignHeightGrid::updateGeometries();
+        if (OneRowHeight() != oneRowHeight_) {
+            oneRowHeight_ = OneRowHeight();
+            updateGeometry();
+        }
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        TDesignHeightGrid::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            FitFont();
+    }
+
+private:
+    int OneRowHeight() const
+    {
+        return 2 * frameWidth() + horizontalHeader()->sizeHint().height() + verticalHeader()->defaultSectionSize()
+            + horizontalScrollBar()->sizeHint().height();
+    }
+
+    int oneRowHeight_ = 0;
+};
+
 const char* const kFilterCaptions[FilterViewModel::ColumnCount] = {
     "Owner", "Date / Time", "Number", "Abonent", "Code", "Type", "Sec", "Min", "Cost", "MTP", "All", "Roaming"};
 
 // The record grid over `model`: one current cell, a row indicator, rows of one fixed height.
 QTableView* MakeRecordGrid(QWidget* parent, QAbstractItemModel* model)
 {
-    auto* grid = new TDesignHeightGrid(parent);
+    auto* grid = new TRecordGrid(parent);
     grid->DesignHeight = 160;
     grid->setObjectName(QStringLiteral("dbgDetaliz"));
     grid->setModel(model);
@@ -252,8 +314,8 @@ QTableView* MakeRecordGrid(QWidget* parent, QAbstractItemModel* model)
     grid->horizontalHeader()->setStretchLastSection(false);
     // Fixed row heights: the view never measures a million rows.
     grid->setVerticalHeader(new TRowIndicator(grid));
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
     grid->setStyleSheet(QStringLiteral("QTableView::item:focus { border: 1px solid red; }"));
+    grid->FitFont();
     grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     return grid;
@@ -285,6 +347,75 @@ const TCounterPlace kCounters[] = {
     {&TMainForm::stFilterRecCount, "stFilterRecCount", 2},
     {&TMainForm::stRecCount, "stRecCount", 478},
     {&TMainForm::stRecNo, "stRecNo", 532},
+};
+
+// The gap the counts row's caption keeps from its counters, as they keep between them.
+constexpr int kCaptionGap = 4;
+
+// The counts row's caption: centred on its panel as drawn, moved aside where a
+// counter at either end would cover it, and shortened, the whole in its tip,
+// where the room between the counters cannot hold it.
+class TCountsCaption : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    // The counters side by side and room for a shortened caption between them.
+    QSize minimumSizeHint() const override
+    {
+        int width = kCaptionGap;
+        for (const QWidget* counter : Counters())
+            width += counter->width() + kCaptionGap;
+        width += fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + kCaptionGap;
+        return {width, QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect whole = contentsRect();
+        QRect place = Room();
+        const QString caption = text();
+        QString shown = caption;
+        const int needed = fontMetrics().horizontalAdvance(caption);
+        if (needed <= place.width()) {
+            const int centred = whole.left() + (whole.width() - needed) / 2;
+            place.moveLeft(std::clamp(centred, place.left(), place.right() + 1 - needed));
+            place.setWidth(needed);
+        } else {
+            shown = fontMetrics().elidedText(caption, Qt::ElideRight, std::max(0, place.width()));
+        }
+        const QString tip = shown == caption ? QString() : caption;
+        if (toolTip() != tip)
+            setToolTip(tip);
+        style()->drawItemText(&painter, place, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    }
+
+private:
+    std::vector<const QWidget*> Counters() const
+    {
+        std::vector<const QWidget*> counters;
+        for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isHidden())
+                counters.push_back(child);
+        return counters;
+    }
+
+    // Between the counters at the left end and those at the right.
+    QRect Room() const
+    {
+        QRect room = contentsRect();
+        const int middle = room.center().x();
+        for (const QWidget* counter : Counters()) {
+            const QRect place = counter->geometry();
+            if (place.center().x() < middle)
+                room.setLeft(std::max(room.left(), place.right() + 1 + kCaptionGap));
+            else
+                room.setRight(std::min(room.right(), place.left() - 1 - kCaptionGap));
+        }
+        return room;
+    }
 };
 
 // The control panel's controls by their type; those with a caption take it.
@@ -570,7 +701,9 @@ void TMainForm::CreateMainPanel()
 
     CreateDetailFilterPanel();
 
-    Panel = MakeLabel(QStringLiteral("Panel"), QStringLiteral("Maximum Activity & Counts:"), panelMain);
+    Panel = MakeNamed<TCountsCaption>(QStringLiteral("Panel"), panelMain,
+                                      QStringLiteral("Maximum Activity & Counts:"));
+    Panel->setTextFormat(Qt::PlainText);
     Panel->setAlignment(Qt::AlignCenter);
     Panel->setFixedHeight(22);
     for (const TCounterPlace& place : kCounters)
