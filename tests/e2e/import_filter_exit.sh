@@ -56,8 +56,14 @@ start_server() {
   screen_answers "1280 1024" 30
 }
 
+# A server that does not end on its own within 10 s is ended.
 stop_server() {
+  local end=$((SECONDS + 10))
   kill "$xvfb" 2>/dev/null || true
+  while kill -0 "$xvfb" 2>/dev/null && [ $SECONDS -lt $end ]; do
+    sleep 0.1
+  done
+  ! kill -0 "$xvfb" 2>/dev/null || kill -KILL "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
   xvfb=
 }

@@ -247,8 +247,16 @@ void XvfbServer::Stop()
 {
     if (pid_ <= 0)
         return;
-    kill(static_cast<pid_t>(pid_), SIGTERM);
-    waitpid(static_cast<pid_t>(pid_), nullptr, 0);
+    const auto pid = static_cast<pid_t>(pid_);
+    kill(pid, SIGTERM);
+    // A server that does not end on its own within 10 s is ended.
+    bool ended = false;
+    for (int tries = 0; tries < 100 && !(ended = waitpid(pid, nullptr, WNOHANG) != 0); ++tries)
+        usleep(100000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     pid_ = -1;
 }
 
