@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Runs on the X server in DISPLAY: starts the program in its folder and drives it with
-# xdotool. Every wait is for a window to show or go, with a time limit, so a
-# slow machine only waits longer and a hang fails instead of blocking.
+# xdotool. Every wait is for a window to show or go, with a time limit, and every
+# call to the X server has its own (xserver.sh), so a slow machine only waits longer
+# and a hang fails instead of blocking.
 # Usage: drive.sh <program folder> <bill path>
 set -euo pipefail
 
 appdir=$1
 bill=$2
 title='Vostrel Detalization'
+# shellcheck source=tests/e2e/xserver.sh
+source "$(dirname "$0")/xserver.sh"
 
 fail() {
   echo "FAIL: $*" >&2
   # A picture of the screen for the one who reads the failure, when asked for.
   if [ -n "${E2E_SCREENSHOT:-}" ] && command -v import >/dev/null; then
-    import -window root "$E2E_SCREENSHOT" || true
+    bounded 30 import -window root "$E2E_SCREENSHOT" || true
   fi
   if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then
     kill "$pid" 2>/dev/null || true
@@ -25,10 +28,11 @@ fail() {
 # then message boxes and menu popups. Popups carry the title only in
 # _NET_WM_NAME, which getwindowname reads and "search --name" does not.
 titled_windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
-    [ "$(xdotool getwindowname "$w" 2>/dev/null || true)" = "$title" ] || continue
-    eval "$(xdotool getwindowgeometry --shell "$w")"
+  local w geometry
+  for w in $(xdo_quiet search --onlyvisible --name '' || true); do
+    [ "$(xdo_quiet getwindowname "$w" || true)" = "$title" ] || continue
+    geometry=$(xdo_quiet getwindowgeometry --shell "$w") || continue
+    eval "$geometry"
     echo "$((WIDTH * HEIGHT)) $w"
   done | sort -rn | awk '{print $2}'
 }
@@ -54,7 +58,14 @@ wait_for() {
   return 1
 }
 
-splash_visible() { xdotool search --onlyvisible --name '^SplashForm$' 2>/dev/null || true; }
+splash_visible() { xdo_quiet search --onlyvisible --name '^SplashForm$' || true; }
+
+# "gone" once the file dialog is (xdotool search fails when it finds nothing).
+dialog_gone() {
+  local status=0
+  xdo_quiet search --onlyvisible --name '^Open$' >/dev/null || status=$?
+  [ $status -ne 1 ] || echo gone
+}
 
 cd "$appdir"
 ./Vostrel >"$appdir/../program.log" 2>&1 &
@@ -79,15 +90,13 @@ sleep 1
 [ -z "$(other_window)" ] || fail "a message showed at start"
 
 # F3, the bill's path into the file dialog, Enter.
-xdotool windowfocus --sync "$main"
-xdotool key F3
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open$' | head -1) ||
-  fail "the file dialog did not open"
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 10 "$bill"
-xdotool key Return
-wait_for 20 bash -c "[ -z \"\$(xdotool search --onlyvisible --name '^Open\$' 2>/dev/null)\" ] && echo gone" \
-  >/dev/null || fail "the file dialog did not close"
+xdo windowfocus --sync "$main" || fail "the main window did not take the focus"
+xdo key F3 || fail "F3 was not typed"
+dialog=$(xdo search --sync --onlyvisible --name '^Open$' | head -1) || fail "the file dialog did not open"
+xdo windowfocus --sync "$dialog" || fail "the file dialog did not take the focus"
+xdo type --delay 10 "$bill" || fail "the bill's path was not typed"
+xdo key Return || fail "Return was not typed"
+wait_for 20 dialog_gone >/dev/null || fail "the file dialog did not close"
 
 # Answer every message until none has shown and the progress window has been
 # gone for a while: the import has ended.
@@ -97,8 +106,8 @@ end=$((SECONDS + 60))
 while [ $SECONDS -lt $end ]; do
   box=$(other_window)
   if [ -n "$box" ]; then
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Return
+    xdo_quiet windowfocus --sync "$box" || true
+    xdo key Return || fail "Return was not typed on a message"
     answered=$((answered + 1))
     sleep 0.5
     quiet_since=$SECONDS
@@ -116,17 +125,17 @@ echo "answered $answered messages"
 [ "$answered" -ge 2 ] || fail "expected the missing book's and the broken line's messages, got $answered"
 
 # Tick Owner and press "Filtering" (the control panel is laid out at fixed places).
-xdotool windowfocus --sync "$main"
-xdotool mousemove --window "$main" 610 278 click 1
+xdo windowfocus --sync "$main" || fail "the main window did not take the focus"
+xdo mousemove --window "$main" 610 278 click 1 || fail "Owner was not clicked"
 sleep 0.3
-xdotool mousemove --window "$main" 655 336 click 1
+xdo mousemove --window "$main" 655 336 click 1 || fail "Filtering was not clicked"
 sleep 1
 [ -z "$(other_window)" ] || fail "a message showed after filtering"
 
 # File, Exit: the last item of the menu.
-xdotool mousemove --window "$main" 19 7 click 1
+xdo mousemove --window "$main" 19 7 click 1 || fail "the File menu was not clicked"
 wait_for 10 other_window >/dev/null || fail "the File menu did not open"
-xdotool key Up Return
+xdo key Up Return || fail "Up Return was not typed"
 end=$((SECONDS + 30))
 while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do
   sleep 0.2

@@ -10,6 +10,8 @@ set -euo pipefail
 program=$1
 data=$2
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/xserver.sh
+source "$here/xserver.sh"
 
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null; then
@@ -39,21 +41,29 @@ start_server() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   until grep -q '^[0-9][0-9]*$' "$work/display"; do
-    if ! kill -0 "$xvfb" 2>/dev/null || [ $SECONDS -ge $end ]; then
+    if ! kill -0 "$xvfb" 2>/dev/null; then
+      echo "Xvfb ended before it wrote its display number" >&2
+      return 1
+    fi
+    if [ $SECONDS -ge $end ]; then
+      echo "Xvfb wrote no display number in 30 s" >&2
       return 1
     fi
     sleep 0.1
   done
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
-  until [ "$(xdotool getdisplaygeometry 2>/dev/null)" = "1280 1024" ]; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.2
-  done
+  screen_answers "1280 1024" 30
 }
 
+# A server that does not end on its own within 10 s is ended.
 stop_server() {
+  local end=$((SECONDS + 10))
   kill "$xvfb" 2>/dev/null || true
+  while kill -0 "$xvfb" 2>/dev/null && [ $SECONDS -lt $end ]; do
+    sleep 0.1
+  done
+  ! kill -0 "$xvfb" 2>/dev/null || kill -KILL "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
   xvfb=
 }
@@ -62,7 +72,7 @@ stop_server() {
 describe_server() {
   echo "--- the X server (${DISPLAY:-no display}):" >&2
   if [ -n "$xvfb" ] && kill -0 "$xvfb" 2>/dev/null; then echo "running" >&2; else echo "not running" >&2; fi
-  echo "a client now sees the screen as: $(xdotool getdisplaygeometry 2>&1 || true)" >&2
+  echo "a client now sees the screen as: $(bounded 10 xdotool getdisplaygeometry 2>&1 || true)" >&2
   ls -la /tmp/.X11-unix >&2 2>/dev/null || true
   cat "$work/xvfb.log" >&2 || true
 }

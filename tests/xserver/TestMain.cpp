@@ -15,9 +15,12 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // ctest lists the tests at every run, however loaded the machine: the listing needs
+    // neither a server nor the application.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     XvfbServer server; // outlives the application's connection to it
-    // Listing the tests needs no server.
-    if (!GTEST_FLAG_GET(list_tests) && MissingXServer().isEmpty()) {
+    if (MissingXServer().isEmpty()) {
         QString error;
         if (!server.Start(&error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));

@@ -9,22 +9,45 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
-// A tool's whole output, or nothing when it failed. QProcess runs without an event
-// loop here, so a test's own thread may call it too.
+using Clock = std::chrono::steady_clock;
+
+// What waits on the server, each for at most this long: its start, and a tool's call.
+constexpr int kStartSeconds = 30;
+constexpr int kToolSeconds = 30;
+
+// A tool's whole output, or nothing when it failed, having said why. QProcess runs
+// without an event loop here, so a test's own thread may call it too.
 QByteArray Run(const QString& tool, const QStringList& arguments)
 {
     QProcess process;
     process.start(tool, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    const QString call = (QStringList{tool} + arguments).join(QLatin1Char(' '));
+    if (!process.waitForFinished(kToolSeconds * 1000)) {
+        if (process.error() == QProcess::Timedout)
+            std::fprintf(stderr, "%s: no end in %d s\n", qPrintable(call), kToolSeconds);
+        else
+            std::fprintf(stderr, "%s: %s\n", qPrintable(call), qPrintable(process.errorString()));
         return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s: failed: %s\n", qPrintable(call), process.readAllStandardError().constData());
+        return {};
+    }
     const QByteArray output = process.readAllStandardOutput();
     return output.isEmpty() ? QByteArray(" ") : output;
 }
@@ -34,26 +57,95 @@ QByteArray Run(const QString& tool, const QStringList& arguments)
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-// True once a client reaches the server on `display` and finds the screen it was
-// started with; false when none does within 30 s.
-bool Answers(const std::string& display)
+// A client's connection to the unix socket `path`, or -1 with the reason. It never
+// waits: a server whose backlog is full refuses at once.
+int Connect(const std::string& path, std::string* why)
 {
-    for (int tries = 0; tries < 150; ++tries) {
-        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-        bool ours = false;
-        if (xcb_connection_has_error(connection) == 0) {
-            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-            ours = screen != nullptr && screen->width_in_pixels == kWidth && screen->height_in_pixels == kHeight;
-        }
-        xcb_disconnect(connection);
-        if (ours)
-            return true;
-        usleep(200000);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        *why = "no connection: the path is too long";
+        return -1;
     }
-    return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    *why = std::string("no connection: ") + std::strerror(errno);
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// Whether a client on the connection `fd` (which it takes) finds the tests' screen
+// by `end`; else the reason. xcb waits for the server's answer to its setup without
+// a limit, so the setup runs on a thread of its own, and at the deadline a shutdown
+// of the socket ends its wait.
+bool FindsTheScreen(int fd, Clock::time_point end, std::string* why)
+{
+    const int watched = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    struct Setup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool read = false;
+        int error = 0;
+        int width = 0;
+        int height = 0;
+    } setup;
+    std::thread reader([&setup, fd] {
+        xcb_connection_t* connection = xcb_connect_to_fd(fd, nullptr);
+        const int error = xcb_connection_has_error(connection);
+        const xcb_screen_t* screen =
+            error == 0 ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+        const std::lock_guard<std::mutex> lock(setup.mutex);
+        setup.error = error;
+        setup.width = screen != nullptr ? screen->width_in_pixels : 0;
+        setup.height = screen != nullptr ? screen->height_in_pixels : 0;
+        xcb_disconnect(connection);
+        setup.read = true;
+        setup.done.notify_all();
+    });
+    bool answered = false;
+    {
+        std::unique_lock<std::mutex> lock(setup.mutex);
+        answered = setup.done.wait_until(lock, end, [&] { return setup.read; });
+    }
+    if (!answered && watched >= 0)
+        shutdown(watched, SHUT_RDWR);
+    reader.join();
+    if (watched >= 0)
+        close(watched);
+    if (!answered)
+        *why = "no answer to a client's setup";
+    else if (setup.error != 0)
+        *why = "the server broke off a client's setup (xcb error " + std::to_string(setup.error) + ")";
+    else if (setup.width != kWidth || setup.height != kHeight)
+        *why = "a client found a " + std::to_string(setup.width) + "x" + std::to_string(setup.height) + " screen";
+    return answered && setup.error == 0 && setup.width == kWidth && setup.height == kHeight;
 }
 
 } // namespace
+
+bool XServerAnswers(const std::string& socket, int seconds, QString* error)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+    std::string why;
+    for (;;) {
+        const int fd = Connect(socket, &why);
+        if (fd >= 0 && FindsTheScreen(fd, end, &why))
+            return true;
+        if (Clock::now() + std::chrono::milliseconds(200) >= end)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    *error = QStringLiteral("no client found the %1x%2 screen on %3 in %4 s: %5")
+                 .arg(kWidth)
+                 .arg(kHeight)
+                 .arg(QString::fromStdString(socket))
+                 .arg(seconds)
+                 .arg(QString::fromStdString(why));
+    return false;
+}
 
 QString MissingXServer(const QStringList& tools)
 {
@@ -109,23 +201,33 @@ bool XvfbServer::StartOnce(QString* error)
     }
     pid_ = pid;
     // The server writes its display number once it takes connections.
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(kStartSeconds);
     std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
+    bool ended = false;
     char c = 0;
-    while (poll(&ready, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        pollfd ready{fds[0], POLLIN, 0};
+        if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) != 1)
+            break;
+        if (read(fds[0], &c, 1) != 1) {
+            ended = true;
+            break;
+        }
+        if (c == '\n')
+            break;
         number += c;
+    }
     close(fds[0]);
     if (c != '\n' || number.empty()) {
-        *error = QStringLiteral("Xvfb did not start");
+        *error = ended ? QStringLiteral("Xvfb ended before it wrote its display number")
+                       : QStringLiteral("Xvfb wrote no display number in %1 s").arg(kStartSeconds);
         return false;
     }
-    const std::string display = ":" + number;
-    if (!Answers(display)) {
-        *error = QStringLiteral("Xvfb on ") + QString::fromStdString(display)
-            + QStringLiteral(" took no client with its screen in 30 s");
+    // The server's socket in the file system, as a client of ":N" finds it.
+    if (!XServerAnswers("/tmp/.X11-unix/X" + number, kStartSeconds, error))
         return false;
-    }
-    display_ = QString::fromStdString(display);
+    display_ = QStringLiteral(":") + QString::fromStdString(number);
     return true;
 }
 
@@ -145,8 +247,16 @@ void XvfbServer::Stop()
 {
     if (pid_ <= 0)
         return;
-    kill(static_cast<pid_t>(pid_), SIGTERM);
-    waitpid(static_cast<pid_t>(pid_), nullptr, 0);
+    const auto pid = static_cast<pid_t>(pid_);
+    kill(pid, SIGTERM);
+    // A server that does not end on its own within 10 s is ended.
+    bool ended = false;
+    for (int tries = 0; tries < 100 && !(ended = waitpid(pid, nullptr, WNOHANG) != 0); ++tries)
+        usleep(100000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     pid_ = -1;
 }
 

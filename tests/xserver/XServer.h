@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 // Empty when Xvfb, xdotool and the `tools` a test needs besides are installed; else
 // what is missing (the test then skips).
 QString MissingXServer(const QStringList& tools = {});
@@ -18,6 +20,11 @@ QImage GrabScreen(const QRect& area);
 
 // Runs xdotool with the arguments and waits for it; false when it failed.
 bool RunXdotool(const QStringList& arguments);
+
+// True once a client on the X server at the unix socket `socket` finds the screen the
+// tests' servers start with; false when none does within `seconds`, with what it
+// waited for in *error.
+bool XServerAnswers(const std::string& socket, int seconds, QString* error);
 
 // Xvfb on a display of its own choosing (-displayfd), so that test programs run side
 // by side never share one, started once a client reaches it; it repeats held keys, as
