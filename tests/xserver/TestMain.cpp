@@ -33,6 +33,9 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     UseDesignFonts(); // as the program does
+    // A test that closes its last window must not end the loops of the tests after it: a quit
+    // left pending makes every later modal window return at once.
+    QApplication::setQuitOnLastWindowClosed(false);
     // The tests run inside the event loop, as the program's commands do: outside it Qt
     // would run the events itself whenever a splash screen window is shown.
     int result = 0;
