@@ -332,6 +332,17 @@ bool OpenWith(const World& world, const QString& key)
     return WaitFor([] { return ModalUp<Type>(); });
 }
 
+// The codes list with the keyboard, its editor closed.
+bool CodesListHasTheKeyboard(World& world)
+{
+    return WaitFor([&world] {
+        if (!world.codes->edString4ListView->isHidden())
+            world.codes->edString4ListViewExit();
+        world.codes->StringListView->setFocus();
+        return HasKeyboard(world.codes->StringListView);
+    });
+}
+
 std::string BookLeftOpen(World& world)
 {
     return world.book->isVisible() ? std::string() : "the book closed";
@@ -374,26 +385,10 @@ const HeldKeyCase kCases[] = {
      },
      [](World& w) { return 40 - w.book->lvAbonentsBook->topLevelItemCount(); }, BookLeftOpen},
     {"CodesF4", "F4", Qt::Key_F4, [](World& w) { MakeCodes(w, 40, 0); },
-     [](World& w) -> QWidget* { return w.codes->StringListView; },
-     [](World& w) {
-         return WaitFor([&w] {
-             if (!w.codes->edString4ListView->isHidden())
-                 w.codes->edString4ListViewExit();
-             w.codes->StringListView->setFocus();
-             return HasKeyboard(w.codes->StringListView);
-         });
-     },
+     [](World& w) -> QWidget* { return w.codes->StringListView; }, CodesListHasTheKeyboard,
      [](World& w) { return w.editorShown; }, nullptr},
     {"CodesF5", "F5", Qt::Key_F5, [](World& w) { MakeCodes(w, 40, 0); },
-     [](World& w) -> QWidget* { return w.codes->StringListView; },
-     [](World& w) {
-         return WaitFor([&w] {
-             if (!w.codes->edString4ListView->isHidden())
-                 w.codes->edString4ListViewExit();
-             w.codes->StringListView->setFocus();
-             return HasKeyboard(w.codes->StringListView);
-         });
-     },
+     [](World& w) -> QWidget* { return w.codes->StringListView; }, CodesListHasTheKeyboard,
      [](World& w) { return w.editorShown; }, nullptr},
     {"CodesF8", "F8", Qt::Key_F8, [](World& w) { MakeCodes(w, 40, 39); },
      [](World& w) -> QWidget* { return w.codes->StringListView; }, nullptr,

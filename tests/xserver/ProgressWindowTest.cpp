@@ -115,6 +115,7 @@ protected:
     }
 
     std::string WorkFile(const std::string& name) const { return work_.path().toStdString() + "/" + name; }
+    QString BillOfCalls(int calls);
 
     QTemporaryDir work_;
     QRect area_;
@@ -185,6 +186,15 @@ TEST_F(ProgressWindowOnXServer, ImportShowsItsCountsWhileItRuns)
     }
 }
 
+// A bill of `calls` calls lines in the work folder, and an abonents book that lets it in.
+QString ProgressWindowOnXServer::BillOfCalls(int calls)
+{
+    const std::string bill = WorkFile("bill.txt");
+    std::ofstream(bill, std::ios::binary) << LongBill(calls, {});
+    Write("abonents.dat", "[Abonents]\n9121234567=Иван\n");
+    return QString::fromStdString(bill);
+}
+
 // Asks `window` to close as a window manager does when its close button is pressed:
 // WM_DELETE_WINDOW, through the X server.
 void AskToClose(QWidget& window)
@@ -218,15 +228,8 @@ void AskToClose(QWidget& window)
 TEST_F(ProgressWindowOnXServer, AWindowClosedDuringACommandStaysOpenAndTheCommandEnds)
 {
     constexpr int kCalls = 3000;
-    const std::string bill = WorkFile("bill.txt");
-    {
-        std::ofstream out(bill, std::ios::binary);
-        out << LongBill(kCalls, {});
-    }
-    Write("abonents.dat", "[Abonents]\n9121234567=Иван\n");
-
     DialogRecorder dialogs;
-    dialogs.OpenFiles = {QString::fromStdString(bill)};
+    dialogs.OpenFiles = {BillOfCalls(kCalls)};
     TMainForm& form = Start();
     form.Settings.ShowSplash = true;
     form.show();
@@ -250,15 +253,8 @@ TEST_F(ProgressWindowOnXServer, AWindowClosedDuringACommandStaysOpenAndTheComman
 TEST_F(ProgressWindowOnXServer, EventsQueuedBeforeACommandRunAfterIt)
 {
     constexpr int kCalls = 2000;
-    const std::string bill = WorkFile("bill.txt");
-    {
-        std::ofstream out(bill, std::ios::binary);
-        out << LongBill(kCalls, {});
-    }
-    Write("abonents.dat", "[Abonents]\n9121234567=Иван\n");
-
     DialogRecorder dialogs;
-    dialogs.OpenFiles = {QString::fromStdString(bill)};
+    dialogs.OpenFiles = {BillOfCalls(kCalls)};
     TMainForm& form = Start();
     form.Settings.ShowSplash = true;
     form.show();
